@@ -17,12 +17,21 @@ std::optional<EsFusedOpcode> WithImmediate(EsOpcode operation, bool from_local) 
   }
 }
 
-std::optional<EsFusedOpcode> WithBranch(EsOpcode comparison, EsOpcode next) {
-  if (next != JumpIfTrue && next != JumpIfFalse && next != JumpIfTrueBack && next != JumpIfFalseBack)
-    return std::nullopt;
+bool IsShortConditionalBranch(EsOpcode opcode) {
+  return opcode == JumpIfTrue || opcode == JumpIfFalse || opcode == JumpIfTrueBack || opcode == JumpIfFalseBack;
+}
+
+/// Of a comparison followed by a short conditional branch, after nothing, a small integer or a local and one.
+enum class Before { Nothing, Immediate, LocalAndImmediate };
+
+std::optional<EsFusedOpcode> WithBranch(EsOpcode comparison, EsOpcode next, Before before) {
+  if (!IsShortConditionalBranch(next)) return std::nullopt;
   switch (comparison) {
-#define ES_FUSED_CASE(name) \
-  case name: return EsFusedOpcode::name##Branch;
+#define ES_FUSED_CASE(name)                                                       \
+  case name:                                                                      \
+    return before == Before::Nothing     ? EsFusedOpcode::name##Branch            \
+           : before == Before::Immediate ? EsFusedOpcode::Immediate##name##Branch \
+                                         : EsFusedOpcode::Local##name##ImmediateBranch;
     ES_FUSED_COMPARISONS(ES_FUSED_CASE)
 #undef ES_FUSED_CASE
     default: return std::nullopt;
@@ -35,33 +44,38 @@ EsOpcode OpcodeAt(const std::vector<EsInstruction>& words, size_t position) {
   return position < words.size() ? words[position].Opcode() : Nop;
 }
 
-/// Whether a run of three that begins with a local read begins at `position`.
-bool BeginsRunOfThree(const std::vector<EsInstruction>& words, size_t position) {
-  if (OpcodeAt(words, position) != GetLocal) return false;
-  const EsOpcode second = OpcodeAt(words, position + 1);
-  if (second == AddImmediate) return position + 2 < words.size() && IsLocalWrite(words[position + 2]);
-  return second == PushInt && WithImmediate(OpcodeAt(words, position + 2), true);
+/// The run of three or four that begins with a local read at `position`, if any.
+std::optional<std::pair<EsFusedOpcode, size_t>> LongRunAt(const std::vector<EsInstruction>& words, size_t position) {
+  if (OpcodeAt(words, position) != GetLocal) return std::nullopt;
+  const EsOpcode second = OpcodeAt(words, position + 1), third = OpcodeAt(words, position + 2);
+  if (second == AddImmediate && position + 2 < words.size() && IsLocalWrite(words[position + 2]))
+    return std::pair(EsFusedOpcode::IncrementLocal, 3);
+  if (second != PushInt) return std::nullopt;
+  if (const auto fused = WithBranch(third, OpcodeAt(words, position + 3), Before::LocalAndImmediate))
+    return std::pair(*fused, 4);
+  if (const auto fused = WithImmediate(third, true)) return std::pair(*fused, 3);
+  return std::nullopt;
 }
 
 /// The fused opcode for the run that begins at `position`, if any, and how many words it takes.
 std::optional<std::pair<EsFusedOpcode, size_t>> FusedAt(const std::vector<EsInstruction>& words, size_t position) {
   const EsOpcode first = OpcodeAt(words, position), second = OpcodeAt(words, position + 1);
   if (first == GetLocal) {
-    if (BeginsRunOfThree(words, position))
-      return std::pair(
-          second == AddImmediate ? EsFusedOpcode::IncrementLocal : *WithImmediate(OpcodeAt(words, position + 2), true),
-          3);
-    // A local read before a run of three of its own is better left to that run.
-    if (second == GetLocal && !BeginsRunOfThree(words, position + 1)) return std::pair(EsFusedOpcode::GetLocalPair, 2);
+    if (const auto run = LongRunAt(words, position)) return run;
+    // A local read before a long run of its own is better left to that run.
+    if (second == GetLocal && !LongRunAt(words, position + 1)) return std::pair(EsFusedOpcode::GetLocalPair, 2);
     return std::nullopt;
   }
   if (first == PushInt) {
+    if (const auto fused = WithBranch(second, OpcodeAt(words, position + 2), Before::Immediate))
+      return std::pair(*fused, 3);
     if (const auto fused = WithImmediate(second, false)) return std::pair(*fused, 2);
     return std::nullopt;
   }
-  if (IsLocalWrite(words[position]) && second == GetLocal && !BeginsRunOfThree(words, position + 1))
+  if (IsLocalWrite(words[position]) && second == GetLocal && !LongRunAt(words, position + 1))
     return std::pair(EsFusedOpcode::PutLocalGetLocal, 2);
-  if (const auto fused = WithBranch(first, second)) return std::pair(*fused, 2);
+  if (first == ToBoolean && IsShortConditionalBranch(second)) return std::pair(EsFusedOpcode::ToBooleanBranch, 2);
+  if (const auto fused = WithBranch(first, second, Before::Nothing)) return std::pair(*fused, 2);
   return std::nullopt;
 }
 

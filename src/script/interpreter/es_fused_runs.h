@@ -7,7 +7,7 @@
 namespace torvi {
 
 // The interpreter's own opcodes, which no file may carry. Each stands in place of the first instruction of a common
-// run of two or three, and does the whole run at once when its operands are its simple case, or else that first
+// run of two to four, and does the whole run at once when its operands are its simple case, or else that first
 // instruction alone. The run's other words stay as they were, so a branch into the run, and every position that sites
 // and errors are known by, find what the compiler left there.
 #define ES_FUSED_IMMEDIATE_OPERATIONS(X) \
@@ -23,7 +23,11 @@ namespace torvi {
   X(Less)                       \
   X(LessOrEqual)                \
   X(Greater)                    \
-  X(GreaterOrEqual)
+  X(GreaterOrEqual)             \
+  X(Equal)                      \
+  X(StrictEqual)                \
+  X(NotEqual)                   \
+  X(StrictNotEqual)
 
 enum class EsFusedOpcode : uint8_t {
   First = 208,
@@ -45,8 +49,19 @@ enum class EsFusedOpcode : uint8_t {
   /// The comparison, then one of the four short conditional branches.
   ES_FUSED_COMPARISONS(ES_FUSED_NAME)
 #undef ES_FUSED_NAME
-      End,
+#define ES_FUSED_NAME(comparison) Immediate##comparison##Branch,
+  /// PushInt, the comparison, then a short conditional branch.
+  ES_FUSED_COMPARISONS(ES_FUSED_NAME)
+#undef ES_FUSED_NAME
+#define ES_FUSED_NAME(comparison) Local##comparison##ImmediateBranch,
+  /// GetLocal, PushInt, the comparison, then a short conditional branch.
+  ES_FUSED_COMPARISONS(ES_FUSED_NAME)
+#undef ES_FUSED_NAME
+  /// ToBoolean, then a short conditional branch.
+  ToBooleanBranch,
+  End,
 };
+static_assert(static_cast<size_t>(EsFusedOpcode::End) <= 256);
 
 constexpr uint8_t EsFusedNumber(EsFusedOpcode opcode) { return static_cast<uint8_t>(opcode); }
 
@@ -62,9 +77,13 @@ inline constexpr auto kEsUnfused = [] {
   table[EsFusedNumber(EsFusedOpcode::operation##Immediate)] = PushInt;
   ES_FUSED_IMMEDIATE_OPERATIONS(ES_FUSED_ENTRY)
 #undef ES_FUSED_ENTRY
-#define ES_FUSED_ENTRY(comparison) table[EsFusedNumber(EsFusedOpcode::comparison##Branch)] = comparison;
+#define ES_FUSED_ENTRY(comparison)                                              \
+  table[EsFusedNumber(EsFusedOpcode::comparison##Branch)] = comparison;         \
+  table[EsFusedNumber(EsFusedOpcode::Immediate##comparison##Branch)] = PushInt; \
+  table[EsFusedNumber(EsFusedOpcode::Local##comparison##ImmediateBranch)] = GetLocal;
   ES_FUSED_COMPARISONS(ES_FUSED_ENTRY)
 #undef ES_FUSED_ENTRY
+  table[EsFusedNumber(EsFusedOpcode::ToBooleanBranch)] = ToBoolean;
   return table;
 }();
 

@@ -526,13 +526,17 @@ template <EsOpcode operation>
   if constexpr (operation == ShiftRightUnsigned) return EsValue::Integer(static_cast<uint32_t>(a) >> (b & 31));
 }
 
-template <EsOpcode comparison>
-[[gnu::always_inline]] inline bool Compares(double a, double b) {
+/// What a comparison that a fused instruction does gives for two numbers, which compare alike whether equality is
+/// strict or not.
+template <EsOpcode comparison, class Number>
+[[gnu::always_inline]] inline bool Compares(Number a, Number b) {
   using enum EsOpcode;
   if constexpr (comparison == Less) return a < b;
   if constexpr (comparison == LessOrEqual) return a <= b;
   if constexpr (comparison == Greater) return a > b;
   if constexpr (comparison == GreaterOrEqual) return a >= b;
+  if constexpr (comparison == Equal || comparison == StrictEqual) return a == b;
+  if constexpr (comparison == NotEqual || comparison == StrictNotEqual) return a != b;
 }
 
 EsValue AddToNumber(EsValue value, int32_t immediate) {
@@ -701,9 +705,13 @@ void EsInterpreter::RunInstructions() {
   fused(EsFusedOpcode::operation##Immediate, &&operation##_immediate);
     ES_FUSED_IMMEDIATE_OPERATIONS(ES_FUSED_SHORTCUT)
 #undef ES_FUSED_SHORTCUT
-#define ES_FUSED_SHORTCUT(comparison) fused(EsFusedOpcode::comparison##Branch, &&comparison##_branch);
+#define ES_FUSED_SHORTCUT(comparison)                                                     \
+  fused(EsFusedOpcode::comparison##Branch, &&comparison##_branch);                        \
+  fused(EsFusedOpcode::Immediate##comparison##Branch, &&immediate_##comparison##_branch); \
+  fused(EsFusedOpcode::Local##comparison##ImmediateBranch, &&local_##comparison##_immediate_branch);
     ES_FUSED_COMPARISONS(ES_FUSED_SHORTCUT)
 #undef ES_FUSED_SHORTCUT
+    fused(EsFusedOpcode::ToBooleanBranch, &&to_boolean_branch);
     table;
   });
 // Fetches the next instruction and goes to its shortcut.
@@ -887,6 +895,12 @@ void EsInterpreter::RunInstructions() {
   put_property : {
     EsCachedSlot& cached = frame->code->CachedSlotAt(instruction.Operand());
     EsAtom* const name = name_at(instruction.Operand());
+    // The write of a property that the last object written here had, kept in line, as the most common.
+    if (EsValue* const slot = FindCachedSlot(sp[-2], name, cached);
+        slot && !cached.read_only && !name->names_accessor) {
+      *slot = sp[-1], sp -= 2;
+      ES_NEXT();
+    }
     if (TryAddAlong(sp, name, cached) || TryPutProperty(sp, name, cached)) {
       sp -= 2;
       ES_NEXT();
@@ -900,6 +914,10 @@ void EsInterpreter::RunInstructions() {
     }
     goto general;
   put_element:
+    if (EsValue* const element = FindPlainElement(sp[-3], sp[-2])) {
+      *element = sp[-1], sp -= 3;
+      ES_NEXT();
+    }
     if (TryPutElement(sp)) {
       sp -= 3;
       ES_NEXT();
@@ -1109,33 +1127,67 @@ void EsInterpreter::RunInstructions() {
   ES_NEXT();
     ES_FUSED_IMMEDIATE_OPERATIONS(ES_FUSED_SHORTCUT)
 #undef ES_FUSED_SHORTCUT
-    // A comparison and the branch after it. A backward branch costs a step; with none left, the branch is left to
-    // itself, with the comparison's value.
-#define ES_FUSED_SHORTCUT(comparison)                                                          \
-  comparison##_branch : {                                                                      \
-    const EsValue a = sp[-2], b = sp[-1];                                                      \
-    bool truth;                                                                                \
-    if (a.IsInt32() && b.IsInt32()) [[likely]]                                                 \
-      truth = Compares<comparison>(a.AsInt32(), b.AsInt32());                                  \
-    else if (a.IsNumber() && b.IsNumber())                                                     \
-      truth = Compares<comparison>(a.AsNumber(), b.AsNumber());                                \
-    else                                                                                       \
-      ES_FALL_BACK();                                                                          \
-    sp -= 2;                                                                                   \
-    const EsInstruction branch = *pc;                                                          \
-    const bool back = branch.Opcode() == JumpIfTrueBack || branch.Opcode() == JumpIfFalseBack; \
-    if (back && steps_ == 0) {                                                                 \
-      *sp++ = EsValue::Boolean(truth);                                                         \
-      ES_NEXT();                                                                               \
-    }                                                                                          \
-    steps_ -= back;                                                                            \
-    ++pc;                                                                                      \
-    if (truth == (branch.Opcode() == JumpIfTrue || branch.Opcode() == JumpIfTrueBack))         \
-      pc = back ? pc - branch.Operand() : pc + branch.Operand();                               \
-    ES_NEXT();                                                                                 \
+    // A comparison and the branch after it, at `at`. A backward branch costs a step; with none left, the branch is left
+    // to itself, with the comparison's value.
+#define ES_BRANCH_AT(at, truth)                                              \
+  do {                                                                       \
+    const EsInstruction* const branch_at = (at);                             \
+    const EsOpcode branch = branch_at->Opcode();                             \
+    const bool back = branch == JumpIfTrueBack || branch == JumpIfFalseBack; \
+    if (back && steps_ == 0) {                                               \
+      pc = branch_at, *sp++ = EsValue::Boolean(truth);                       \
+      ES_NEXT();                                                             \
+    }                                                                        \
+    steps_ -= back;                                                          \
+    pc = branch_at + 1;                                                      \
+    if ((truth) == (branch == JumpIfTrue || branch == JumpIfTrueBack))       \
+      pc = back ? pc - branch_at->Operand() : pc + branch_at->Operand();     \
+    ES_NEXT();                                                               \
+  } while (false)
+#define ES_FUSED_SHORTCUT(comparison)                                                           \
+  comparison##_branch : {                                                                       \
+    const EsValue a = sp[-2], b = sp[-1];                                                       \
+    bool truth;                                                                                 \
+    if (a.IsInt32() && b.IsInt32()) [[likely]]                                                  \
+      truth = Compares<comparison>(a.AsInt32(), b.AsInt32());                                   \
+    else if (a.IsNumber() && b.IsNumber())                                                      \
+      truth = Compares<comparison>(a.AsNumber(), b.AsNumber());                                 \
+    else                                                                                        \
+      ES_FALL_BACK();                                                                           \
+    sp -= 2;                                                                                    \
+    ES_BRANCH_AT(pc, truth);                                                                    \
+  }                                                                                             \
+  immediate_##comparison##_branch : {                                                           \
+    const EsValue a = sp[-1];                                                                   \
+    bool truth;                                                                                 \
+    if (a.IsInt32()) [[likely]]                                                                 \
+      truth = Compares<comparison>(a.AsInt32(), instruction.Immediate());                       \
+    else if (a.IsNumber())                                                                      \
+      truth = Compares<comparison>(a.AsNumber(), static_cast<double>(instruction.Immediate())); \
+    else                                                                                        \
+      ES_FALL_BACK();                                                                           \
+    --sp;                                                                                       \
+    ES_BRANCH_AT(pc + 1, truth);                                                                \
+  }                                                                                             \
+  local_##comparison##_immediate_branch : {                                                     \
+    const EsValue a = locals[instruction.LocalSlot()];                                          \
+    bool truth;                                                                                 \
+    if (a.IsInt32()) [[likely]]                                                                 \
+      truth = Compares<comparison>(a.AsInt32(), pc[0].Immediate());                             \
+    else if (a.IsNumber())                                                                      \
+      truth = Compares<comparison>(a.AsNumber(), static_cast<double>(pc[0].Immediate()));       \
+    else                                                                                        \
+      ES_FALL_BACK();                                                                           \
+    ES_BRANCH_AT(pc + 2, truth);                                                                \
   }
     ES_FUSED_COMPARISONS(ES_FUSED_SHORTCUT)
 #undef ES_FUSED_SHORTCUT
+  to_boolean_branch : {
+    const bool truth = EsToBoolean(sp[-1]);
+    --sp;
+    ES_BRANCH_AT(pc, truth);
+  }
+#undef ES_BRANCH_AT
 #undef ES_FALL_BACK
 
   general:

@@ -16,9 +16,10 @@ cases([
   "(function(){ var r = [], v = [2147483646, 1.5, 'a', -1]; for (var k = 0; k < v.length; k++) { var x = v[k]; x++; x += 1; r[k] = x; } return r; })()", [2147483648, 3.5, NaN, 1],
   "(function(c, y, z){ var a = (c ? y : z) + 1, b = (c ? y : z) & 3, d; d = c ? y : z; return [a, b, d, c ? y : z]; })(true, 'x', 6)", ["x1", 0, "x", "x"],
   "(function(){ var r = [], v = [[1, 2], [2, 2], [3, 2], [1.5, 1.5], [NaN, 1], ['10', '9'], ['10', 9], [{valueOf: function(){ return 4; }}, 3]];" +
-  " for (var i = 0; i < v.length; i++) { var a = v[i][0], b = v[i][1], s = ''; if (a < b) s += 'l'; if (a <= b) s += 'e'; if (a > b) s += 'g'; if (a >= b) s += 'f'; r[i] = s; } return r; })()",
-  ["le", "ef", "gf", "ef", "", "le", "gf", "gf"],
-  "(function(){ var n = 0, x = 0.5; while (x < 3) { x += 0.5; n++; } for (var i = 10; i >= 0; i -= 3) n += 100; do n += 1000; while (n < 5000); return n; })()", 5405,
+  " for (var i = 0; i < v.length; i++) { var a = v[i][0], b = v[i][1], s = ''; if (a < b) s += 'l'; if (a <= b) s += 'e'; if (a > b) s += 'g'; if (a >= b) s += 'f';" +
+  " if (a == b) s += 'q'; if (a === b) s += 's'; if (a != b) s += 'n'; if (a !== b) s += 't'; if (a & 2) s += 'b'; if (a < 2) s += '2'; if (a == 1) s += '1'; r[i] = s; } return r; })()",
+  ["lent21", "efqsb", "gfntb", "efqs2", "nt", "lentb", "gfntb", "gfnt"],
+  "(function(){ var n = 0, x = 0.5; while (x < 3) { x += 0.5; n++; } for (var i = 10; i >= 0; i -= 3) n += 100; do n += 1000; while (n < 5000); while (x != 0) x--; return [n, x]; })()", [5405, 0],
   "[,].length", 1,
   "[1,].length", 1,
   "[,,1].length", 3,
