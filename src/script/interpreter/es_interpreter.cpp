@@ -115,17 +115,22 @@ EsSlot FindPlainProperty(EsObject& object, const EsAtom* name) {
 
 [[gnu::always_inline]] inline bool TryGetProperty(EsValue& base, const EsAtom* name, const EsRuntime& runtime,
                                                   EsCachedSlot& cached) {
-  if (const EsValue* value = FindCachedSlot(base, name, cached)) {
-    base = *value;
-    return true;
-  }
+  // A name that some objects make only when asked, an array's length above all, is never kept in the cache.
   if (name->names_lazy) {
+    if (name != EsPredefined().length) return false;
+    if (const EsArray* array = EsObject::Cast<EsArray>(base)) {
+      base = EsValue::Integer(array->Length());
+      return true;
+    }
     // The length of a String object is that of its text for good, as of the text itself.
-    const EsArray* array = EsObject::Cast<EsArray>(base);
     const EsWrapper* const wrapper = EsWrapper::Cast(base, EsClassId::String);
     const EsValue text = wrapper ? wrapper->value : base;
-    if (name != EsPredefined().length || (!array && !text.IsString())) return false;
-    base = EsValue::Integer(array ? array->Length() : text.AsString()->Length());
+    if (!text.IsString()) return false;
+    base = EsValue::Integer(text.AsString()->Length());
+    return true;
+  }
+  if (const EsValue* value = FindCachedSlot(base, name, cached)) {
+    base = *value;
     return true;
   }
   // Beside a string's length and characters, a primitive's properties are those of its prototype.
