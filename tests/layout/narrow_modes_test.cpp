@@ -310,7 +310,8 @@ TEST_P(ListWrittenAsTextTest, EachItemStartsALineOnASmallScreen) {
 <p><span id=menu>Menu</span> <span id=dot>&middot;Home</span> <a id=link href=a>&#x30FB;Shop</a>
 <span id=number>&#x2460;First</span> <span id=dingbat>&#x27A4;Next</span> <span id=plain>end</span>
 <p><span id=one>one</span><br><span id=two>&middot;two</span><br><span id=three>&middot;three</span>
-<p><span id=indented>&#x3000;short</span><br><span id=joined>line</span>)");
+<p><span id=indented>&#x3000;short</span><br><span id=joined>line</span>
+<p><span id=catalan>La col&middot;lecci&oacute; &eacute;s gran</span> <span id=running>Home &middot; Shop</span>)");
   const Rect menu = RectOf("menu");
   EXPECT_GT(RectOf("two").y, RectOf("one").y);
   EXPECT_GT(RectOf("three").y, RectOf("two").y);
@@ -327,6 +328,9 @@ TEST_P(ListWrittenAsTextTest, EachItemStartsALineOnASmallScreen) {
   // Text that no such character leads runs on, and an ideographic space that indents a short line is no word of it.
   EXPECT_EQ(RectOf("plain").y, RectOf("dingbat").y);
   EXPECT_EQ(RectOf("joined").y, RectOf("indented").y);
+  // Only a text that begins with such a character starts a line: a middle dot inside a word, or after words of the
+  // same text, is part of the running text.
+  for (const std::string_view id : {"catalan", "running"}) EXPECT_EQ(RectOf(id).height, RectOf("plain").height) << id;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ListWrittenAsTextTest,

@@ -1,5 +1,6 @@
 #include "layout/inline/paragraph.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "display/text/word_scanner.h"
@@ -207,6 +208,14 @@ void Paragraph::AddText(TextBox& text, uint16_t first) {
   const WideView characters = text.GetText();
   const std::span<const TextWord> words = text.words();
   bool at_boundary = true;
+  // Only the first word of a text may start a list item's line: a middle dot further on, as inside a Catalan word or
+  // between items written on one line, belongs to the running text. An ideographic space that indents counts for
+  // nothing.
+  const auto is_indent = [&](const TextWord& word) {
+    return word.length == 1 && characters[word.start] == kIdeographicSpace;
+  };
+  bool placed_any = std::ranges::any_of(words.first(std::min<size_t>(first, words.size())),
+                                        [&](const TextWord& word) { return word.length > 0 && !is_indent(word); });
   uint16_t index = first;
   for (const TextWord& word : words.subspan(std::min<size_t>(first, words.size()))) {
     if (word.length > 0) {
@@ -219,12 +228,13 @@ void Paragraph::AddText(TextBox& text, uint16_t first) {
         can_break = kind == Kind::Word && !after_space_ && BoundaryWraps() &&
                     (last_character_ == kObjectReplacement || CanBreakBetween(last_character_, characters[word.start]));
       }
-      const bool starts_line =
-          context_.IsSingleColumn() && kind == Kind::Word && word.width > 0 && LeadsListItem(characters[word.start]);
+      const bool starts_line = context_.IsSingleColumn() && kind == Kind::Word && word.width > 0 && !placed_any &&
+                               LeadsListItem(characters[word.start]);
       if (starts_line) words_on_line_ = 0;
       // An ideographic space that indents a line is no word of it.
-      const bool is_indent = word.length == 1 && characters[word.start] == kIdeographicSpace;
-      if ((words_on_line_ == 0 || can_break || break_allowed_) && !is_indent)
+      const bool indent = is_indent(word);
+      placed_any |= !indent;
+      if ((words_on_line_ == 0 || can_break || break_allowed_) && !indent)
         words_on_line_ = std::min(words_on_line_ + 1, kWordsOfFullLine);
       // Preserved spaces stay at the end of their line.
       if (kind == Kind::Blank) break_allowed_ = false;
