@@ -125,10 +125,17 @@ EsString* JoinStrings(const Elements& elements, WideView separator) {
   size_t length = separator.size() * (elements.size() - 1);
   for (const EsValue& element : elements) length += text_of(element).size();
   if (length <= 1) return nullptr;
+  // Most pieces are a few units, which a loop copies for less than a call does.
+  const auto put = [](WideView text, char16_t* units) {
+    constexpr size_t kMostCopiedInLine = 8;
+    if (text.size() > kMostCopiedInLine) return std::ranges::copy(text, units).out;
+    for (const char16_t unit : text) *units++ = unit;
+    return units;
+  };
   return EsString::Written(length, [&](char16_t* units) {
     for (const EsValue& element : elements) {
-      if (&element != elements.data()) units = std::ranges::copy(separator, units).out;
-      units = std::ranges::copy(text_of(element), units).out;
+      if (&element != elements.data()) units = put(separator, units);
+      units = put(text_of(element), units);
     }
   });
 }
