@@ -95,11 +95,17 @@ EsValue Substr(EsCall& call) {
   return EsValue(text.Substring(start, call.arguments.size() < 2 ? rest : EsClampPosition(call[1], rest)));
 }
 
+/// A text that the case mapping leaves as it is comes back as the same string; another is mapped straight into the
+/// new one.
 template <char16_t (*kMap)(char16_t)>
 EsValue ChangeCase(EsCall& call) {
-  WideString text(This(call).Text());
-  std::ranges::transform(text, text.begin(), kMap);
-  return EsValue(EsString::FromText(text));
+  EsString& text = This(call);
+  const WideView units = text.Text();
+  const auto changes = [](char16_t unit) { return kMap(unit) != unit; };
+  if (std::ranges::none_of(units, changes)) return EsValue(&text);
+  if (units.size() == 1) return EsValue(EsString::FromUnit(kMap(units.front())));
+  return EsValue(
+      EsString::Written(units.size(), [&](char16_t* mapped) { std::ranges::transform(units, mapped, kMap); }));
 }
 
 EsValue ValueOf(EsCall& call) { return call.ThisPrimitive(EsClassId::String); }

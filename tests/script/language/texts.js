@@ -44,6 +44,8 @@ cases([
   "\"abc\".substr(1, NaN)", "",
   "\"abc\".substr(undefined, 2)", "ab",
   "\"AbC\".toLowerCase()", "abc",
+  "[\"ABC\".toUpperCase(), \"aBc\".toUpperCase(), \"x\".toUpperCase(), \"\\u00e9t\\u00e9\".toUpperCase(), new String(\"Ab\").toLowerCase(), \"\".toUpperCase()]",
+  ["ABC", "ABC", "X", "\u00c9T\u00c9", "ab", ""],
   "\"\\u00df\".toUpperCase()", "\u00df",
   "\"\\u0130\".toLowerCase().length", 1,
   "\"ab\".toLocaleUpperCase()", "AB",
