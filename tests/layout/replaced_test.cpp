@@ -152,5 +152,21 @@ TEST_F(ReplacedTest, ObjectsFollowTheImageSettingWhileShown) {
   EXPECT_EQ(state(), (std::vector<bool>{true, true, true, true}));
 }
 
+// Java is not there to run an applet, so an EMBED that names one shows nothing, as an APPLET shows only what it holds;
+// an EMBED of another type keeps the place of its plug-in.
+TEST_F(ReplacedTest, AnEmbeddedAppletIsShownAsAnApplet) {
+  Load(
+      "<embed id=java type=application/java width=100 height=50>"
+      "<embed id=versioned type='Application/X-Java-Applet;version=1.6' width=100 height=50>"
+      "<embed id=other type=application/x-other width=100 height=50>");
+  for (const std::string_view id : {"java", "versioned"}) {
+    SCOPED_TRACE(id);
+    EXPECT_FALSE(ById(id).layout_box()->IsReplacedContent());
+    EXPECT_EQ(RectOf(id).width, 0);
+  }
+  EXPECT_TRUE(ById("other").layout_box()->IsReplacedContent());
+  EXPECT_EQ(RectOf("other").GetSize(), (Size{100, 50}));
+}
+
 }  // namespace
 }  // namespace torvi

@@ -7,6 +7,7 @@
 #include "document/tree/embedded_objects.h"
 #include "document/tree/image_maps.h"
 #include "forms/form_object.h"
+#include "foundation/strings/ascii.h"
 #include "layout/cascade/table_wrappers.h"
 #include "layout/layout_context.h"
 #include "layout/replaced/canvas_content.h"
@@ -90,6 +91,12 @@ class ContentChooser {
 
   static bool IsTrustedProtocolUrl(const Url& url) {
     return DocPrefs::Get().FindTrustedProtocol(FromLatin1(url.SchemeName())) != nullptr;
+  }
+
+  /// The type is compared by its start, so that a version after the name counts as well.
+  static bool NamesJavaApplet(WideView type) {
+    return StartsWithIgnoreCase(type, WideView(u"application/x-java-applet")) ||
+           StartsWithIgnoreCase(type, WideView(u"application/java"));
   }
 
   static bool HasStarted(InlineLoadResult result) {
@@ -184,6 +191,8 @@ class ContentChooser {
   }
 
   ContentChoice ChooseForEmbed() {
+    // A Java applet named by an EMBED is shown as an APPLET is: there is no Java here, and an EMBED has no fallback.
+    if (NamesJavaApplet(element_.GetTextAttr(HtmlAttr::Type))) return Fallback();
     if (const EmbeddedControls* controls = ServingControls()) return MakeControl(*controls);
     // A plug-in that refused to start keeps its placeholder, and the page no longer waits for its data.
     if (HasFailedPlugin()) return MakePlugin();
