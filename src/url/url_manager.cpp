@@ -8,6 +8,7 @@
 #include "network/ftp/ftp_server_record.h"
 #include "network/http/http_server_record.h"
 #include "network/names/scheme_table.h"
+#include "url/loaders/content_id_loader.h"
 #include "url/loaders/ftp_loader.h"
 #include "url/loaders/http_loader.h"
 #include "url/loaders/local_loaders.h"
@@ -37,9 +38,13 @@ std::string_view TrimControlsAndBlanks(std::string_view text) {
 }  // namespace
 
 UrlManager::UrlManager()
-    : loaders_{{SchemeType::Http, MakeLoader<HttpLoader>}, {SchemeType::Https, MakeLoader<HttpLoader>},
-               {SchemeType::Ftp, MakeLoader<FtpLoader>},   {SchemeType::File, MakeLoader<FileLoader>},
-               {SchemeType::Data, MakeLoader<DataLoader>}, {SchemeType::Internal, MakeLoader<InternalLoader>}},
+    : loaders_{{SchemeType::Http, MakeLoader<HttpLoader>},
+               {SchemeType::Https, MakeLoader<HttpLoader>},
+               {SchemeType::Ftp, MakeLoader<FtpLoader>},
+               {SchemeType::File, MakeLoader<FileLoader>},
+               {SchemeType::Data, MakeLoader<DataLoader>},
+               {SchemeType::Internal, MakeLoader<InternalLoader>},
+               {SchemeType::ContentId, MakeLoader<ContentIdLoader>}},
       decoding_storage_factory_(CreateMimeDisplayStorage) {
   housekeeping_timer_.Start(kHousekeepingIntervalMs);
   RecordStatusCondition(TrapFrame::Run([this] { cache_.ReadIndex(); }));
@@ -67,8 +72,11 @@ Url UrlManager::LocateUrl(const Url& parent, std::string_view reference, bool un
   if (!name) return {};
 
   // A decoded message refers to its parts, which live in the message's own context.
-  const uint32_t parent_context =
+  uint32_t parent_context =
       parent.IsEmpty() ? 0 : (parent.ContextId() != 0 ? parent.ContextId() : parent.GetRep()->PartsContextId());
+  // The parts that a response names by Content-Id are found only by what that response brought.
+  if (parent_context == 0 && !parent.IsEmpty() && name->Type() == SchemeType::ContentId)
+    parent_context = parent.GetRep()->ContentIdContextId();
   const bool within_archive = parent_context != 0 && (table_.contains({parent_context, name->Text()}) ||
                                                       !UrlApi::IsSchemeTypeAllowed(name->Type()));
   const uint32_t context_id = within_archive ? parent_context : 0;
@@ -90,6 +98,17 @@ Url UrlManager::LocateInContext(UrlName name, uint32_t context_id) {
   url.GetRep()->SetMark(UrlMark::Unique, false);
   if (context_id == 0) cache_.RestoreIdleEntry(*url.GetRep());
   return url;
+}
+
+void UrlManager::EndFillingContext(uint32_t context_id) {
+  if (filling_contexts_.erase(context_id) == 0) return;
+  // Handles first: a failed load may release the last one of its URL, which leaves the table then.
+  std::vector<Url> waiting;
+  for (const auto& [key, rep] : table_)
+    if (key.first == context_id && rep->Storage() && rep->Storage()->IsWaitingForParts()) waiting.emplace_back(rep);
+  for (const Url& url : waiting)
+    if (UrlDataStorage* storage = url.GetRep()->Storage(); storage && storage->IsWaitingForParts())
+      storage->FailLoading(UrlError::FileNotFound);
 }
 
 uint32_t UrlManager::NewContextId(bool remote) {

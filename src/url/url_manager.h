@@ -43,6 +43,11 @@ class UrlManager : public Singleton<UrlManager> {
   /// from the network are as remote as the archive, wherever they claim to be.
   uint32_t NewContextId(bool remote = false);
   bool IsRemoteContext(uint32_t context_id) const { return remote_contexts_.contains(context_id); }
+  /// A response is still bringing parts of the context: a load of one of its names that has not come yet waits.
+  void BeginFillingContext(uint32_t context_id) { filling_contexts_.insert(context_id); }
+  bool IsFillingContext(uint32_t context_id) const { return filling_contexts_.contains(context_id); }
+  /// No more parts come: the loads that still wait for one fail.
+  void EndFillingContext(uint32_t context_id);
   Url GenerateUniqueUrl();
   /// From now on the name gives another representation.
   void RemoveFromTable(UrlRep& rep);
@@ -102,6 +107,7 @@ class UrlManager : public Singleton<UrlManager> {
   DecodingStorageFactory decoding_storage_factory_;
   uint32_t last_context_id_ = 0;
   std::unordered_set<uint32_t> remote_contexts_;
+  std::unordered_set<uint32_t> filling_contexts_;
   uint64_t last_unique_number_ = 0;
   UrlFilter filter_;
   CookieManager cookies_;

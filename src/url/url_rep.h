@@ -46,6 +46,10 @@ class UrlRep final : public CacheEntry {
   /// The context of the MIME parts that this URL's own data show; 0 when they show none.
   uint32_t PartsContextId() const { return parts_context_id_; }
   void SetPartsContextId(uint32_t context_id) { parts_context_id_ = context_id; }
+  /// The context of the "cid:" names that this URL's data use: that of the multipart/mixed response which brought
+  /// them, whose parts that name themselves by Content-Id it holds; 0 when the data came otherwise.
+  uint32_t ContentIdContextId() const { return content_id_context_id_; }
+  void SetContentIdContextId(uint32_t context_id) { content_id_context_id_ = context_id; }
   bool HasMark(UrlMark mark) const { return marks_[static_cast<size_t>(mark)]; }
   void SetMark(UrlMark mark, bool on) { marks_[static_cast<size_t>(mark)] = on; }
   std::bitset<32> Marks() const { return marks_; }
@@ -81,6 +85,7 @@ class UrlRep final : public CacheEntry {
   const Ref<ServerName> server_;
   const uint32_t context_id_;
   uint32_t parts_context_id_ = 0;
+  uint32_t content_id_context_id_ = 0;
   int references_ = 0;
   int uses_ = 0;
   std::bitset<32> marks_;

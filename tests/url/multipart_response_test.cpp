@@ -256,6 +256,61 @@ TEST_F(MultipartResponseTest, LoadsFromTheServerWaitForTheMixedResponseThatMayBr
   EXPECT_EQ(server.Requests().size(), 2u);
 }
 
+// A part that names itself by Content-Id is found under that "cid:" name by what came in the same response, also
+// when asked for before it has come; no page of another response, of this server or another, finds it.
+TEST_F(MultipartResponseTest, PartsNamedByContentIdAreFoundOnlyByTheirOwnResponse) {
+  std::atomic<bool> loads_waiting = false;
+  LoopbackServer server([&](const Exchange& exchange) {
+    if (exchange.Path() != "/bundle") return exchange.Respond("from the server " + exchange.Path());
+    exchange.Write(
+        "HTTP/1.1 200 OK\r\nContent-Type: multipart/mixed; boundary=b\r\nCache-Control: max-age=100\r\n\r\n"
+        "--b\r\nContent-Type: text/html\r\n\r\n<img src=cid:pic>\r\n");
+    WaitInRealTime([&] { return loads_waiting.load(); }, std::chrono::seconds(30));
+    exchange.Write(
+        "--b\r\nContent-Type: image/gif\r\nContent-Id: <pic>\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+        "cGljdHVyZQ==\r\n"
+        "--b\r\nContent-Id: pen@x\r\nContent-Location: /located.txt\r\n\r\nlocated\r\n"
+        "--b\r\nContent-Id:  <late@x> \r\n\r\nlate\r\n--b--\r\n");
+    exchange.Close();
+  });
+  LoopbackServer elsewhere([](const Exchange& exchange) { exchange.Respond("<img src=cid:pic>"); });
+  MessageHandler handler;
+  const Url bundle = UrlApi::GetUrlNarrow(server.Address("/bundle"));
+  bundle.Load(&handler, {});
+  ASSERT_TRUE(RunMessagesUntil([&] { return bundle.GetContentSize() > 0; }));
+  const Url picture = UrlApi::GetRelativeUrlNarrow(bundle, "cid:pic");
+  const Url missing = UrlApi::GetRelativeUrlNarrow(bundle, "cid:missing");
+  const Url pen = UrlApi::GetRelativeUrlNarrow(bundle, "cid:pen@x");
+  for (const Url& url : {picture, missing, pen}) url.Load(&handler, bundle, {.is_inline = true});
+  const auto waits = [](const Url& url) {
+    const UrlDataStorage* storage = url.GetRep()->Storage();
+    return storage && storage->IsWaitingForParts();
+  };
+  EXPECT_TRUE(RunMessagesUntil([&] { return waits(picture) && waits(missing) && waits(pen); }));
+  loads_waiting = true;
+  ASSERT_TRUE(RunMessagesUntil([&] { return !bundle.IsLoading() && !picture.IsLoading() && !missing.IsLoading(); }));
+  RunDueMessages();
+  EXPECT_EQ(ReadUrlBytes(picture), "picture");
+  EXPECT_EQ(picture.MimeType(), "image/gif");
+  // With a Content-Location too, the name leads to that address.
+  EXPECT_EQ(Fetch(server.Address("/located.txt")), "located");
+  EXPECT_EQ(ReadUrlBytes(pen), "located");
+  EXPECT_EQ(ReadUrlBytes(Load(pen, {}, bundle)), "located");
+  EXPECT_EQ(ReadUrlBytes(Load(UrlApi::GetRelativeUrlNarrow(bundle, "cid:late@x"), {}, bundle)), "late");
+  // The response ended without it.
+  EXPECT_EQ(missing.GetLoadError(), UrlError::FileNotFound);
+  // None of them is the response's own part.
+  EXPECT_EQ(ReadUrlBytes(bundle), "<img src=cid:pic>");
+
+  const Url page = Load(elsewhere.Address("/page"));
+  const Url other_server = Load(server.Address("/page"));
+  for (const Url& from : {page, other_server, Url()}) {
+    const Url name = from.IsEmpty() ? UrlApi::GetUrlNarrow("cid:pic") : UrlApi::GetRelativeUrlNarrow(from, "cid:pic");
+    EXPECT_NE(name, picture);
+    EXPECT_EQ(Load(name, {.is_inline = true}, from).GetLoadError(), UrlError::FileNotFound) << from.Name();
+  }
+}
+
 TEST_F(MultipartResponseTest, AMixedResponseThatGoesOnHoldsOnlyWhatItsPageUsesAndOnlyForAWhile) {
   FakeClock clock;
   std::atomic<bool> stopped = false;
@@ -355,6 +410,36 @@ TEST_F(MultipartPageTest, APageTakesWhatItUsesFromTheResponseThatBroughtIt) {
   std::vector<std::string> asked;
   for (const Exchange& request : server.Requests()) asked.push_back(request.Path());
   EXPECT_THAT(asked, testing::Not(testing::Contains("/style.css")));
+}
+
+TEST_F(MultipartPageTest, APageShowsThePicturesThatItsResponseNamesByContentId) {
+  // One red pixel.
+  const std::string gif("GIF89a\1\0\1\0\x80\0\0\xFF\0\0\0\xFF\0,\0\0\0\0\1\0\1\0\0\2\2\x44\1\0;", 35);
+  const std::string page = "<body style='margin: 0'><img src='cid:red@x' width=20 height=10>";
+  std::atomic<bool> picture_asked = false;
+  LoopbackServer server([&](const Exchange& exchange) {
+    exchange.Write(
+        "HTTP/1.1 200 OK\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: text/html\r\n\r\n" +
+        page + "\r\n");
+    WaitInRealTime([&] { return picture_asked.load(); }, std::chrono::seconds(30));
+    exchange.Write("--b\r\nContent-Type: image/gif\r\nContent-ID: <red@x>\r\n\r\n" + gif + "\r\n--b--\r\n");
+    exchange.Close();
+  });
+  LoopbackServer elsewhere([&](const Exchange& exchange) { exchange.Respond(page, "Content-Type: text/html\r\n"); });
+  ASSERT_TRUE(Commander().OpenURL(FromUtf8(server.Address("/bundle"))));
+  // The page asks for the picture before its part arrives.
+  EXPECT_TRUE(RunMessagesUntil([&] {
+    const Url picture = UrlApi::GetRelativeUrlNarrow(UrlApi::GetUrlNarrow(server.Address("/bundle")), "cid:red@x");
+    const UrlDataStorage* storage = picture.GetRep()->Storage();
+    return storage && storage->IsWaitingForParts();
+  }));
+  picture_asked = true;
+  WaitUntilLoaded();
+  EXPECT_TRUE(RunMessagesUntil([&] { return CountPixels({0, 0, 800, 600}, 0xFF0000) == 20 * 10; }, 5'000));
+
+  // A page of another origin that uses the same name finds nothing.
+  LoadUrl(elsewhere.Address("/page"));
+  EXPECT_EQ(CountPixels({0, 0, 800, 600}, 0xFF0000), 0);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "url/mime/multipart_response_storage.h"
 
+#include <algorithm>
+
 #include "foundation/strings/ascii.h"
 #include "network/headers/parameter_list.h"
 #include "network/http/http_response_reader.h"
@@ -22,6 +24,8 @@ constexpr size_t kLongLine = 1000;
 constexpr size_t kMaxHeaderBlock = 64 * 1024;
 /// A server may push parts faster than they are read: beyond this many waiting, the oldest is passed over.
 constexpr size_t kMostUnreadParts = 8;
+/// Of a Content-Id, what names the part.
+constexpr size_t kLongestContentId = 1000;
 
 }  // namespace
 
@@ -32,8 +36,14 @@ MultipartResponseStorage::MultipartResponseStorage(UrlDataStorage& url_storage, 
       mixed_(IsHttpScheme(url_storage.GetUrl().GetScheme()) &&
              TrimAsciiSpace(content_type.substr(0, content_type.find(';'))) == "multipart/mixed"),
       boundary_(boundary) {
-  if (mixed_ && (mixed_server_ = url_storage.GetUrl().GetServerName()))
+  if (!mixed_) return;
+  if ((mixed_server_ = url_storage.GetUrl().GetServerName()))
     mixed_server_->BeginMixedResponse(url_storage.GetUrl().Id());
+  // The names that parts give themselves by Content-Id are this response's own: no other page finds them.
+  UrlManager& urls = UrlManager::Get();
+  content_id_context_ = urls.NewContextId(true);
+  urls.BeginFillingContext(content_id_context_);
+  url_storage.GetUrl().GetRep()->SetContentIdContextId(content_id_context_);
 }
 
 MultipartResponseStorage::~MultipartResponseStorage() {
@@ -142,14 +152,30 @@ void MultipartResponseStorage::StartPart() {
   if (IsHttpScheme(url.GetScheme()))
     UrlManager::Get().Cookies().HandleSetCookieHeaders(url, headers, {.third_party = url_storage_.IsThirdPartyLoad()});
   const Url named = mixed_ ? NamedUrlOf(headers) : Url();
-  if (named.IsEmpty()) return StartListedPart(headers);
+  Url content_id = mixed_ ? ContentIdUrlOf(headers) : Url();
+  if (named.IsEmpty() && content_id.IsEmpty()) return StartListedPart(headers);
   sink_ = Sink::None;
   if (broken_) return;
-  const LoadStatus status = named.GetLoadStatus();
-  const UrlDataStorage* storage = named.GetRep()->Storage();
-  const bool awaits_part = storage && storage->IsWaitingForParts();
-  // What is there already, or on its way from elsewhere, stays; this part is dropped.
-  if (awaits_part || (status != LoadStatus::Loaded && status != LoadStatus::Loading)) StartNamedPart(named, headers);
+  // What is there already, or on its way from elsewhere, stays.
+  const auto may_fill = [](const Url& url) {
+    const LoadStatus status = url.GetLoadStatus();
+    const UrlDataStorage* storage = url.GetRep()->Storage();
+    return (storage && storage->IsWaitingForParts()) || (status != LoadStatus::Loaded && status != LoadStatus::Loading);
+  };
+  const Url& part_url = named.IsEmpty() ? content_id : named;
+  if (may_fill(part_url)) StartNamedPart(part_url, headers);
+  // The part's other name leads to the address that it fills, or that keeps what it had.
+  if (!named.IsEmpty() && !content_id.IsEmpty() && may_fill(content_id))
+    content_id.GetRep()->EnsureDataStorage().RedirectToPart(named);
+}
+
+Url MultipartResponseStorage::ContentIdUrlOf(const ParameterList& headers) const {
+  std::string_view id = TrimAsciiSpace(headers.GetValue("Content-Id"));
+  if (id.starts_with('<')) id.remove_prefix(1);
+  id = id.substr(0, std::min(id.find_first_of("> \r\n"), kLongestContentId));
+  if (id.empty()) return {};
+  std::optional<UrlName> name = UrlName::Resolve("cid:" + NarrowString(id), nullptr);
+  return name ? UrlManager::Get().LocateInContext(std::move(*name), content_id_context_) : Url();
 }
 
 Url MultipartResponseStorage::NamedUrlOf(const ParameterList& headers) const {
@@ -191,6 +217,8 @@ void MultipartResponseStorage::StartNamedPart(const Url& url, const ParameterLis
   sink_ = Sink::NamedUrl;
   storage.BeginLoadFromPart();
   storage.BeginResponse(std::move(response));
+  // A page among the parts uses the others by their Content-Id.
+  url.GetRep()->SetContentIdContextId(content_id_context_);
   if (storage.GetStatus() != LoadStatus::Loading) sink_ = Sink::None;
 }
 
@@ -269,6 +297,8 @@ Status MultipartResponseStorage::FinishPart() {
 void MultipartResponseStorage::EndMixedResponse() {
   if (const Ref<ServerName> server = std::exchange(mixed_server_, nullptr))
     server->EndMixedResponse(url_storage_.GetUrl().Id());
+  if (UrlManager* urls = content_id_context_ ? UrlManager::TryGet() : nullptr)
+    urls->EndFillingContext(content_id_context_);
 }
 
 void MultipartResponseStorage::AbandonNamedPart() {

@@ -23,7 +23,9 @@ class UrlDataStorage;
 /// A part of multipart/mixed that names an address of the response's own origin by Content-Location is loaded into
 /// that URL instead, so that one response can fill several URLs; a URL that is loaded, or loading from elsewhere,
 /// keeps what it has, and the part is dropped. What the response's own page loads from the server waits until the
-/// response has ended, for it may bring those data.
+/// response has ended, for it may bring those data. A part that names itself by Content-Id fills that "cid:" URL
+/// (or, with a Content-Location too, makes it lead there), which only the pages that this response brought find; their
+/// loads of such a name wait for its part while the response arrives.
 class MultipartResponseStorage : public CacheStorage {
  public:
   /// `content_type` is the response's Content-Type value. `boundary` may be empty: the first line that begins with
@@ -49,6 +51,8 @@ class MultipartResponseStorage : public CacheStorage {
   void StartPart();
   /// The URL of the response's origin that the part names for itself; empty when it names none that it may fill.
   Url NamedUrlOf(const ParameterList& headers) const;
+  /// The "cid:" URL of this response that the part names for itself; empty when it names none.
+  Url ContentIdUrlOf(const ParameterList& headers) const;
   void StartNamedPart(const Url& url, const ParameterList& headers);
   void StartListedPart(const ParameterList& headers);
   /// Gives the URL the type of the part that the next reader gets.
@@ -89,6 +93,8 @@ class MultipartResponseStorage : public CacheStorage {
   bool broken_ = false;
   /// Of a multipart/mixed response, until it has ended.
   Ref<ServerName> mixed_server_;
+  /// Of a multipart/mixed response: where the URLs of the Content-Id names of its parts are.
+  uint32_t content_id_context_ = 0;
   int part_count_ = 0;
 };
 

@@ -240,6 +240,8 @@ void UrlDataStorage::BeginResponse(UrlResponse response, std::shared_ptr<CacheSt
   if (judged != response_.mime_type) response_.SetMimeType(judged);
   awaiting_response_ = false;
   data_ = data ? std::move(data) : std::make_shared<CacheStorage>();
+  // Of a multipart/mixed response, its storage names the context again.
+  rep_.SetContentIdContextId(0);
   ReportSecurity();
 
   const bool needs_decoding =
@@ -368,6 +370,16 @@ void UrlDataStorage::FollowRedirect(UrlResponse response, const Url& target, Rel
   // A server that sets a cookie may send the client to the very same address.
   redirect_target_ = target == GetUrl() ? Url() : target;
   HandOverTo(target, policy);
+}
+
+void UrlDataStorage::RedirectToPart(const Url& target) {
+  if (status_ == LoadStatus::Loading && !request_.handlers.IsEmpty())
+    return FollowRedirect({.is_irregular = true}, target, request_.options.policy);
+  response_ = {.is_irregular = true};
+  response_.response_time = CurrentTimeSeconds();
+  data_.reset();
+  redirect_target_ = target;
+  EndLoad(LoadStatus::Loaded);
 }
 
 bool UrlDataStorage::HandOverTo(Url target, ReloadPolicy policy) {

@@ -99,6 +99,9 @@ class UrlDataStorage {
   void FinishLoading();
   void FailLoading(UrlError error);
   void FollowRedirect(UrlResponse response, const Url& target, ReloadPolicy policy);
+  /// A part of a response in parts says that these data are those of `target`: a load that is on its way goes on
+  /// there, and later ones follow as they follow a stored redirect. The load that waited, if any, is dropped.
+  void RedirectToPart(const Url& target);
   void ReuseStoredData();
   void SetProgress(ProgressKind kind, uint64_t number, WideView text);
   void NotifyHandlers(MessageId message, MessageParam detail = 0);
