@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "foundation/strings/ascii.h"
-#include "foundation/strings/text_hash.h"
 #include "script/es_engine.h"
 #include "script/es_error.h"
 
@@ -20,20 +19,39 @@ constexpr size_t kMinLengthToShare = 12;
 /// an id is put together and then read back from its element; up to this length such a text made lately is shared.
 constexpr size_t kMaxRecentLength = 16;
 
+/// Every short string made is hashed for its place among those made lately, so the hash reads four units, not all:
+/// texts of one length that are made again and again, such as ids and names with a number, differ at their ends or
+/// in their middle. A text that it misses is only not shared.
 size_t HashOfRecent(WideView text) {
-  const uint32_t hash = HashCodeUnits(text);
-  return hash ^ (hash >> 15);
+  if (text.empty()) return 0;
+  const size_t last = text.size() - 1;
+  const uint64_t units =
+      text[0] | uint64_t{text[last / 3]} << 16 | uint64_t{text[(last + 1) / 2]} << 32 | uint64_t{text[last]} << 48;
+  return static_cast<size_t>(((units ^ text.size()) * 0x9E3779B97F4A7C15) >> 32);
 }
 
-/// Copies a text into a string's room. A call of memcpy costs more than a loop over a few units, and much less than
-/// one over many.
-void CopyUnits(WideView text, char16_t* to) {
-  constexpr size_t kMostCopiedInLine = 8;
-  if (text.size() > kMostCopiedInLine) {
-    std::memcpy(to, text.data(), text.size() * sizeof(char16_t));
-    return;
+/// Copies a text into a string's room. A call of memcpy costs more than a few moves, and much less than a loop over
+/// many units; up to eight units are moved as two words that may overlap, or one unit.
+[[gnu::always_inline]] inline void CopyUnits(WideView text, char16_t* to) {
+  const size_t size = text.size();
+  const char16_t* const from = text.data();
+  const auto move = [&]<class Word>(Word) {
+    Word head, tail;
+    constexpr size_t kUnits = sizeof(Word) / sizeof(char16_t);
+    std::memcpy(&head, from, sizeof(Word));
+    std::memcpy(&tail, from + size - kUnits, sizeof(Word));
+    std::memcpy(to, &head, sizeof(Word));
+    std::memcpy(to + size - kUnits, &tail, sizeof(Word));
+  };
+  if (size > 8) {
+    std::memcpy(to, from, size * sizeof(char16_t));
+  } else if (size >= 4) {
+    move(uint64_t{});
+  } else if (size >= 2) {
+    move(uint32_t{});
+  } else if (size == 1) {
+    *to = *from;
   }
-  for (const char16_t unit : text) *to++ = unit;
 }
 
 size_t BytesOf(size_t units) {
