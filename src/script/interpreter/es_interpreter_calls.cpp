@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "script/compiler/es_compiler.h"
+#include "script/compiler/es_data_literal.h"
 #include "script/es_conversions.h"
 #include "script/es_engine.h"
 #include "script/interpreter/es_interpreter.h"
@@ -400,7 +401,10 @@ void EsInterpreter::ConvertAndRepeat(EsValue& object, EsHint hint) {
 void EsInterpreter::Eval(EsEvalScope scope_mode) {
   if (!TakeStep()) return;
   EsRuntime& runtime = *Current().runtime;
-  EsFunctionCode& code = EsCompileEval(*EsToString(Pop()));
+  const EsString& text = *EsToString(Pop());
+  // A text of data alone, as scripts decode JSON, is made at once; any other is compiled.
+  if (const std::optional<EsValue> data = EsReadDataLiteral(runtime, access_, text.Text())) return Push(*data);
+  EsFunctionCode& code = EsCompileEval(text);
   const EsValue this_value = scope_mode == EsEvalScope::Global ? EsValue::Null() : Current().base[1];
   EsScopeLink* scope = scope_mode == EsEvalScope::Caller ? Current().scope : &runtime.GlobalScope();
   if (scope_mode == EsEvalScope::GlobalThenThis && this_value.IsObject())

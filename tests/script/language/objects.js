@@ -193,3 +193,34 @@ is([before, readAll(keyed, names), readAll({b: "other", a: "shape"}, names), rea
     readAll(numbered, ["01", "1", "0" + "1", "1.0"]), readAll("word", ["length", "1", "01", "charAt".slice(0, 0)])],
    ["1|2|p|g1||1|2", "|2|own|gundefined|||2", "shape|other||||shape|other", "20||named|2|",
     "text|index|text|", "4|o||"]);
+
+// An eval text of data alone is made at once, as its code would make it: each text gives what it gives by the compiled
+// course, which a leading "0, " takes, holes, accessors and signs of strings among them.
+function dump(value) {
+  if (value === null || typeof value != "object") return typeof value + " " + show(value);
+  var parts = [];
+  for (var key in value) parts.push(key + ": " + dump(value[key]));
+  return (value instanceof Array ? "[" + value.length + "]" : "{}") + "(" + parts.join(", ") + ")";
+}
+var dataTexts = ['{"a": [1, -2.5e3, 0x10, 010, -0, .5], b: "x\\ty\\u0041", 3: true, "007": false, "c": null}',
+                 '{"a": 1, "a": 2, "1.5": {}, "": []}', '[1, 2, ]', '{a: 1, }', '[1, , 2]', '[[[]], {"x": [{}]}]',
+                 '{get a() { return 1; }}', '[-"1", - 1]', '{}', '[]'];
+var madeAlike = [];
+for (var i = 0; i < dataTexts.length; i++)
+  madeAlike.push(dump(eval("(" + dataTexts[i] + ")")) == dump(eval("0, (" + dataTexts[i] + ")")) || dataTexts[i]);
+is(madeAlike, [true, true, true, true, true, true, true, true, true, true]);
+is([dump(eval('({"a": 1, "a": 2, 3: [true, -0]})')), eval("([1, 2, ])").length, eval("([{}])")[0] === eval("([{}])")[0]],
+   ["{}(3: [2](0: boolean true, 1: number -0), a: number 2)", 2, false]);
+// A setter that the puts would call is called, and what is not data, or not all of one, is compiled.
+var setterSaw = "";
+Object.prototype.__defineSetter__("viaSetter", function (value) { setterSaw += value; });
+Array.prototype.__defineSetter__("1", function (value) { setterSaw += " element " + value; });
+var viaObject = eval("({viaSetter: 1, other: 2})"), viaArray = eval("([5, 6])");
+var withSetters = viaObject.hasOwnProperty("viaSetter") + " " + viaObject.other + " " + viaArray.length + " " +
+                  viaArray.hasOwnProperty(1) + " " + setterSaw;
+delete Object.prototype.viaSetter;
+delete Array.prototype[1];
+is(withSetters, "false 2 1 false 1 element 6");
+is([eval("({a: 1});").a, eval("({a: 1}) // a note").a, typeof eval("(function () {})")], [1, 1, "function"]);
+throws(SyntaxError, "eval('({a: })')");
+throws(SyntaxError, "eval('({a: 1}')");
