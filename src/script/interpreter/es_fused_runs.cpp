@@ -21,18 +21,51 @@ bool IsShortConditionalBranch(EsOpcode opcode) {
   return opcode == JumpIfTrue || opcode == JumpIfFalse || opcode == JumpIfTrueBack || opcode == JumpIfFalseBack;
 }
 
-/// Of a comparison followed by a short conditional branch, after nothing, a small integer or a local and one.
-enum class Before { Nothing, Immediate, LocalAndImmediate };
+/// Of a comparison followed by a short conditional branch, after nothing, a small integer, a local and a small
+/// integer, or two locals.
+enum class Before { Nothing, Immediate, LocalAndImmediate, TwoLocals };
 
 std::optional<EsFusedOpcode> WithBranch(EsOpcode comparison, EsOpcode next, Before before) {
   if (!IsShortConditionalBranch(next)) return std::nullopt;
+  if (before == Before::Nothing) {
+    switch (comparison) {
+#define ES_FUSED_CASE(name) \
+  case name: return EsFusedOpcode::name##Branch;
+      ES_FUSED_COMPARISONS(ES_FUSED_CASE)
+#undef ES_FUSED_CASE
+      default: return std::nullopt;
+    }
+  }
+  if (before == Before::TwoLocals) {
+    switch (comparison) {
+#define ES_FUSED_CASE(name) \
+  case name: return EsFusedOpcode::LocalPair##name##Branch;
+      ES_FUSED_ORDERINGS(ES_FUSED_CASE)
+#undef ES_FUSED_CASE
+      default: return std::nullopt;
+    }
+  }
+  if (comparison == StrictEqual) comparison = Equal;
+  if (comparison == StrictNotEqual) comparison = NotEqual;
   switch (comparison) {
-#define ES_FUSED_CASE(name)                                                       \
-  case name:                                                                      \
-    return before == Before::Nothing     ? EsFusedOpcode::name##Branch            \
-           : before == Before::Immediate ? EsFusedOpcode::Immediate##name##Branch \
-                                         : EsFusedOpcode::Local##name##ImmediateBranch;
-    ES_FUSED_COMPARISONS(ES_FUSED_CASE)
+#define ES_FUSED_CASE(name)                                                     \
+  case name:                                                                    \
+    return before == Before::Immediate ? EsFusedOpcode::Immediate##name##Branch \
+                                       : EsFusedOpcode::Local##name##ImmediateBranch;
+    ES_FUSED_NUMBER_COMPARISONS(ES_FUSED_CASE)
+#undef ES_FUSED_CASE
+    default: return std::nullopt;
+  }
+}
+
+/// The run of three or four that begins with two local reads, if the third instruction is one to fuse.
+std::optional<std::pair<EsFusedOpcode, size_t>> PairRun(EsOpcode third, EsOpcode fourth) {
+  if (const auto fused = WithBranch(third, fourth, Before::TwoLocals)) return std::pair(*fused, 4);
+  if (third == GetElement) return std::pair(EsFusedOpcode::LocalPairGetElement, 3);
+  switch (third) {
+#define ES_FUSED_CASE(name) \
+  case name: return std::pair(EsFusedOpcode::LocalPair##name, 3);
+    ES_FUSED_PAIR_OPERATIONS(ES_FUSED_CASE)
 #undef ES_FUSED_CASE
     default: return std::nullopt;
   }
@@ -50,6 +83,7 @@ std::optional<std::pair<EsFusedOpcode, size_t>> LongRunAt(const std::vector<EsIn
   const EsOpcode second = OpcodeAt(words, position + 1), third = OpcodeAt(words, position + 2);
   if (second == AddImmediate && position + 2 < words.size() && IsLocalWrite(words[position + 2]))
     return std::pair(EsFusedOpcode::IncrementLocal, 3);
+  if (second == GetLocal) return PairRun(third, OpcodeAt(words, position + 3));
   if (second != PushInt) return std::nullopt;
   if (const auto fused = WithBranch(third, OpcodeAt(words, position + 3), Before::LocalAndImmediate))
     return std::pair(*fused, 4);

@@ -28,8 +28,26 @@ namespace torvi {
   X(StrictEqual)                \
   X(NotEqual)                   \
   X(StrictNotEqual)
+/// The comparisons of the runs whose first instruction is not the comparison: two numbers compare alike whether
+/// equality is strict or not.
+#define ES_FUSED_NUMBER_COMPARISONS(X) \
+  X(Less)                              \
+  X(LessOrEqual)                       \
+  X(Greater)                           \
+  X(GreaterOrEqual)                    \
+  X(Equal)                             \
+  X(NotEqual)
+#define ES_FUSED_ORDERINGS(X) \
+  X(Less)                     \
+  X(LessOrEqual)              \
+  X(Greater)                  \
+  X(GreaterOrEqual)
+#define ES_FUSED_PAIR_OPERATIONS(X) \
+  X(Add)                            \
+  X(Subtract)                       \
+  X(BitAnd)
 
-enum class EsFusedOpcode : uint8_t {
+enum class EsFusedOpcode : uint16_t {
   First = 208,
   /// GetLocal, GetLocal.
   GetLocalPair = First,
@@ -51,16 +69,27 @@ enum class EsFusedOpcode : uint8_t {
 #undef ES_FUSED_NAME
 #define ES_FUSED_NAME(comparison) Immediate##comparison##Branch,
   /// PushInt, the comparison, then a short conditional branch.
-  ES_FUSED_COMPARISONS(ES_FUSED_NAME)
+  ES_FUSED_NUMBER_COMPARISONS(ES_FUSED_NAME)
 #undef ES_FUSED_NAME
 #define ES_FUSED_NAME(comparison) Local##comparison##ImmediateBranch,
   /// GetLocal, PushInt, the comparison, then a short conditional branch.
-  ES_FUSED_COMPARISONS(ES_FUSED_NAME)
+  ES_FUSED_NUMBER_COMPARISONS(ES_FUSED_NAME)
 #undef ES_FUSED_NAME
+#define ES_FUSED_NAME(operation) LocalPair##operation,
+  /// GetLocal, GetLocal, then the operation.
+  ES_FUSED_PAIR_OPERATIONS(ES_FUSED_NAME)
+#undef ES_FUSED_NAME
+#define ES_FUSED_NAME(comparison) LocalPair##comparison##Branch,
+  /// GetLocal, GetLocal, the comparison, then a short conditional branch.
+  ES_FUSED_ORDERINGS(ES_FUSED_NAME)
+#undef ES_FUSED_NAME
+  /// GetLocal, GetLocal, GetElement.
+  LocalPairGetElement,
   /// ToBoolean, then a short conditional branch.
   ToBooleanBranch,
   End,
 };
+// Each is the low byte of an instruction word.
 static_assert(static_cast<size_t>(EsFusedOpcode::End) <= 256);
 
 constexpr uint8_t EsFusedNumber(EsFusedOpcode opcode) { return static_cast<uint8_t>(opcode); }
@@ -77,12 +106,21 @@ inline constexpr auto kEsUnfused = [] {
   table[EsFusedNumber(EsFusedOpcode::operation##Immediate)] = PushInt;
   ES_FUSED_IMMEDIATE_OPERATIONS(ES_FUSED_ENTRY)
 #undef ES_FUSED_ENTRY
-#define ES_FUSED_ENTRY(comparison)                                              \
-  table[EsFusedNumber(EsFusedOpcode::comparison##Branch)] = comparison;         \
-  table[EsFusedNumber(EsFusedOpcode::Immediate##comparison##Branch)] = PushInt; \
-  table[EsFusedNumber(EsFusedOpcode::Local##comparison##ImmediateBranch)] = GetLocal;
+#define ES_FUSED_ENTRY(comparison) table[EsFusedNumber(EsFusedOpcode::comparison##Branch)] = comparison;
   ES_FUSED_COMPARISONS(ES_FUSED_ENTRY)
 #undef ES_FUSED_ENTRY
+#define ES_FUSED_ENTRY(comparison)                                              \
+  table[EsFusedNumber(EsFusedOpcode::Immediate##comparison##Branch)] = PushInt; \
+  table[EsFusedNumber(EsFusedOpcode::Local##comparison##ImmediateBranch)] = GetLocal;
+  ES_FUSED_NUMBER_COMPARISONS(ES_FUSED_ENTRY)
+#undef ES_FUSED_ENTRY
+#define ES_FUSED_ENTRY(name) table[EsFusedNumber(EsFusedOpcode::LocalPair##name)] = GetLocal;
+  ES_FUSED_PAIR_OPERATIONS(ES_FUSED_ENTRY)
+#undef ES_FUSED_ENTRY
+#define ES_FUSED_ENTRY(name) table[EsFusedNumber(EsFusedOpcode::LocalPair##name##Branch)] = GetLocal;
+  ES_FUSED_ORDERINGS(ES_FUSED_ENTRY)
+#undef ES_FUSED_ENTRY
+  table[EsFusedNumber(EsFusedOpcode::LocalPairGetElement)] = GetLocal;
   table[EsFusedNumber(EsFusedOpcode::ToBooleanBranch)] = ToBoolean;
   return table;
 }();

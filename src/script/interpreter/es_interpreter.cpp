@@ -710,12 +710,22 @@ void EsInterpreter::RunInstructions() {
   fused(EsFusedOpcode::operation##Immediate, &&operation##_immediate);
     ES_FUSED_IMMEDIATE_OPERATIONS(ES_FUSED_SHORTCUT)
 #undef ES_FUSED_SHORTCUT
-#define ES_FUSED_SHORTCUT(comparison)                                                     \
-  fused(EsFusedOpcode::comparison##Branch, &&comparison##_branch);                        \
-  fused(EsFusedOpcode::Immediate##comparison##Branch, &&immediate_##comparison##_branch); \
-  fused(EsFusedOpcode::Local##comparison##ImmediateBranch, &&local_##comparison##_immediate_branch);
+#define ES_FUSED_SHORTCUT(comparison) fused(EsFusedOpcode::comparison##Branch, &&comparison##_branch);
     ES_FUSED_COMPARISONS(ES_FUSED_SHORTCUT)
 #undef ES_FUSED_SHORTCUT
+#define ES_FUSED_SHORTCUT(comparison)                                                     \
+  fused(EsFusedOpcode::Immediate##comparison##Branch, &&immediate_##comparison##_branch); \
+  fused(EsFusedOpcode::Local##comparison##ImmediateBranch, &&local_##comparison##_immediate_branch);
+    ES_FUSED_NUMBER_COMPARISONS(ES_FUSED_SHORTCUT)
+#undef ES_FUSED_SHORTCUT
+#define ES_FUSED_SHORTCUT(operation) fused(EsFusedOpcode::LocalPair##operation, &&local_pair_##operation);
+    ES_FUSED_PAIR_OPERATIONS(ES_FUSED_SHORTCUT)
+#undef ES_FUSED_SHORTCUT
+#define ES_FUSED_SHORTCUT(comparison) \
+  fused(EsFusedOpcode::LocalPair##comparison##Branch, &&local_pair_##comparison##_branch);
+    ES_FUSED_ORDERINGS(ES_FUSED_SHORTCUT)
+#undef ES_FUSED_SHORTCUT
+    fused(EsFusedOpcode::LocalPairGetElement, &&local_pair_get_element);
     fused(EsFusedOpcode::ToBooleanBranch, &&to_boolean_branch);
     table;
   });
@@ -1149,19 +1159,22 @@ void EsInterpreter::RunInstructions() {
       pc = back ? pc - branch_at->Operand() : pc + branch_at->Operand();     \
     ES_NEXT();                                                               \
   } while (false)
+#define ES_FUSED_SHORTCUT(comparison)                           \
+  comparison##_branch : {                                       \
+    const EsValue a = sp[-2], b = sp[-1];                       \
+    bool truth;                                                 \
+    if (a.IsInt32() && b.IsInt32()) [[likely]]                  \
+      truth = Compares<comparison>(a.AsInt32(), b.AsInt32());   \
+    else if (a.IsNumber() && b.IsNumber())                      \
+      truth = Compares<comparison>(a.AsNumber(), b.AsNumber()); \
+    else                                                        \
+      ES_FALL_BACK();                                           \
+    sp -= 2;                                                    \
+    ES_BRANCH_AT(pc, truth);                                    \
+  }
+    ES_FUSED_COMPARISONS(ES_FUSED_SHORTCUT)
+#undef ES_FUSED_SHORTCUT
 #define ES_FUSED_SHORTCUT(comparison)                                                           \
-  comparison##_branch : {                                                                       \
-    const EsValue a = sp[-2], b = sp[-1];                                                       \
-    bool truth;                                                                                 \
-    if (a.IsInt32() && b.IsInt32()) [[likely]]                                                  \
-      truth = Compares<comparison>(a.AsInt32(), b.AsInt32());                                   \
-    else if (a.IsNumber() && b.IsNumber())                                                      \
-      truth = Compares<comparison>(a.AsNumber(), b.AsNumber());                                 \
-    else                                                                                        \
-      ES_FALL_BACK();                                                                           \
-    sp -= 2;                                                                                    \
-    ES_BRANCH_AT(pc, truth);                                                                    \
-  }                                                                                             \
   immediate_##comparison##_branch : {                                                           \
     const EsValue a = sp[-1];                                                                   \
     bool truth;                                                                                 \
@@ -1185,8 +1198,63 @@ void EsInterpreter::RunInstructions() {
       ES_FALL_BACK();                                                                           \
     ES_BRANCH_AT(pc + 2, truth);                                                                \
   }
-    ES_FUSED_COMPARISONS(ES_FUSED_SHORTCUT)
+    ES_FUSED_NUMBER_COMPARISONS(ES_FUSED_SHORTCUT)
 #undef ES_FUSED_SHORTCUT
+    // Two locals: integers and other numbers for the comparisons and for additions and subtractions, and any values
+    // but objects for the bitwise operation, which makes integers of them.
+#define ES_FUSED_SHORTCUT(comparison)                                                 \
+  local_pair_##comparison##_branch : {                                                \
+    const EsValue a = locals[instruction.LocalSlot()], b = locals[pc[0].LocalSlot()]; \
+    bool truth;                                                                       \
+    if (a.IsInt32() && b.IsInt32()) [[likely]]                                        \
+      truth = Compares<comparison>(a.AsInt32(), b.AsInt32());                         \
+    else if (a.IsNumber() && b.IsNumber())                                            \
+      truth = Compares<comparison>(a.AsNumber(), b.AsNumber());                       \
+    else                                                                              \
+      ES_FALL_BACK();                                                                 \
+    ES_BRANCH_AT(pc + 2, truth);                                                      \
+  }
+    ES_FUSED_ORDERINGS(ES_FUSED_SHORTCUT)
+#undef ES_FUSED_SHORTCUT
+  local_pair_Add : {
+    const EsValue a = locals[instruction.LocalSlot()], b = locals[pc[0].LocalSlot()];
+    if (a.IsInt32() && b.IsInt32()) [[likely]]
+      *sp++ = EsValue::Integer(int64_t{a.AsInt32()} + b.AsInt32());
+    else if (a.IsNumber() && b.IsNumber())
+      *sp++ = EsValue::Number(a.AsNumber() + b.AsNumber());
+    else
+      ES_FALL_BACK();
+    pc += 2;
+    ES_NEXT();
+  }
+  local_pair_Subtract : {
+    const EsValue a = locals[instruction.LocalSlot()], b = locals[pc[0].LocalSlot()];
+    if (a.IsInt32() && b.IsInt32()) [[likely]]
+      *sp++ = EsValue::Integer(int64_t{a.AsInt32()} - b.AsInt32());
+    else if (a.IsNumber() && b.IsNumber())
+      *sp++ = EsValue::Number(a.AsNumber() - b.AsNumber());
+    else
+      ES_FALL_BACK();
+    pc += 2;
+    ES_NEXT();
+  }
+  local_pair_BitAnd : {
+    const EsValue a = locals[instruction.LocalSlot()], b = locals[pc[0].LocalSlot()];
+    if (a.IsInt32() && b.IsInt32()) [[likely]]
+      *sp++ = EsValue::Int32(a.AsInt32() & b.AsInt32());
+    else if (!a.IsObject() && !b.IsObject())
+      *sp++ = EsValue::Int32(EsToInt32(a) & EsToInt32(b));
+    else
+      ES_FALL_BACK();
+    pc += 2;
+    ES_NEXT();
+  }
+  local_pair_get_element:
+    if (const EsValue* const element = FindPlainElement(locals[instruction.LocalSlot()], locals[pc[0].LocalSlot()])) {
+      *sp++ = *element, pc += 2;
+      ES_NEXT();
+    }
+    ES_FALL_BACK();
   to_boolean_branch : {
     const bool truth = EsToBoolean(sp[-1]);
     --sp;

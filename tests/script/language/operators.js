@@ -14,6 +14,11 @@ cases([
    "-2147483647 -2147483650 0 -2147483640 -2147483645 0 -1073741824 8", "2.5 -0.5 0 9 2 -2147483648 0 0", "31 1 2 11 0 -2147483648 1 0",
    "1 -2 0 8 3 0 0 0", "7 4 6 14 5 0 3 0"],
   "(function(){ var r = [], v = [2147483646, 1.5, 'a', -1]; for (var k = 0; k < v.length; k++) { var x = v[k]; x++; x += 1; r[k] = x; } return r; })()", [2147483648, 3.5, NaN, 1],
+  "(function(){ var r = [], v = [[3, 4], [2147483647, 1], [-2147483648, 1], [1.5, 2], ['a', 1], [1, {valueOf: function(){ return 2; }}], [null, true], [[5], 2], [-0, 0]];" +
+  " for (var i = 0; i < v.length; i++) { var a = v[i][0], b = v[i][1], s = [a + b, a - b, a & b]; if (a < b) s.push('l'); if (a <= b) s.push('e'); if (a > b) s.push('g'); if (a >= b) s.push('f'); r[i] = s.join(' '); } return r; })()",
+  ["7 -1 0 l e", "2147483648 2147483646 1 g f", "-2147483647 -2147483649 0 l e", "3.5 -0.5 0 l e", "a1 NaN 0", "3 -1 0 l e", "1 -1 0 l e", "52 3 0 g f", "0 0 0 e f"],
+  "(function(){ var a = [1, , 3], s = 'xy', o = {1: 'one'}, r = []; for (var i = -1; i < 4; i++) { var k = i; r.push(a[k], s[k], o[k]); } return r.join(); })()",
+  ",,,1,x,,,y,one,3,,,,,",
   "(function(c, y, z){ var a = (c ? y : z) + 1, b = (c ? y : z) & 3, d; d = c ? y : z; return [a, b, d, c ? y : z]; })(true, 'x', 6)", ["x1", 0, "x", "x"],
   "(function(){ var r = [], v = [[1, 2], [2, 2], [3, 2], [1.5, 1.5], [NaN, 1], ['10', '9'], ['10', 9], [{valueOf: function(){ return 4; }}, 3]];" +
   " for (var i = 0; i < v.length; i++) { var a = v[i][0], b = v[i][1], s = ''; if (a < b) s += 'l'; if (a <= b) s += 'e'; if (a > b) s += 'g'; if (a >= b) s += 'f';" +
