@@ -273,6 +273,7 @@ TEST_F(FilesTest, SafeWriteCleansUpWhenMemoryRunsOut) {
   EXPECT_THAT(Names(), ElementsAre(u"store"));
 }
 
+// Every folder but the program's own ends in a separator; a name in the program's folder still lies inside it.
 TEST_F(FilesTest, EachFolderStartsInItsPlaceUnderTheDataFolder) {
   using enum Folder;
   const std::pair<Folder, std::u16string_view> kPlaces[] = {
@@ -284,7 +285,7 @@ TEST_F(FilesTest, EachFolderStartsInItsPlaceUnderTheDataFolder) {
       {Styles, u"D\\styles\\"},
       {UserStyles, u"D\\styles\\user\\"},
       {LocalStyles, u"D\\mystyles\\"},
-      {Home, u"D\\"},
+      {Home, u"D"},
       {UserPrefs, u"D\\"},
       {GlobalPrefs, u"D\\"},
       {FixedPrefs, u"D\\"},
@@ -310,6 +311,9 @@ TEST_F(FilesTest, EachFolderStartsInItsPlaceUnderTheDataFolder) {
     if (expected.starts_with(u'D')) expected = Concat(WideView(u"\\Application Data\\Torvi9"), expected.substr(1));
     EXPECT_EQ(ToUtf8(defaults[static_cast<size_t>(folder)]), ToUtf8(expected)) << static_cast<int>(folder);
   }
+  const FolderManager folders(defaults);
+  EXPECT_EQ(folders.GetFolder(Home), u"\\Application Data\\Torvi9");
+  EXPECT_EQ(ResolvePath(u"vlink4.dat", Home), Concat(FolderManager::Get().GetFolder(Home), u"\\vlink4.dat"));
 }
 
 // The download folder is the user's choice and starts unset; until then downloads land in the save folder, never

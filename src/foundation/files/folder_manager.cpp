@@ -24,6 +24,8 @@ WideString DefaultFolderPath(Folder folder) {
     case JsPlugins: return Concat(kDataFolder, u"jsplugins\\");
     case TempDownload: return Concat(kDataFolder, u"tmpdownload\\");
     case Secure: return Concat(kDataFolder, u"secure\\");
+    // The program's own folder is named as the device names it, without a separator at the end.
+    case Home: return WideString(kDataFolder.substr(0, kDataFolder.size() - 1));
     default: return WideString(kDataFolder);
   }
 }
@@ -42,7 +44,8 @@ FolderManager::FolderManager(const FolderPaths& paths) {
 
 void FolderManager::SetFolder(Folder folder, WideView path) {
   if (folder == Folder::Absolute || folder == Folder::Serialized) return;
-  paths_[static_cast<size_t>(folder)] = Concat(path, path.empty() || path.ends_with('\\') ? u"" : u"\\");
+  const bool ends_folder = path.empty() || path.ends_with('\\') || folder == Folder::Home;
+  paths_[static_cast<size_t>(folder)] = Concat(path, ends_folder ? u"" : u"\\");
 }
 
 WideString ResolvePath(WideView name, Folder folder) {
@@ -51,7 +54,9 @@ WideString ResolvePath(WideView name, Folder folder) {
   // Until the user picks a download folder, downloads go to the save folder, never to whatever folder the program
   // was started from.
   if (folder == Folder::Download && path_of(folder).empty()) folder = Folder::Save;
-  return Concat(path_of(folder), name);
+  const WideString& path = path_of(folder);
+  const bool needs_separator = !path.empty() && !name.empty() && !path.ends_with(u'\\') && !path.ends_with(u'/');
+  return Concat(path, needs_separator ? u"\\" : u"", name);
 }
 
 }  // namespace torvi

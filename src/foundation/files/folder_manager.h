@@ -45,7 +45,7 @@ inline constexpr WideView kDataFolder = u"\\Application Data\\Torvi9\\";
 /// Where every folder lies until a preference moves it.
 FolderPaths DefaultFolderPaths();
 
-/// The table of folder paths. A path that is not empty ends in a backslash.
+/// The table of folder paths. A path that is not empty ends in a backslash, except that of `Home`.
 class FolderManager : public Singleton<FolderManager> {
  public:
   explicit FolderManager(const FolderPaths& paths);
