@@ -69,7 +69,7 @@ EsRegExpConstructor::EsRegExpConstructor(EsRuntime& home, const EsNative& body) 
   }
 }
 
-void EsRegExpConstructor::SetLastMatch(EsString& subject, const EsRegExpMatch& match) {
+void EsRegExpConstructor::SetFirstMatchOfItsSize(EsString& subject, const EsRegExpMatch& match) {
   const bool is_first = match_.empty();
   match_ = match;
   unpublished_subject_ = &subject;

@@ -40,9 +40,15 @@ class EsRegExpConstructor final : public EsFunction {
  public:
   EsRegExpConstructor(EsRuntime& home, const EsNative& body);
 
-  void SetLastMatch(EsString& subject, const EsRegExpMatch& match);
+  /// After every match of a script: a match of as many groups as the last one is copied in place.
+  void SetLastMatch(EsString& subject, const EsRegExpMatch& match) {
+    if (match.size() != match_.size()) return SetFirstMatchOfItsSize(subject, match);
+    std::ranges::copy(match, match_.begin());
+    unpublished_subject_ = &subject;
+  }
 
  private:
+  void SetFirstMatchOfItsSize(EsString& subject, const EsRegExpMatch& match);
   void Trace(EsHeap& heap) override;
   void Refresh(EsAtom* name) override;
   void Publish();

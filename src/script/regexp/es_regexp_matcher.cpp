@@ -17,7 +17,10 @@ constexpr int kUnitsPerStep = 8;
 
 void EsRegExpMatcher::Start(const Ref<EsRegExpProgram>& program, int position, bool search) {
   if (program_ != program.get()) program_ = program;
-  registers_.assign(LoopRegister(program_->loop_count, 0), kUndefined);
+  // Most patterns have a few registers, and most searches run the pattern of the one before.
+  const auto registers = static_cast<size_t>(LoopRegister(program_->loop_count, 0));
+  if (registers_.size() != registers) registers_.resize(registers);
+  for (int& value : registers_) value = kUndefined;
   stack_.clear();
   start_ = position_ = position;
   node_ = 0;

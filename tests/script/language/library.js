@@ -40,6 +40,15 @@ is(["aaa".match(/a*?/g), "abc".match(/z/g), "abc".search("c")], [["", "", "", ""
 var sticky = /a/y, all = /(?P<letter>[a-z])(\d)?/g, found = all.exec("-b");
 is([found, found.index, found.letter, all.lastIndex, RegExp.$1, RegExp.leftContext], [["b", "b", , ], 1, "b", 2, "b", "-"]);
 is([all.exec("-b"), all.lastIndex, sticky.test("ba"), /b/("ab"), String(/a/gimx)], [null, 0, false, ["b"], "/a/gim"]);
+// The RegExp properties follow every match, of as many groups as the one before or not, and a failure leaves them.
+/(a)(b)/.test("-ab");
+var groups = [RegExp.$2, RegExp.rightContext];
+/(c)(d)/.test("cd+");
+groups.push(RegExp.$1 + RegExp.$2, RegExp.leftContext, RegExp.rightContext);
+/(e)/.test("xe");
+/(z)/.test("e");
+groups.push(RegExp.$1, RegExp.$2, RegExp.leftContext);
+is(groups, ["b", "", "cd", "", "+", "e", "", "x"]);
 throws(SyntaxError, "new RegExp('a', 'gg')");
 
 is([(255).toString(16), (-5).toString("2"), (2.5).toString(2), (1e20).toFixed(20).length, (0.5).toPrecision(3), (15).toExponential(), 1e21 + ""],
