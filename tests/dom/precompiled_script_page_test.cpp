@@ -51,7 +51,10 @@ class PrecompiledScriptPageTest : public PageTest {
 };
 
 TEST_F(PrecompiledScriptPageTest, AFileRunsInItsPlaceAndOneThatFailsItsChecksRunsNothing) {
-  const std::string good = Compiled(u"order.push('compiled'); document.write('<b>written</b> ');");
+  // The file holds the instructions as compiled, whatever the engine runs in their place once it has checked them.
+  const std::string good = Compiled(
+      u"(function (n) { for (var i = 0, s = 0; i < n; i++) s += i & 3; order.push('compiled' + s); })(6);"
+      u" document.write('<b>written</b> ');");
   // The digest is a file's last 32 bytes: a byte changed before it, or a file cut short, is refused.
   const std::string touched = Compiled(u"order.push('touched');").replace(20, 1, "\x7f");
   const std::string cut = Compiled(u"order.push('cut');").substr(0, 40);
@@ -74,7 +77,7 @@ TEST_F(PrecompiledScriptPageTest, AFileRunsInItsPlaceAndOneThatFailsItsChecksRun
 
   const uint32_t before = MessageConsole::Get().LastId();
   LoadUrl(server_->Address("/page.html"));
-  EXPECT_EQ(ScriptStatus(), "a,compiled,z");
+  EXPECT_EQ(ScriptStatus(), "a,compiled7,z");
   EXPECT_EQ(Text(), "written after");
   const std::vector<std::string> messages = MessagesSince(before);
   ASSERT_EQ(messages.size(), 2u);

@@ -2,6 +2,7 @@
 
 #include "script/bytecode/es_precompiled_program.h"
 #include "script/compiler/es_compiler.h"
+#include "script/interpreter/es_fused_runs.h"
 
 namespace torvi {
 namespace {
@@ -15,7 +16,8 @@ class Writer {
     Number(code.words.size(), 4);
     Number(code.constants.size(), 4);
     Number(0, 4);  // The reader works out the stack depth for itself.
-    for (const EsInstruction word : code.words) Number(word.word, 4);
+    // Checked code has the interpreter's own instructions in place of some runs; a file carries those they stand for.
+    for (const EsInstruction word : code.words) Number(EsUnfused(word).word, 4);
     for (const EsCell* constant : code.constants)
       if (!WriteConstant(*constant)) return false;
     return true;
