@@ -1,3 +1,4 @@
+#include "document/document_parts.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
@@ -9,6 +10,7 @@
 #include "dom/window/dom_window_natives.h"
 #include "dom/window/timer_nesting.h"
 #include "foundation/arithmetic.h"
+#include "foundation/console/message_console.h"
 
 namespace torvi {
 namespace {
@@ -53,6 +55,14 @@ class IntervalPacer final : public EsThreadListener {
 
 namespace {
 
+void ReportCompileError(DomEnvironment& environment, std::string_view context, WideString message) {
+  const DocumentParts* document = environment.GetDocumentParts();
+  PostConsoleMessage({.source = ConsoleSource::JavaScript,
+                      .url = document ? document->GetUrl().UniName() : WideString(),
+                      .context = FromLatin1(context),
+                      .message = std::move(message)});
+}
+
 /// A code text or a function with the arguments it is called with; anything else sets no timer.
 DomResult<EsExportedValue> SetTimer(DomWindow& window, const DomCall& call, const EsExportedValue& code,
                                     std::optional<double> delay, std::span<const EsExportedValue> extra,
@@ -72,12 +82,18 @@ DomResult<EsExportedValue> SetTimer(DomWindow& window, const DomCall& call, cons
 
   if (const WideString* text = std::get_if<WideString>(&code)) {
     const WideView pieces[] = {*text};
+    const std::string_view context = repeat ? "in call to setInterval" : "in call to setTimeout";
     std::unique_ptr<EsProgram> program;
+    WideString error;
+    int line = 0;
     const Status status = runtime.CompileProgram(
-        {.source_pieces = pieces, .description = repeat ? "in call to setInterval" : "in call to setTimeout"}, program);
+        {.source_pieces = pieces, .description = context, .error_text = &error, .error_line = &line}, program);
     if (status == STATUS_NO_MEMORY) return DomFailure::NoMemory();
-    // Code that does not compile sets no timer.
-    if (status != STATUS_OK || !program) return EsExportedValue();
+    // Code that does not compile sets no timer, and the console says why.
+    if (status != STATUS_OK || !program) {
+      if (IsError(status)) ReportCompileError(environment, context, Concat(error, u" at line ", ToWideString(line)));
+      return EsExportedValue();
+    }
     thread->SetProgram(std::move(program));
   } else if (EsObject* const* function = std::get_if<EsObject*>(&code); function && *function) {
     if (thread->SetCall(**function, extra) != STATUS_OK) return DomFailure::NoMemory();

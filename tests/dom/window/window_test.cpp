@@ -7,6 +7,7 @@
 #include "browsing/document_manager.h"
 #include "browsing/tabs/tab_manager.h"
 #include "browsing/tabs/window_commander_manager.h"
+#include "foundation/console/message_console.h"
 #include "prefs/collections/script_prefs.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
@@ -135,6 +136,20 @@ TEST_F(WindowTest, TimersRunInTheirOrderAndCanBeCleared) {
   clock.Advance(250);
   Run();
   EXPECT_EQ(ScriptStatus(), "text,t12,i1,i2,i3");
+}
+
+TEST_F(WindowTest, TimerCodeThatDoesNotCompileSetsNoTimerAndTheConsoleSaysWhere) {
+  const uint32_t before = MessageConsole::Get().LastId();
+  LoadHtml("<script>status = [setTimeout('a b', 0), setInterval('(', 0)].join();</script>");
+  EXPECT_EQ(ScriptStatus(), ",");
+  std::vector<std::string> reports;
+  for (uint32_t id = before + 1; id <= MessageConsole::Get().LastId(); ++id) {
+    const ConsoleMessage* message = MessageConsole::Get().GetMessage(id);
+    if (message && message->source == ConsoleSource::JavaScript)
+      reports.push_back(ToUtf8(message->context) + ": " + ToUtf8(message->message));
+  }
+  EXPECT_EQ(reports, (std::vector<std::string>{"in call to setTimeout: Syntax error at line 1",
+                                               "in call to setInterval: Syntax error at line 1"}));
 }
 
 TEST_F(WindowTest, ZeroDelayTimersThatSetEachOtherSlowDownAfterFifty) {
