@@ -110,9 +110,19 @@ class Peephole {
  private:
   void Add(EsInstruction instruction) {
     code_[size_++] = instruction;
-    while (size_ >= 2 && EndsSomePattern(Back(0).Opcode()) &&
-           (DropConversion() || DropUnusedValue() || FoldOperators() || FuseTypeTest()))
-      continue;
+    while (size_ >= 2 && Rewrite()) continue;
+  }
+
+  /// Each group of patterns is tried only after an opcode that one of them ends with.
+  bool Rewrite() {
+    const EsOpcode last = Back(0).Opcode();
+    if (!EndsSomePattern(last)) return false;
+    if (last == Pop) return DropUnusedValue();
+    if (DropConversion()) return true;
+    const bool folds =
+        last == Negate || last == Subtract || last == Not || last == JumpIfTrueLong || last == JumpIfFalseLong;
+    if (folds) return FoldOperators();
+    return last >= StrictEqual && last <= NotEqual && FuseTypeTest();
   }
 
   /// Whether a pattern below may end with the opcode: most instructions end none, and are passed at once. A new
@@ -204,9 +214,13 @@ class Peephole {
 
   EsInstruction Back(size_t distance) const { return code_[size_ - 1 - distance]; }
 
+  /// Compared from the last opcode back, where most patterns already differ.
   bool EndsWith(std::initializer_list<EsOpcode> opcodes) const {
-    return size_ >= opcodes.size() &&
-           std::ranges::equal(std::span(code_.data(), size_).last(opcodes.size()), opcodes, {}, &EsInstruction::Opcode);
+    if (size_ < opcodes.size()) return false;
+    const EsInstruction* word = code_.data() + size_;
+    for (const EsOpcode* opcode = opcodes.end(); opcode != opcodes.begin();)
+      if ((--word)->Opcode() != *--opcode) return false;
+    return true;
   }
 
   /// Never longer than the words it replaces.
