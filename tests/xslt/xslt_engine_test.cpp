@@ -490,6 +490,9 @@ TEST_F(XsltEngineTest, DisabledEscapingHoldsOnlyWhereTextGoesOutAsText) {
   EXPECT_EQ(TransformAtRoot("omit-xml-declaration='yes'",
                             "<xsl:variable name='v'>" + raw + "</xsl:variable><r><xsl:copy-of select='$v'/></r>"),
             "<r>&lt;b/></r>\n");
+  // In an element whose text goes out as CDATA, unescaped text leaves the section and stands as it is.
+  EXPECT_EQ(TransformAtRoot("omit-xml-declaration='yes' cdata-section-elements='r'", "<r>x" + raw + "y</r>"),
+            "<r><![CDATA[x]]><b/><![CDATA[y]]></r>\n");
 }
 
 TEST_F(XsltEngineTest, CopyingAnElementTakesItsNameButNotItsNamespaceNodes) {

@@ -260,8 +260,9 @@ bool XsltSerializer::Text(WideView text, bool disable_escaping) {
   element_has_content_ = true;
   last_was_text_ = true;
   if (!mixed_.empty()) mixed_.back() = true;
-  if (InCdataElement()) {
-    WriteCdata(text, disable_escaping);
+  // Unescaped text stands as it is, also where other text goes out as CDATA.
+  if (InCdataElement() && !disable_escaping) {
+    WriteCdata(text);
     return true;
   }
   CloseCdata();
@@ -366,12 +367,12 @@ bool XsltSerializer::InCdataElement() const {
 
 /// A section stays open across the texts of one element. "]]>" in the text ends it after "]]", and a new one
 /// starts with ">".
-void XsltSerializer::WriteCdata(WideView text, bool disable_escaping) {
+void XsltSerializer::WriteCdata(WideView text) {
   if (!std::exchange(cdata_open_, true)) out_ += u"<![CDATA[";
   for (size_t i = 0; i < text.size();) {
     const size_t start = i;
     const char32_t c = NextCodePoint(text, i);
-    if (!disable_escaping && !XmlIsChar(XmlVersion::Xml10, c)) continue;
+    if (!XmlIsChar(XmlVersion::Xml10, c)) continue;
     out_.append(text.substr(start, i - start));
     if (c == u'>' && out_.ends_with(u"]]>")) out_.insert(out_.size() - 1, u"]]><![CDATA[");
   }

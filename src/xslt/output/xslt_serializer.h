@@ -54,7 +54,7 @@ class XsltSerializer final : public XsltOutputHandler {
   /// the line indented. False for text output, which leaves them out.
   bool BeginMarkupNode();
   void WriteEscaped(WideView text, bool attribute);
-  void WriteCdata(WideView text, bool disable_escaping);
+  void WriteCdata(WideView text);
   void WriteHtmlText(WideView text);
   void WriteHtmlAttribute(WideView value);
   bool InRawTextElement() const;
