@@ -19,9 +19,9 @@ using platform::VirtualKey;
 
 /// What the page view shows of the current tab once it rests.
 struct Shown {
-  Rect view;    ///< In document units.
-  Rect buffer;  ///< The buffer's pixels that fill the viewport.
-  Size viewport;
+  Rect view;       ///< In document units.
+  Rect buffer;     ///< The buffer's pixels that fill the viewport.
+  Size viewport;   ///< The part of the page view that the page is laid out and zoomed for.
   bool in_buffer;  ///< Else part of it is the checkerboard of what was never painted.
   int zoom;
   int engine_scale;
@@ -48,7 +48,7 @@ class PageZoom : public RunningBrowser {
     PageView& page = MainWindow::Get().GetPageView();
     return {ZupoViewGetViewRect(tab),
             ZupoViewGetBufferRect(tab),
-            page.ClientRect().GetSize(),
+            page.GetViewRect().GetSize(),
             page.BufferBounds().Contains(ZupoViewGetBufferRect(tab)),
             ZupoViewGetZoomPercent(tab),
             ZupoWindowGetScale(tab),
@@ -141,11 +141,12 @@ TEST_F(PageZoom, AFramesetFillsTheScreenAtEveryZoom) {
   ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetTitle() == u"Frames"; }));
   ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
   const uint16_t left = platform::Color::Rgb(0x000080).To565(), right = platform::Color::Rgb(0x008000).To565();
-  // Left of the round button that brings the bars back, and below it.
+  // Left of the round button that brings the bars back, and above it, near the view's bottom and right edges, which
+  // stop 7 pixels short of the screen's beside the scroll bars.
   const auto fills_screen = [&] {
     const platform::Surface screen = Robot().Screenshot();
-    return screen.PixelAt({2, 797}) == left && screen.PixelAt({477, 700}) == right &&
-           screen.PixelAt({400, 797}) == right;
+    return screen.PixelAt({2, 790}) == left && screen.PixelAt({470, 700}) == right &&
+           screen.PixelAt({400, 790}) == right;
   };
   // Once the bars have made way for the page.
   const Shown overview = Settled(Look().zoom);
@@ -173,10 +174,14 @@ TEST_F(PageZoom, APageAsWideAsTheDeviceFillsTheScreenAtEveryZoom) {
   ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetTitle() == u"Device"; }));
   ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
   const uint16_t green = platform::Color::Rgb(0x008000).To565();
-  const auto fills_screen = [&] {
-    const platform::Surface screen = Robot().Screenshot();
-    return screen.PixelAt({2, 400}) == green && screen.PixelAt({477, 400}) == green;
+  // Near the view's right edge, which stops 7 pixels short of the screen's beside the vertical scroll bar.
+  const auto fills_to = [&](int right) {
+    return [this, green, right] {
+      const platform::Surface screen = Robot().Screenshot();
+      return screen.PixelAt({2, 400}) == green && screen.PixelAt({right, 400}) == green;
+    };
   };
+  const auto fills_screen = fills_to(470);
   const Shown start = Settled(Look().zoom);
   EXPECT_TRUE(WaitInRealTime(fills_screen, std::chrono::seconds(10)));
   for (const int step : {1, 2}) {
@@ -187,7 +192,9 @@ TEST_F(PageZoom, APageAsWideAsTheDeviceFillsTheScreenAtEveryZoom) {
   }
   Robot().Press(VirtualKey::F6);
   const Shown in = Settled(Look().zoom);
-  EXPECT_TRUE(WaitInRealTime(fills_screen, std::chrono::seconds(10))) << "zoomed in";
+  // A step in lands between whole percents, and the engine paints at the whole percent below, whose pixels are shown
+  // one to one: at 73.9 % the page's 640 units are 467 pixels, where the view holds 473.
+  EXPECT_TRUE(WaitInRealTime(fills_to(460), std::chrono::seconds(10))) << "zoomed in";
   // The page is as wide as the screen shows it, so there is nothing to pan to sideways.
   Robot().Do([&] { EXPECT_LE(ZupoWindowGetDocumentSize(MainWindow::Get().CurrentApiWindow()).width, in.view.width); });
 }
@@ -209,14 +216,15 @@ TEST_F(PageZoom, FixedContentAtTheBottomAndRightStaysOnTheScreenAtEveryZoom) {
   ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetTitle() == u"Fixed"; }));
   ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
   const uint16_t footer = platform::Color::Rgb(0x800000).To565(), button = platform::Color::Rgb(0x000080).To565();
-  // The footer's corners at the screen's bottom, left of the round button that brings the bars back, and the
-  // button's top right corner, wherever the zoom puts its top.
+  // The footer's corners at the view's bottom, left of the round button that brings the bars back, and the button's
+  // top right corner, wherever the zoom puts its top. The view stops 7 pixels short of the screen's bottom and right
+  // edges, beside the scroll bars.
   const auto in_place = [&] {
     const platform::Surface screen = Robot().Screenshot();
     bool button_at_edge = false;
-    for (int y = 0; y < 400 && !button_at_edge; ++y) button_at_edge = screen.PixelAt({479, y}) == button;
-    return screen.PixelAt({0, 799}) == footer && screen.PixelAt({400, 799}) == footer &&
-           screen.PixelAt({400, 790}) == footer && button_at_edge;
+    for (int y = 0; y < 400 && !button_at_edge; ++y) button_at_edge = screen.PixelAt({472, y}) == button;
+    return screen.PixelAt({0, 792}) == footer && screen.PixelAt({400, 792}) == footer &&
+           screen.PixelAt({400, 783}) == footer && button_at_edge;
   };
   const Shown start = Settled(Look().zoom);
   EXPECT_TRUE(WaitInRealTime(in_place, std::chrono::seconds(10))) << "at the overview";
@@ -228,6 +236,49 @@ TEST_F(PageZoom, FixedContentAtTheBottomAndRightStaysOnTheScreenAtEveryZoom) {
   Robot().Press(VirtualKey::F7);
   ASSERT_GE(Settled(Look().zoom).zoom, start.zoom);
   EXPECT_TRUE(WaitInRealTime(in_place, std::chrono::seconds(10))) << "zoomed out";
+}
+
+// The page is laid out and zoomed for the page area less a little more than the scroll bars, so that a bar never
+// covers what a page keeps at the right or bottom edge; the strip beside the bars goes on with the page.
+TEST_F(PageZoom, TheViewStopsShortOfTheScrollBars) {
+  LoopbackServer edges{[](const LoopbackServer::Exchange& exchange) {
+    std::string page =
+        "<title>Edges</title><body style='margin: 0; background: #ffffff'>"
+        "<div style='position: fixed; left: 0; width: 50%; bottom: 0; height: 20px; background: #800000'></div>"
+        "<div style='position: fixed; right: 0; top: 0; width: 20px; height: 40px; background: #000080'></div>";
+    for (int paragraph = 0; paragraph < 60; ++paragraph)
+      page += "<p>The quick brown fox jumps over the lazy dog. " + std::to_string(paragraph);
+    exchange.Respond(page, "Content-Type: text/html\r\n");
+  }};
+  const uint16_t footer = platform::Color::Rgb(0x800000).To565(), box = platform::Color::Rgb(0x000080).To565();
+  // The skin's bars are 6 pixels thick on both screens; the view leaves them that and a fifth more.
+  constexpr int kRoom = 7;
+  for (const Size size : {Size{480, 800}, Size{240, 320}}) {
+    const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+    Quit();
+    Start(edges.Address("/"), size);
+    ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetTitle() == u"Edges"; }));
+    ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+    // The bars may make way for the page meanwhile, so the view's place is read with each screenshot.
+    Rect area, view;
+    const auto at_view_edges = [&] {
+      Shown shown;
+      Robot().Do([&] {
+        const PageView& page = MainWindow::Get().GetPageView();
+        area = page.ScreenRect();
+        view = page.GetViewRect().Offset(area.Origin());
+        shown = Now();
+      });
+      const platform::Surface screen = Robot().Screenshot();
+      const int right = view.Right() - 1, bottom = view.Bottom() - 1;
+      // At rest the engine paints the view's size: it is the viewport that the page is laid out for.
+      return !shown.moving && shown.buffer.GetSize() == view.GetSize() && screen.PixelAt({right, view.y + 5}) == box &&
+             screen.PixelAt({right + 1, view.y + 5}) != box && screen.PixelAt({view.x + 10, bottom}) == footer &&
+             screen.PixelAt({view.x + 10, bottom + 1}) != footer;
+    };
+    EXPECT_TRUE(WaitInRealTime(at_view_edges, std::chrono::seconds(10))) << name;
+    EXPECT_EQ(view, Rect::FromEdges(area.x, area.y, area.Right() - kRoom, area.Bottom() - kRoom)) << name;
+  }
 }
 
 // The browser's own pages, and the page that shows another's source under the name "Page Info", are drawn at the

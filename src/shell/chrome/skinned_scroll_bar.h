@@ -25,6 +25,8 @@ class SkinnedScrollBar : public platform::Window {
   void SetKnobImages(std::array<platform::Picture, 3> pieces);
   /// Across the bar; from the middle image once the skin is read.
   int Thickness() const { return thickness_; }
+  /// Whether the skin gave the bar its images; a bar without them is never shown and takes no room from the page.
+  bool IsCreated() const { return created_; }
 
   void SetTrackLength(int length);
   /// In page pixels, as the position and the page size.

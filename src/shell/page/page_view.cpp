@@ -92,9 +92,17 @@ void PageView::OnLayout() {
   horizontal_bar_.SetTrackLength(frame.width - vertical_bar_.Thickness());
   if (!horizontal_bar_.Create(frame)) horizontal_bar_.SetShown(false);
   progress_.SetBounds({0, 0, Width(), progress_.PreferredHeight(Width())});
-  if (ClientRect().IsEmpty() || std::exchange(viewport_, ClientRect().GetSize()) == ClientRect().GetSize()) return;
+  const Size viewport = GetViewRect().GetSize();
+  if (viewport.IsEmpty() || std::exchange(viewport_, viewport) == viewport) return;
   ZupoScreenSetViewport(viewport_);
   RevealField();
+}
+
+Rect PageView::GetViewRect() const {
+  const auto room = [](const SkinnedScrollBar& bar) { return bar.IsCreated() ? bar.Thickness() * 12 / 10 : 0; };
+  const Rect client = ClientRect();
+  return Rect::FromEdges(client.x, client.y, client.Right() - room(vertical_bar_),
+                         client.Bottom() - room(horizontal_bar_));
 }
 
 bool PageView::HandleEvent(const ZupoEvent& event) {
@@ -175,8 +183,12 @@ platform::SurfaceView PageView::Painted() const {
 }
 
 void PageView::OnPaint(const platform::DeviceContext& context) {
-  const Rect source = ZupoViewGetBufferRect(painted_window_);
-  if (source.IsEmpty()) return context.Fill(ClientRect(), theme::kSurface);
+  const Rect shown = ZupoViewGetBufferRect(painted_window_);
+  if (shown.IsEmpty()) return context.Fill(ClientRect(), theme::kSurface);
+  // The strip beside the view, under the scroll bars, goes on with what the engine painted past the view's edges, at
+  // the view's scale, rather than standing empty.
+  const Rect source = {shown.x, shown.y, Scale(Width(), shown.width, viewport_.width),
+                       Scale(Height(), shown.height, viewport_.height)};
   if (!BufferBounds().Contains(source)) PaintUnrendered(context, source);
   context.Blit(Painted(), source, ClientRect());
   const int thickness = std::max(2, theme::Units(0.25f));
@@ -194,8 +206,8 @@ void PageView::SetHeldLink(std::vector<Rect> boxes) {
 
 Rect PageView::BufferToClient(const Rect& rect) const {
   const Rect shown = ZupoViewGetBufferRect(window_);
-  const auto x = [&](int value) { return Scale(value - shown.x, Width(), shown.width); };
-  const auto y = [&](int value) { return Scale(value - shown.y, Height(), shown.height); };
+  const auto x = [&](int value) { return Scale(value - shown.x, viewport_.width, shown.width); };
+  const auto y = [&](int value) { return Scale(value - shown.y, viewport_.height, shown.height); };
   return Rect::FromEdges(x(rect.x), y(rect.y), x(rect.Right()), y(rect.Bottom()));
 }
 
@@ -227,7 +239,8 @@ void PageView::HideScrollBars() {
 
 Point PageView::BufferToScreen(Point point) const {
   const Rect shown = ZupoViewGetBufferRect(window_);
-  return ToScreen({Scale(point.x - shown.x, Width(), shown.width), Scale(point.y - shown.y, Height(), shown.height)});
+  return ToScreen({Scale(point.x - shown.x, viewport_.width, shown.width),
+                   Scale(point.y - shown.y, viewport_.height, shown.height)});
 }
 
 Rect PageView::BufferToDocument(const Rect& rect) const {

@@ -29,6 +29,9 @@ class PageView : public platform::Window {
   ZupoScreen GetScreen() const { return screen_.screen; }
   /// The rectangle that each tab has in the buffer.
   Rect BufferBounds() const { return Rect::At({}, screen_.pixels.size); }
+  /// The part of this window that the page is laid out and zoomed for: all of it less a little more than the scroll
+  /// bars along its right and bottom edges, so that a bar never covers what the page keeps at an edge.
+  Rect GetViewRect() const;
   /// Sets its bounds so that the page stands still when a bar comes or goes above it.
   void Place(const Rect& bounds);
   void ShowTab(ZupoWindow window);
