@@ -780,6 +780,21 @@ TEST_F(NavigationTest, ATargetNeverReachesTheFramesOfAnotherSite) {
   EXPECT_EQ(ToUtf8(maker.tabs[1]->Commander().GetCurrentUrlName()), server_.Address("/one"));
 }
 
+// A frame that holds only its blank page has the origin of the page around it, whose script address then runs in it;
+// a frame that shows a page of another site is left to that page.
+TEST_F(NavigationTest, AnEmptyFrameRunsAScriptAddressOfThePageAroundIt) {
+  LoopbackServer other_site([](const Exchange& exchange) { exchange.Respond("<p>other", kHtml); });
+  Serve("/", "<iframe id=empty></iframe><iframe id=foreign src='" + other_site.Address() +
+                 "'></iframe><script>onload = function() {"
+                 "document.getElementById('empty').src = \"javascript:parent.status = 'ran'; '<p id=written>written'\";"
+                 "document.getElementById('foreign').src = \"javascript:'<p id=taken>taken'\"; }</script>");
+  Visit("/");
+  for (int step = 0; step < 3; ++step) Settle();
+  EXPECT_EQ(ScriptStatus(), "ran");
+  EXPECT_TRUE(HasElement("written"));
+  EXPECT_FALSE(HasElement("taken"));
+}
+
 TEST_F(NavigationTest, ADownloadIsOfferedUnderAHarmlessNameAndThePageStays) {
   Serve("/", "stays");
   Serve("/get", "PKdata",

@@ -74,4 +74,8 @@ bool AreRelatedDocuments(const FramesDocument* a, const FramesDocument* b) {
   return &source_a == &source_b || OriginOf(source_a) == OriginOf(source_b);
 }
 
+bool HasOriginOf(const FramesDocument& document, const Url& url) {
+  return !url.IsEmpty() && OriginOf(OriginDocument(document)) == UrlOrigin::Of(url.Final());
+}
+
 }  // namespace torvi

@@ -13,5 +13,7 @@ ServerName* GetDocumentHost(const FramesDocument& document, const Url& document_
 
 /// Whether two documents have one origin, which a blank document takes from its parent or opener.
 bool AreRelatedDocuments(const FramesDocument* a, const FramesDocument* b);
+/// Whether a page at `url` has the document's origin, taken as AreRelatedDocuments takes it.
+bool HasOriginOf(const FramesDocument& document, const Url& url);
 
 }  // namespace torvi

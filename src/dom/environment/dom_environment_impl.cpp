@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "browsing/document_manager.h"
+#include "browsing/documents/document_origin.h"
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "document/document_profile.h"
@@ -31,6 +32,7 @@
 #include "network/server_name.h"
 #include "prefs/collections/script_prefs.h"
 #include "svg/svg_engine.h"
+#include "url/url_origin.h"
 
 namespace torvi {
 
@@ -171,6 +173,8 @@ bool DomEnvironmentImpl::IsSameOriginAsDocument(const Url& url) const {
 
 bool DomEnvironmentImpl::MayRunJavascriptUrl(const Url& source) const {
   if (!frames_document_) return false;
+  // A blank page has not got an origin of its own: it runs the script addresses of the page that it takes one from.
+  if (IsAboutBlank(frames_document_->GetUrl()) && HasOriginOf(*frames_document_, source)) return true;
   return CheckSecurity(SecurityCheck::DomOrigin, SecurityCheckContext::FromUrl(source),
                        SecurityCheckContext::FromEnvironment(*this));
 }
