@@ -19,9 +19,11 @@ WideString QualifiedName(NamespaceIndex ns, WideView local_part) {
   return XmlNamespaceTable::Get().MakeName(ns, local_part).QName();
 }
 
-const XmlElementDecl* FindDeclaration(const HtmlElement& element, const DocumentContext& context) {
+const XmlElementDecl* FindDeclaration(const HtmlElement& element, const DocumentContext& context,
+                                      const XmlDtd* dtd = nullptr) {
   const XmlDocumentInfo* info = context.profile ? context.profile->xml_document_info() : nullptr;
-  return info && info->dtd ? info->dtd->elements.Find(QualifiedName(element.ns_index(), element.GetName())) : nullptr;
+  if (info && info->dtd) dtd = info->dtd.get();
+  return dtd ? dtd->elements.Find(QualifiedName(element.ns_index(), element.GetName())) : nullptr;
 }
 
 void ForgetHandler(HtmlElement& element, const DocumentContext& context, const HtmlAttrEntry& entry) {
@@ -117,10 +119,10 @@ void SetBooleanAttribute(HtmlElement& element, const DocumentContext& context, H
 }
 
 void DomRemoveAttribute(HtmlElement& element, const DocumentContext& context, WideView name,
-                        std::optional<NamespaceIndex> ns) {
+                        std::optional<NamespaceIndex> ns, const XmlDtd* dtd) {
   const HtmlAttrEntry* entry = element.FindAttr(name, ns, element.name_case());
   if (!entry) return;
-  const XmlElementDecl* declaration = FindDeclaration(element, context);
+  const XmlElementDecl* declaration = FindDeclaration(element, context, dtd);
   const XmlAttributeDecl* declared =
       declaration ? declaration->attributes.Find(QualifiedName(entry->ns, name)) : nullptr;
   if (declared && declared->HasDefaultValue())

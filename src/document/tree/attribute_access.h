@@ -9,6 +9,8 @@
 
 namespace torvi {
 
+struct XmlDtd;
+
 /// The attributes that the markup or a script gave, in order.
 std::vector<const HtmlAttrEntry*> DomAttributes(const HtmlElement& element);
 /// How many there are, and the one at `index` of them, null past the last, without listing them.
@@ -28,9 +30,10 @@ void DomSetAttribute(HtmlElement& element, const DocumentContext& context, WideV
                      WideView value, bool specified = true);
 void DomSetNumberAttribute(HtmlElement& element, const DocumentContext& context, HtmlAttr attr, int value);
 void SetBooleanAttribute(HtmlElement& element, const DocumentContext& context, HtmlAttr attr, bool on);
-/// An attribute for which the DTD has a default takes that value.
+/// An attribute for which the DTD has a default takes that value. `dtd` is that of a document that no frame shows,
+/// such as one a script parsed, whose declarations the context cannot give.
 void DomRemoveAttribute(HtmlElement& element, const DocumentContext& context, WideView name,
-                        std::optional<NamespaceIndex> ns);
+                        std::optional<NamespaceIndex> ns, const XmlDtd* dtd = nullptr);
 /// Gives a new element the attributes for which the document's DTD has defaults.
 void ApplyDtdDefaults(HtmlElement& element, const DocumentContext& context);
 /// Replaces `searched` in every text attribute value. A value that starts with U+FEFF loses that mark and has

@@ -20,6 +20,7 @@
 #include "script/heap/es_string.h"
 #include "script/objects/es_object.h"
 #include "xml/names/xml_namespace_table.h"
+#include "xml/xml_document_info.h"
 
 namespace torvi {
 namespace {
@@ -299,6 +300,12 @@ Status DomElement::FireAttrModifiedByName(EsThread* thread, WideView name, AttrN
   return FireAttrModified(thread, *attr, previous, next);
 }
 
+const XmlDtd* DomElement::OwnDtd() const {
+  const DomDocument* owner = GetOwnerDocument();
+  const XmlDocumentInfo* info = owner ? owner->GetXmlDocumentInfo() : nullptr;
+  return info ? info->dtd.get() : nullptr;
+}
+
 Status DomElement::SetOrRemoveAttribute(WideView name, AttrNamespace ns, std::optional<WideView> value,
                                         DomRuntime* caller) {
   HtmlElement* element = GetTreeElement();
@@ -321,7 +328,7 @@ Status DomElement::SetOrRemoveAttribute(WideView name, AttrNamespace ns, std::op
       DomSetAttribute(*element, context, existing && !ns ? existing->Name() : name, index, *value);
     } else {
       if (attr) attr->Detach();
-      DomRemoveAttribute(*element, context, name, ns);
+      DomRemoveAttribute(*element, context, name, ns, OwnDtd());
     }
   }
   if (!listeners) return STATUS_OK;

@@ -13,6 +13,7 @@ namespace torvi {
 
 class DomAttr;
 class DomHTMLCollection;
+struct XmlDtd;
 
 /// NamespaceIndex::None is no namespace; nullopt is any, as the forms without a namespace ask.
 using AttrNamespace = std::optional<NamespaceIndex>;
@@ -100,6 +101,8 @@ class DomElement : public DomNode {
   explicit DomElement(DomDocument* owner);
 
  private:
+  /// The DTD of the document the element belongs to, for a document that no frame shows.
+  const XmlDtd* OwnDtd() const;
   DomResult<std::optional<WideString>> ReadAttribute(const DomCall& call, WideView name, AttrNamespace ns);
   DomResult<bool> HasNamedAttribute(WideView name, AttrNamespace ns);
   DomResult<void> ChangeAttribute(const DomCall& call, WideView name, AttrNamespace ns, std::optional<WideView> value);

@@ -66,6 +66,14 @@ TEST_F(LoadAndSaveTest, ParsesTextIntoANewDocument) {
   for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << c.script;
 }
 
+// A removed attribute of a parsed document takes the default of the document's own DTD again.
+TEST_F(LoadAndSaveTest, AParsedDocumentKeepsItsDeclaredDefaults) {
+  EXPECT_EQ(Run("var r = parse('<!DOCTYPE r [<!ATTLIST r kind CDATA \"plain\">]><r kind=\"own\" other=\"o\"/>')"
+                ".documentElement; r.removeAttribute('kind'); r.removeAttribute('other');"
+                "[r.getAttribute('kind'), r.hasAttribute('other')].join()"),
+            "plain,false");
+}
+
 TEST_F(LoadAndSaveTest, TheSerializerFollowsItsSettings) {
   const std::string setup = "var s = impl.createLSSerializer(), c = s.domConfig;";
   const ScriptCase cases[] = {
