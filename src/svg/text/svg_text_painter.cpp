@@ -532,10 +532,11 @@ class TextLayout {
   static float BaselineShift(const LayoutProperties& style) {
     const CssValue& shift = style.svg_own.baseline_shift;
     const float size = style.specified_font_size;
-    if (shift.Is(CssKeyword::Sub)) return -0.2f * size;
-    if (shift.Is(CssKeyword::Super)) return 0.4f * size;
+    // sub and super move by half the font size, and a percentage is one of the font size.
+    if (shift.Is(CssKeyword::Sub)) return -0.5f * size;
+    if (shift.Is(CssKeyword::Super)) return 0.5f * size;
     if (!shift.IsNumber()) return 0;
-    return shift.unit() == CssUnit::Percent ? shift.number() / 100 * size * 1.1f : shift.number();
+    return shift.unit() == CssUnit::Percent ? shift.number() * 0.01f * size : shift.number();
   }
 
   void AddText(HtmlElement& leaf, WideView text, size_t run_index, bool preserve) {

@@ -301,6 +301,20 @@ TEST_F(SvgTextLayoutTest, TheLastRotateValueGoesOnTurningTheCharactersAfterIt) {
   EXPECT_FALSE(third_turned("0"));
 }
 
+TEST_F(SvgTextLayoutTest, ABaselineShiftMovesTheGlyphsByItsShareOfTheFontSize) {
+  // A box 20 high stands on the baseline at 50, so its top row is 30 unless the shift moves it.
+  const auto top = [&](std::string_view shift) {
+    LoadSvg(kBoxFont + "<text x='10' y='50' font-family='Boxes' font-size='20' fill='red'><tspan baseline-shift='" +
+            std::string(shift) + "'>b</tspan></text>");
+    return Extent({0, 0, 200, 100}, kRed, true).first;
+  };
+  const struct {
+    std::string_view shift;
+    int top;
+  } cases[] = {{"baseline", 30}, {"super", 20}, {"sub", 40}, {"100%", 10}, {"-25%", 35}, {"4", 26}, {"0.5em", 20}};
+  for (const auto& [shift, expected] : cases) EXPECT_NEAR(top(shift), expected, 1) << shift;
+}
+
 TEST_F(SvgTextLayoutTest, SmallCapitalsDrawWhatIsNotUpperCaseAsSmallerCapitals) {
   LoadSvg("<text x='10' y='80' font-size='60' fill='red' font-variant='small-caps'>Hh</text>");
   const auto [left, right] = Extent({0, 0, 200, 100}, kRed);
