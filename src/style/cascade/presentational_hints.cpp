@@ -85,9 +85,13 @@ class HintCollector {
       if (!property || (is_size && !takes_size)) continue;
       SvgSupport* svg = SvgSupport::TryGet();
       const std::optional<WideString> animated = svg ? svg->GetAnimatedPresentationText(attribute) : std::nullopt;
-      std::ranges::move(
-          CssParseDomPropertyValue(*property, animated ? *animated : element_.AttrValueText(attribute), options),
-          std::back_inserter(hints_));
+      const WideString text = animated ? *animated : WideString(element_.AttrValueText(attribute));
+      // A text area's lines align to the start or the end of its width, which CSS calls left and right.
+      if (property == Property::TextAlign && (text == u"start" || text == u"end")) {
+        Add(Property::TextAlign, text == u"start" ? Keyword::Left : Keyword::Right);
+        continue;
+      }
+      std::ranges::move(CssParseDomPropertyValue(*property, text, options), std::back_inserter(hints_));
     }
   }
 

@@ -213,6 +213,26 @@ TEST_F(SvgTextLayoutTest, ATextAreaBreaksItsLinesToItsWidthAndCutsThemAtItsHeigh
   EXPECT_EQ(CountPixels({40, 0, 60, 100}, kRed), 0);
 }
 
+TEST_F(SvgTextLayoutTest, ATextAreaPutsItsLinesWhereItsTextAlignSays) {
+  // Two boxes 6 wide in an area from 10 to 110.
+  const auto columns = [&](std::string_view align) {
+    LoadSvg(kBoxFont +
+            "<textArea x='10' y='0' width='100' font-family='Boxes' font-size='20' fill='red' "
+            "text-align='" +
+            std::string(align) + "'>bb</textArea>");
+    return Extent({0, 0, 200, 100}, kRed);
+  };
+  const struct {
+    std::string_view align;
+    int left, right;
+  } cases[] = {{"start", 10, 21}, {"center", 54, 65}, {"end", 98, 109}};
+  for (const auto& [align, left, right] : cases) {
+    const auto [first, last] = columns(align);
+    EXPECT_NEAR(first, left, 1) << align;
+    EXPECT_NEAR(last, right, 1) << align;
+  }
+}
+
 TEST_F(SvgTextLayoutTest, ASoftHyphenInATextAreaShowsOnlyWhereTheLineBreaksAfterIt) {
   // Monospace 20 pixels: 12 pixels a character.
   const auto extent = [&](int width, std::string_view text) {
