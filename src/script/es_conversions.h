@@ -11,6 +11,7 @@ namespace torvi {
 
 inline bool EsToBoolean(EsValue value) {
   if (value.IsBoolean()) return value.IsTrue();
+  if (value.IsInt32()) return value.AsInt32() != 0;
   if (value.IsNumber()) return value.AsNumber() < 0 || value.AsNumber() > 0;
   return value.IsString() ? value.AsString()->Length() > 0 : value.IsObject();
 }
