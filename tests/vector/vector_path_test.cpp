@@ -357,6 +357,20 @@ TEST(VectorPathTest, DashesOfAClosedPathJoinOnlyWhenOneDashGoesRound) {
     EXPECT_TRUE(on_side(s.from) && on_side(s.to));
     EXPECT_TRUE(s.from.x == s.to.x || s.from.y == s.to.y);
   }
+  // A dash that runs through the start point is one piece there: its outline turns the corner with a join, where
+  // two dashes that merely meet would leave the corner bare.
+  VectorPath framed, frame_dashes, outline;
+  framed.line_width = 2;
+  framed.line_join = LineJoin::Miter;
+  framed.miter_limit = 10;
+  square(framed);
+  float frame_pattern[] = {30, 2};
+  ASSERT_EQ(framed.Dash(frame_dashes, 0, 2, frame_pattern, -1), STATUS_OK);
+  ASSERT_EQ(frame_dashes.Stroke(outline, 0.1f, 0), STATUS_OK);
+  EXPECT_TRUE(outline.Contains(-0.9f, -0.9f, false));
+  EXPECT_TRUE(outline.Contains(20.9f, -0.9f, false));
+  EXPECT_FALSE(outline.Contains(0, 17, false));  // the gap from 62 to 64 of the way round
+  EXPECT_FALSE(outline.Contains(10, 10, false));
   // One dash all the way round closes with a stroked segment, so the stroke joins at the start.
   VectorPath round, whole;
   square(round);

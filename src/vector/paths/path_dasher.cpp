@@ -113,12 +113,52 @@ Status VectorPath::Dash(VectorPath& destination, float offset, int count, float*
     RETURN_IF_ERROR(add(segment.to, phase.on));
     phase.remaining -= static_cast<float>(length - walked);
   }
-  if (IsClosed()) {
-    // Only a path drawn as one dash can join its ends: a close of the last of several dashes would cut across.
-    const bool joined = destination.SegmentCount() > 0 && destination.IsStroked(0) && !destination.HasSeveralSubpaths();
-    RETURN_IF_ERROR(destination.ClosePath(joined));
+  if (!IsClosed()) return STATUS_OK;
+  const int segments = destination.SegmentCount();
+  const bool starts_with_dash = segments > 0 && destination.IsStroked(0);
+  // Only a path drawn as one dash can close itself: a close of the last of several dashes would cut across.
+  if (!destination.HasSeveralSubpaths()) return destination.ClosePath(starts_with_dash);
+  // A dash that runs on through the start point is one dash there, which the stroke turns with a join.
+  if (starts_with_dash && !several_subpaths_ && destination.IsStroked(segments - 1))
+    return JoinDashAtStart(destination);
+  return destination.ClosePath(false);
+}
+
+/// Makes the last dash, which ends where the first one begins, go on into the first: the dashes become the last
+/// one continued by the first, then those between them.
+Status VectorPath::JoinDashAtStart(VectorPath& dashes) {
+  const int count = dashes.SegmentCount();
+  int first_end = 0;
+  while (first_end < count && dashes.IsStroked(first_end)) ++first_end;
+  int last_start = count;
+  while (last_start > first_end && dashes.IsStroked(last_start - 1)) --last_start;
+  if (last_start == first_end) return dashes.ClosePath(false);
+
+  VectorPath joined;
+  RETURN_IF_ERROR(joined.Reset(count));
+  joined.line_join = dashes.line_join;
+  joined.line_cap = dashes.line_cap;
+  joined.miter_limit = dashes.miter_limit;
+  joined.line_width = dashes.line_width;
+  const VectorPoint tail = dashes.GetSegment(last_start).from;
+  RETURN_IF_ERROR(joined.MoveTo(tail.x, tail.y));
+  const auto line_to = [&](int i) {
+    const VectorPoint to = dashes.GetSegment(i).to;
+    return joined.LineTo(to.x, to.y);
+  };
+  for (int i = last_start; i < count; ++i) RETURN_IF_ERROR(line_to(i));
+  for (int i = 0; i < first_end; ++i) RETURN_IF_ERROR(line_to(i));
+  for (int i = first_end; i < last_start; ++i) {
+    // The closes that moves added come again with the moves.
+    if (dashes.IsStroked(i)) {
+      RETURN_IF_ERROR(line_to(i));
+    } else if (dashes.IsMove(i)) {
+      const VectorPoint to = dashes.GetSegment(i).to;
+      RETURN_IF_ERROR(joined.MoveTo(to.x, to.y));
+    }
   }
-  return STATUS_OK;
+  RETURN_IF_ERROR(joined.ClosePath(false));
+  return dashes.Copy(joined);
 }
 
 }  // namespace torvi

@@ -101,6 +101,7 @@ class VectorPath {
 
   [[nodiscard]] Status AddBlock();
   [[nodiscard]] Status AppendSegment(VectorPoint to, uint8_t flags);
+  [[nodiscard]] static Status JoinDashAtStart(VectorPath& dashes);
   [[nodiscard]] Status FlattenCubic(VectorPoint p0, VectorPoint c1, VectorPoint c2, VectorPoint p3, float tolerance,
                                     int depth);
   VectorPoint PointAt(int index) const;
