@@ -229,38 +229,55 @@ size_t PlainRunInString(const char16_t* units, size_t count, char16_t quote) {
   return length;
 }
 
+/// A long text is seldom a name, and is not worth a place in the atom table.
+EsString* TextOfLiteral(WideView literal) {
+  return literal.size() > kLongestAtomLiteral ? EsString::FromText(literal) : EsAtom::FromText(literal);
+}
+
 }  // namespace
 
-/// Most literals hold no escape, and their atom is made from the source itself; otherwise the runs between escapes are
-/// gathered.
+/// Most literals hold no escape, and their atom is made from the source itself.
 EsTokenKind EsLexer::ScanString(EsToken& token) {
   const char16_t quote = source_[position_++];
+  const size_t first = position_;
+  position_ += PlainRunInString(source_.data() + position_, source_.size() - position_, quote);
+  if (AtEnd() || (source_[position_] != quote && source_[position_] != '\\')) return EsTokenKind::Error;
+  if (source_[position_] == '\\') return ScanEscapedString(token, quote, first);
+  token.text = TextOfLiteral(source_.substr(first, position_++ - first));
+  return EsTokenKind::String;
+}
+
+/// The runs between escapes and what each escape stands for are gathered in room kept for all literals, so that the
+/// text is written at once and moved only as the room grows. Copies of a scanner, which look ahead, share it.
+EsTokenKind EsLexer::ScanEscapedString(EsToken& token, char16_t quote, size_t first) {
+  thread_local WideString escaped_text;
   const char16_t* const units = source_.data();
   const size_t size = source_.size();
-  WideString text;
-  size_t run = position_;
+  size_t length = 0;
+  size_t run = first;
   while (true) {
-    const size_t position = position_ + PlainRunInString(units + position_, size - position_, quote);
-    position_ = position;
-    if (AtEnd()) break;
-    const char16_t c = units[position];
-    const WideView run_text = source_.substr(run, position - run);
-    if (c == quote) {
-      ++position_;
-      const WideView literal = text.empty() ? run_text : WideView(text += run_text);
-      // A long text is seldom a name, and is not worth a place in the atom table.
-      token.text = literal.size() > kLongestAtomLiteral ? EsString::FromText(literal) : EsAtom::FromText(literal);
-      return EsTokenKind::String;
-    }
-    if (c != '\\') break;  // a line terminator
-    text += run_text;
+    // The run, and the unit of the escape after it.
+    const size_t needed = length + (position_ - run) + 1;
+    if (needed > escaped_text.size()) escaped_text.resize(std::max(needed, 2 * escaped_text.size()));
+    length = static_cast<size_t>(std::copy(units + run, units + position_, escaped_text.data() + length) -
+                                 escaped_text.data());
+    if (AtEnd()) return EsTokenKind::Error;
+    const char16_t c = units[position_];
+    if (c == quote) break;
+    if (c != '\\') return EsTokenKind::Error;  // a line terminator
     if (!SkipLineContinuation()) {
-      if (++position_ == size) break;
-      text += ScanEscape();
+      if (++position_ == size) return EsTokenKind::Error;
+      escaped_text[length++] = ScanEscape();
     }
     run = position_;
+    position_ += PlainRunInString(units + position_, size - position_, quote);
   }
-  return EsTokenKind::Error;
+  ++position_;
+  token.text = TextOfLiteral(WideView(escaped_text.data(), length));
+  // The room of a rare long literal is not kept.
+  constexpr size_t kMostRoomKept = 4096;
+  if (escaped_text.size() > kMostRoomKept) WideString().swap(escaped_text);
+  return EsTokenKind::String;
 }
 
 char16_t EsLexer::ScanEscape() {

@@ -46,6 +46,7 @@ class EsLexer {
   EsTokenKind ScanWord(EsToken& token);
   EsTokenKind ScanNumber(EsToken& token);
   EsTokenKind ScanString(EsToken& token);
+  EsTokenKind ScanEscapedString(EsToken& token, char16_t quote, size_t first);
   EsTokenKind ScanPunctuator();
   char16_t ScanEscape();
   std::optional<char16_t> ScanHexDigits(size_t count);

@@ -17,8 +17,9 @@ throws(SyntaxError, "eval('\"a\\nb\"')");
 var lengths = [], expected = [];
 for (var n = 0; n < 20; n++) {
   var run = new Array(n + 1).join("x");
-  lengths.push(eval('"' + run + '"').length, eval("'" + run + "\\'" + run + "'").length, eval('"' + run + "\u3042" + run + '"').length);
-  expected.push(n, 2 * n + 1, 2 * n + 1);
+  lengths.push(eval('"' + run + '"').length, eval("'" + run + "\\'" + run + "'").length, eval('"' + run + "\u3042" + run + '"').length,
+               eval("'" + run + "\\\r\n" + run + "\\x41'").length);
+  expected.push(n, 2 * n + 1, 2 * n + 1, 2 * n + 1);
   try { eval('"' + run + "\u2029" + run + '"'); lengths.push("open at " + n); } catch (error) { if (!(error instanceof SyntaxError)) throw error; }
 }
 is(lengths, expected);
