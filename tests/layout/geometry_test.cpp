@@ -66,7 +66,9 @@ TEST_F(GeometryTest, FloatsAndClearance) {
       {"<p class=l></p><p id=t class=h style='clear: left; margin-top: 20px'>", {0, 50, 400, 10}},
       {"<p class=l></p><p id=t class=h style='clear: right'>", {0, 0, 400, 10}},
       {"<div id=t><p class=l></p><p style='clear: both'></div>", {0, 0, 400, 50}},
-      {"<p class=l></p><p id=t class=h style='overflow: hidden; margin-left: 20px'>", {100, 0, 300, 10}},
+      // A box that keeps clear of floats has their room less its margins, which count from the floats' edges.
+      {"<p class=l></p><p id=t class=h style='overflow: hidden; margin-left: 20px'>", {120, 0, 280, 10}},
+      {"<p class=r></p><p id=t class=h style='overflow: hidden; margin: 0 10px'>", {10, 0, 280, 10}},
       {"<p class=l></p><p><br clear=all><i id=t></i>", {0, 50, 30, 10}},
   });
 }

@@ -354,17 +354,16 @@ std::optional<int> BlockLayout::TryReuse(VerticalBox& child, const LayoutSpace& 
   return top;
 }
 
-// CSS 2.1 §9.5: the border box of a formatting root must not overlap the floats around it.
+// CSS 2.1 §9.5: the border box of a formatting root must not overlap the floats around it. It takes the room beside
+// them less its own margins, which count from the floats' edges.
 Point BlockLayout::LayoutBesideFloats(VerticalBox& child, const BoxEdges& margins) {
   const bool shrinks = child.style().WantsShrinkToFit(*child.GetElement());
   int y = flow_.Resolve();
   int height = 0;
   for (;;) {
     const FloatBand band = flow_.floats_.FindBand(y, height, ContentLeft(), ContentRight());
-    const int left =
-        band.left > ContentLeft() ? std::max(band.left, ContentLeft() + margins.left) : ContentLeft() + margins.left;
-    const int right = band.right < ContentRight() ? std::min(band.right, ContentRight() - margins.right)
-                                                  : ContentRight() - margins.right;
+    const int left = std::max(band.left, ContentLeft()) + margins.left;
+    const int right = std::min(band.right, ContentRight()) - margins.right;
     const int width =
         child.ComputeWidth(context_, inner_, right - left, shrinks ? AutoWidth::ShrinkToFit : AutoWidth::Fill);
     const int x = AlignBlock(child, width, left, right);
