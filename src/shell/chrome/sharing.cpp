@@ -36,7 +36,8 @@ std::optional<WideView> TelephoneNumberOf(WideView link) {
   constexpr WideView kTel = u"tel:";
   constexpr WideView kWtaiCall = u"wtai://wp/mc;";
   if (StartsWithIgnoreCase(link, kTel)) return link.substr(kTel.size());
-  if (StartsWithIgnoreCase(link, u"wtai:") && link.size() > kWtaiCall.size()) return link.substr(kWtaiCall.size());
+  // Whatever follows the length of the make-call prefix is taken as the number, even nothing.
+  if (StartsWithIgnoreCase(link, u"wtai:") && link.size() >= kWtaiCall.size()) return link.substr(kWtaiCall.size());
   return std::nullopt;
 }
 
