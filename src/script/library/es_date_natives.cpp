@@ -1,4 +1,4 @@
-#include <cstdio>
+#include <charconv>
 #include <limits>
 
 #include "foundation/time/calendar.h"
@@ -138,11 +138,14 @@ constexpr EsNative kMethods[] = {
 #undef DATE_FIELD
 };
 
-template <class... Arguments>
-NarrowString Format(const char* format, Arguments... arguments) {
-  char text[128];
-  std::snprintf(text, sizeof text, format, arguments...);
-  return text;
+/// A whole number as printf's "%0Nd" writes it: at least `width` characters, the sign among them, padded with zeros.
+void AppendPadded(NarrowString& out, int value, int width) {
+  const int64_t magnitude = value < 0 ? -int64_t{value} : value;
+  char digits[24];
+  const char* const end = std::to_chars(digits, std::end(digits), magnitude).ptr;
+  if (value < 0) out += '-', --width;
+  out.append(static_cast<size_t>(std::max<ptrdiff_t>(width - (end - digits), 0)), '0');
+  out.append(digits, static_cast<size_t>(end - digits));
 }
 
 /// The remainder of a part of a day, which is never negative, by a whole number.
@@ -229,24 +232,44 @@ EsString* EsFormatDate(double utc, EsDateFormat format) {
   if (std::isnan(TimeClip(utc))) return EsToString(EsValue::NaN());
   const double time = format == EsDateFormat::Utc ? utc : EsLocalTime(utc);
   const auto field = [time](EsDateField which) { return static_cast<int>(EsDateFieldOf(time, which)); };
-  const char* const weekday = kWeekdayNames[field(EsDateField::WeekDay)].data();
-  const char* const month = kMonthNames[field(Month)].data();
-  const int offset = DoubleToInt32((time - utc) / kMsPerMinute);
-
-  const NarrowString date = Format("%.3s, %02d %.3s %04d", weekday, field(Date), month, field(FullYear));
-  const NarrowString clock = Format("%02d:%02d:%02d GMT", field(Hours), field(Minutes), field(Seconds));
-  const NarrowString zone = Format("%+05d", offset / 60 * 100 + offset % 60);  // As hours and minutes: +0130.
-  const NarrowString long_date = Format("%s %s %02d, ", weekday, month, field(Date));
-  const NarrowString year = Format("%04d", field(FullYear));
+  const std::string_view weekday = kWeekdayNames[field(EsDateField::WeekDay)];
+  const std::string_view month = kMonthNames[field(Month)];
+  // Each text is made of only the parts that its format has.
+  NarrowString text;
+  const auto date = [&] {  // Thu, 01 Jan 1970
+    text.append(weekday.substr(0, 3)).append(", ");
+    AppendPadded(text, field(Date), 2);
+    text.append(" ").append(month.substr(0, 3)).append(" ");
+    AppendPadded(text, field(FullYear), 4);
+  };
+  const auto clock = [&] {  // 00:00:00 GMT
+    AppendPadded(text, field(Hours), 2);
+    text += ':';
+    AppendPadded(text, field(Minutes), 2);
+    text += ':';
+    AppendPadded(text, field(Seconds), 2);
+    text += " GMT";
+  };
+  const auto zone = [&] {  // As hours and minutes: +0130.
+    const int offset = DoubleToInt32((time - utc) / kMsPerMinute);
+    const int hours_and_minutes = offset / 60 * 100 + offset % 60;
+    if (hours_and_minutes >= 0) text += '+';
+    AppendPadded(text, hours_and_minutes, hours_and_minutes >= 0 ? 4 : 5);
+  };
+  const auto long_date = [&] {  // Thursday January 01,
+    text.append(weekday).append(" ").append(month).append(" ");
+    AppendPadded(text, field(Date), 2);
+    text += ", ";
+  };
   switch (format) {
-    case EsDateFormat::WithOffset: return EsString::FromAscii(date + ' ' + clock + zone);
-    case EsDateFormat::Utc: return EsString::FromAscii(date + ' ' + clock);
-    case EsDateFormat::Date: return EsString::FromAscii(date);
-    case EsDateFormat::Time: return EsString::FromAscii(clock + zone);
-    case EsDateFormat::Locale: return EsString::FromAscii(long_date + clock + zone + ' ' + year);
-    case EsDateFormat::LocaleDate: break;
+    case EsDateFormat::WithOffset: date(), text += ' ', clock(), zone(); break;
+    case EsDateFormat::Utc: date(), text += ' ', clock(); break;
+    case EsDateFormat::Date: date(); break;
+    case EsDateFormat::Time: clock(), zone(); break;
+    case EsDateFormat::Locale: long_date(), clock(), zone(), text += ' ', AppendPadded(text, field(FullYear), 4); break;
+    case EsDateFormat::LocaleDate: long_date(), AppendPadded(text, field(FullYear), 4); break;
   }
-  return EsString::FromAscii(long_date + year);
+  return EsString::FromAscii(text);
 }
 
 const EsClassNatives kEsDateNatives{&kConstructor, kStatics, kMethods};

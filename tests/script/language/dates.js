@@ -82,6 +82,9 @@ cases([
   "new Date(0).toUTCString()", "Thu, 01 Jan 1970 00:00:00 GMT",
   "new Date(-1).toUTCString()", "Wed, 31 Dec 1969 23:59:59 GMT",
   "new Date(NaN).toUTCString()", "NaN",
+  // Years of fewer than four digits are padded with zeros after their sign, and longer ones written whole.
+  "[new Date(-62198755200000).toUTCString(), new Date(-62135596800001).toUTCString(), new Date(253402300800000).toUTCString(), new Date(8.64e15).toUTCString(), new Date(-8.64e15).toUTCString()].join(' | ')",
+  "Fri, 01 Jan -001 00:00:00 GMT | Sun, 31 Dec 0000 23:59:59 GMT | Sat, 01 Jan 10000 00:00:00 GMT | Sat, 13 Sep 275760 00:00:00 GMT | Tue, 20 Apr -271821 00:00:00 GMT",
   "new Date(0).toGMTString() == new Date(0).toUTCString()", true,
   "new Date(new Date(5)).getTime()", 0,
   "new Date(2000, 0).valueOf() == new Date(2000, 0, 1, 0, 0, 0, 0).valueOf()", true,
