@@ -195,6 +195,15 @@ TEST_F(XsltEngineTest, ExpandsAttributeSetsWhereTheyAreUsed) {
                              "</xsl:stylesheet>",
                       "<r/>"),
             "error: recursively used attribute-set");
+  // The list is of names, each in a declared namespace or none.
+  for (const auto& [used, error] : {std::pair{"s 1s", "invalid QName in attribute value: \"1s\""},
+                                    std::pair{"s p:s", "undeclared prefix in attribute value: \"p:s\""}}) {
+    EXPECT_EQ(Transform(sets + "<xsl:template match='/'><e xsl:use-attribute-sets='" + used +
+                            "'/></xsl:template></xsl:stylesheet>",
+                        "<r/>"),
+              std::string("error: ") + error)
+        << used;
+  }
 }
 
 TEST_F(XsltEngineTest, FindsNodesByEveryKeyOfANameInEachDocument) {
@@ -290,9 +299,10 @@ TEST_F(XsltEngineTest, SplitsAPatternIntoItsAlternativesAtTopLevelBarsOnly) {
       {"k|", "[k]"},
       {"k | ", "[k]"},
       {"|k", "[]"},
-      {"", "error: empty pattern in \"\""},
-      {" ", "error: empty pattern in \" \""},
-      {"i]|k", "error: unexpected token ']': \"i]|k\""},
+      {"", "error: empty pattern: \"\""},
+      {" ", "error: empty pattern: \" \""},
+      {"i]|k", "error: invalid pattern: \"i]|k\""},
+      {"k|i[", "error: invalid pattern: \"i[\""},
   };
   for (const Case& each : kCases) {
     const std::string stylesheet = std::string(kXslStart) + "<xsl:output method='text'/><xsl:template match=\"" +
@@ -753,9 +763,10 @@ TEST_F(XsltEngineTest, ReadsAttributeValueTemplates) {
   } kCases[] = {
       {"<a t='{{x}}'/>", "<a t=\"{x}\"/>\n"},
       {"<a t='p{1+1}q{\"}\"}r'/>", "<a t=\"p2q}r\"/>\n"},
-      {"<a t='x}y'/>", "error: unmatched } in \"x}y\""},
-      {"<a t='x}'/>", "error: unmatched } in \"x}\""},
-      {"<a t='{\"y}'/>", "error: unclosed { in \"{\"y}\""},
+      {"<a t='x}y'/>", "error: invalid attribute value template: \"x}y\""},
+      {"<a t='x}'/>", "error: invalid attribute value template: \"x}\""},
+      {"<a t='{\"y}'/>", "error: invalid attribute value template: \"{\"y}\""},
+      {"<a t='p{}'/>", "error: invalid attribute value template: \"p{}\""},
   };
   for (const auto& each : kCases) {
     EXPECT_EQ(TransformAtRoot("omit-xml-declaration='yes'", each.element), each.result) << each.element;
@@ -769,11 +780,11 @@ TEST_F(XsltEngineTest, MatchPatternsOfTemplatesAndKeysNameNoVariables) {
     std::string_view result;
   } kCases[] = {
       {"<xsl:key name='k' match='i[@n = $g]' use='.'/>", "<xsl:value-of select=\"count(key('k', '1'))\"/>",
-       "error: compilation error (characters 6-7, \"$g\"): reference to undefined variable: 'g': \"i[@n = $g]\""},
+       "error: invalid pattern: \"i[@n = $g]\""},
       {"<xsl:key name='k' match='i' use='$g'/>", "<xsl:value-of select=\"count(key('k', 'a'))\"/>",
        "error: compilation error (characters 1-2, \"$g\"): reference to undefined variable: 'g': \"$g\""},
       {"<xsl:template match='i[@n = $g]'>x</xsl:template>", "<xsl:apply-templates select='//i'/>",
-       "error: compilation error (characters 6-7, \"$g\"): reference to undefined variable: 'g': \"i[@n = $g]\""},
+       "error: invalid pattern: \"i[@n = $g]\""},
       // Elsewhere a pattern may use the global variable.
       {"", "<xsl:for-each select='//i'><xsl:number count='i[@n = $g]'/></xsl:for-each>", "1"},
   };

@@ -15,6 +15,10 @@ bool SameMode(const std::optional<XmlExpandedName>& dispatcher, const XmlExpande
   return !rule.local_part.empty() && dispatcher->uri == rule.uri && dispatcher->local_part == rule.local_part;
 }
 
+WideString InvalidValueTemplate(WideView source) {
+  return Concat(u"invalid attribute value template: \"", source, u"\"");
+}
+
 }  // namespace
 
 XsltProgramBuilder XsltEngine::NewBuilder() {
@@ -182,6 +186,9 @@ void XsltEngine::CompileDispatcher(XsltDispatcher& dispatcher) {
 
 void XsltEngine::ExpandAttributeSets(const Instr& at, WideView names, XsltProgramBuilder& builder) {
   for (WideView name : SplitSpace(names)) {
+    if (!IsQName(name)) Fail(Concat(u"invalid QName in attribute value: \"", name, u"\""));
+    if (const size_t colon = name.find(u':'); colon != WideView::npos && !LookupPrefix(at, name.substr(0, colon)))
+      Fail(Concat(u"undeclared prefix in attribute value: \"", name, u"\""));
     const auto found = attribute_sets_.find(NameKey(ExpandName(at, name, false)));
     if (found == attribute_sets_.end()) Fail(u"unknown attribute set " + WideString(name));
     for (const Instr& set : found->second) {
@@ -284,8 +291,9 @@ void XsltEngine::CompileLiteralElement(const Instr& at, XsltProgramBuilder& buil
   builder.Emit(XsltOpcode::EndElement, name);
 }
 
-/// An attribute value template: expressions in braces, "{{" and "}}" for the braces themselves; a lone "}" is an
-/// error. A brace inside a quoted literal of an expression does not close it.
+/// An attribute value template: expressions in braces, "{{" and "}}" for the braces themselves. A lone "}", an
+/// expression without its closing brace and an empty one make the template invalid. A brace inside a quoted literal
+/// of an expression does not close it.
 std::vector<XsltEngine::ValueTemplatePiece> XsltEngine::SplitValueTemplate(WideView source) {
   std::vector<ValueTemplatePiece> pieces;
   WideString literal;
@@ -293,7 +301,7 @@ std::vector<XsltEngine::ValueTemplatePiece> XsltEngine::SplitValueTemplate(WideV
     const char16_t c = source[i];
     if (c == u'}') {
       // Outside an expression a closing brace stands only doubled.
-      if (i + 1 >= source.size() || source[i + 1] != u'}') Fail(u"unmatched } in \"" + WideString(source) + u"\"");
+      if (i + 1 >= source.size() || source[i + 1] != u'}') Fail(InvalidValueTemplate(source));
       literal += u'}';
       ++i;
       continue;
@@ -318,7 +326,7 @@ std::vector<XsltEngine::ValueTemplatePiece> XsltEngine::SplitValueTemplate(WideV
         break;
       }
     }
-    if (end >= source.size()) Fail(u"unclosed { in \"" + WideString(source) + u"\"");
+    if (end >= source.size() || end == i + 1) Fail(InvalidValueTemplate(source));
     if (!literal.empty()) pieces.push_back({std::move(literal), false});
     literal.clear();
     pieces.push_back({WideString(source.substr(i + 1, end - i - 1)), true});

@@ -403,16 +403,16 @@ const std::vector<XsltEngine::Pattern>& XsltEngine::CompilePattern(const Instr& 
   }
   std::vector<Pattern> patterns;
   const std::vector<WideView> alternatives = SplitAlternatives(text);
-  if (alternatives.empty()) Fail(u"empty pattern in \"" + WideString(text) + u"\"");
+  if (alternatives.empty()) Fail(Concat(u"empty pattern: \"", text, u"\""));
   for (WideView alternative : alternatives) {
     XPathExpression expression(alternative);
     BindPrefixes(at, expression, alternative);
     const std::unique_ptr<XPathResolver> resolver = MakeResolver(at);
     WideString message;
     std::unique_ptr<XPathPattern> pattern;
-    if (IsError(XPathPattern::Create(pattern, {alternative, &expression, resolver.get(), &message}))) {
-      Fail((message.empty() ? WideString(u"bad pattern") : message) + u": \"" + WideString(alternative) + u"\"");
-    }
+    // One alternative that does not compile makes the whole attribute invalid.
+    if (IsError(XPathPattern::Create(pattern, {alternative, &expression, resolver.get(), &message})))
+      Fail(Concat(u"invalid pattern: \"", alternative, u"\""));
     const double priority = pattern->GetPriority();
     patterns.push_back({at, std::move(pattern), priority});
   }
