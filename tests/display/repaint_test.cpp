@@ -8,6 +8,7 @@
 #include "images/bitmap.h"
 #include "images/images_module.h"
 #include "support/foundation_test.h"
+#include "support/prefs_test.h"
 
 namespace torvi {
 namespace {
@@ -222,6 +223,25 @@ TEST_P(RepaintTest, ABackgroundTwentyUnitsHighOrLessIsPaintedAtOnceAndATallerOne
   }
   device_->EndPaint();
   for (const auto& entry : cases) EXPECT_NE(bitmap->Surface().GetPixel(inside(entry.box)), blank);
+}
+
+/// A load holds the view's first update for the set delay, also in a view that shows nothing yet.
+TEST_P(RepaintTest, ALoadHoldsTheFirstUpdateUntilItIsReleased) {
+  struct : ContentPaintHandler {
+    void Paint(const Rect& rect, Painter&, ContentView&, Point) override { painted = painted.Union(rect); }
+    Rect painted;
+  } page;
+  const CharsetModule charsets;
+  const FontModule fonts;
+  const PrefsModule prefs(std::make_unique<PrefsUrlServices>());
+  device_->GetViews().GetView()->SetPaintHandler(&page);
+  device_->GetRepaints().HoldFirstUpdate();
+  device_->Invalidate({10, 10, 10, 10}, true);
+  ASSERT_TRUE(Settle(screen_));
+  EXPECT_TRUE(page.painted.IsEmpty());
+  device_->GetRepaints().ReleaseUpdateLock();
+  ASSERT_TRUE(Settle(screen_));
+  EXPECT_TRUE(page.painted.Contains(device_->GetZoom().ToScreen(Rect{10, 10, 10, 10})));
 }
 
 INSTANTIATE_TEST_SUITE_P(Zooms, RepaintTest, testing::Values(33, 100, 150), testing::PrintToStringParamName());

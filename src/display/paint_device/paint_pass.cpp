@@ -48,7 +48,6 @@ Rect PaintDevice::BeginPaint(const Rect& rect, Painter& painter, Point origin) {
   painter_ = pass_painter_.get();
   view_offset_ = origin;
   ClearTranslation();
-  repaints_.OnPainted();
   const Rect area = Mapping().CoveringDocumentRect(painter_->GetClipRect());
   paint_rect_ = outlines_->BeginPass(area, area.Union(scroller_.GetVisibleDocumentRect()));
   return paint_rect_;

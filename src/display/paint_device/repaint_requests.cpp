@@ -58,7 +58,7 @@ void RepaintRequests::LockUpdate(bool lock) {
 
 void RepaintRequests::HoldFirstUpdate() {
   const int delay = DisplayPrefs::Get().Integer(DisplayPref::FirstUpdateDelay);
-  if (delay <= 0 || update_locks_ > 0 || !has_painted_) return;
+  if (delay <= 0 || update_locks_ > 0) return;
   holds_first_update_ = true;
   LockUpdate(true);
   repaint_timer_.Stop();

@@ -32,8 +32,6 @@ class RepaintRequests final {
   /// Keeps the old page on the screen for the "First Update Delay", or until ReleaseUpdateLock.
   void HoldFirstUpdate();
   void ReleaseUpdateLock();
-  /// A view that was never painted has nothing worth keeping on the screen.
-  void OnPainted() { has_painted_ = true; }
 
  private:
   PaintDevice& device_;
@@ -41,7 +39,6 @@ class RepaintRequests final {
   bool invalidate_all_ = false;
   int update_locks_ = 0;
   bool holds_first_update_ = false;
-  bool has_painted_ = false;
   Timer repaint_timer_;
 };
 
