@@ -7,6 +7,8 @@
 #include "embedding/api/views.h"
 #include "embedding/api/windows.h"
 #include "platform/controls/list_view.h"
+#include "platform/registry/registry.h"
+#include "platform/services/programs.h"
 #include "platform/windows/theme.h"
 #include "platform/windows/window_manager.h"
 #include "platform/windows/window_timer.h"
@@ -55,6 +57,28 @@ class PagePen : public RunningBrowser {
     if (entries == 0) pictured.push_back(u"no entries");
     return pictured;
   }
+  /// The texts of the open menu's rows, a separator as an empty one.
+  static std::vector<std::u16string> MenuRows() {
+    const platform::TopLevelWindow* menu = platform::WindowManager::Get().ActiveWindow();
+    if (!menu || menu->GetKind() != platform::TopLevelWindow::Kind::Menu) return {u"none open"};
+    std::vector<std::u16string> rows;
+    for (const platform::Window* child : menu->Children())
+      if (const auto* list = dynamic_cast<const platform::ListView*>(child))
+        for (const platform::ListItem& item : list->Items()) rows.push_back(item.text);
+    return rows;
+  }
+  /// The rows of the menu that a hold at `at` opens, which is then closed.
+  std::vector<std::u16string> HoldForMenu(Point at) {
+    Robot().Send({Event::PointerDown, at});
+    Robot().Send({Event::Hold, at});
+    EXPECT_TRUE(WaitUntil(IsMenuOpen));
+    Robot().Send({Event::PointerUp, at});
+    std::vector<std::u16string> rows;
+    Robot().Do([&] { rows = MenuRows(); });
+    Robot().Press(platform::VirtualKey::Escape);
+    EXPECT_TRUE(WaitUntil([] { return !IsMenuOpen(); }));
+    return rows;
+  }
   std::u16string Title() {
     std::u16string title;
     Robot().Do([&] { title = MainWindow::Get().CurrentTab().GetTitle(); });
@@ -92,6 +116,16 @@ class PagePen : public RunningBrowser {
       return exchange.Respond("<title>Wide</title><div style='width: 4000px; height: 5000px'>Wide</div>",
                               "Content-Type: text/html\r\n");
     if (exchange.Path() == "/other") return exchange.Respond("<title>Other</title>", "Content-Type: text/html\r\n");
+    if (exchange.Path() == "/dot.gif")
+      return exchange.Respond(
+          std::string_view("GIF89a\1\0\1\0\x80\0\0\0\0\0\xFF\xFF\xFF,\0\0\0\0\1\0\1\0\0\2\2D\1\0;", 35),
+          "Content-Type: image/gif\r\n");
+    if (exchange.Path() == "/pictures")
+      return exchange.Respond(
+          "<meta name=viewport content='width=device-width'><title>Pictures</title><body style='margin: 0'><img "
+          "src='/dot.gif' width=200 height=100><br>"
+          "<a href='/other'><img src='/dot.gif' width=200 height=100></a>",
+          "Content-Type: text/html\r\n");
     if (exchange.Path() == "/press")
       return exchange.Respond(
           "<title>Press</title><body style='margin: 0; height: 2000px' "
@@ -207,6 +241,48 @@ TEST_F(PagePen, HoldingOnALinkWhileThePenSelectsOffersTheLinkWithoutFollowingIt)
   Robot().Press(platform::VirtualKey::Escape);
   ASSERT_TRUE(WaitUntil([] { return !IsMenuOpen(); }));
   Robot().Do([] { EXPECT_EQ(MainWindow::Get().CurrentTab().GetTitle(), u"Words"); });
+}
+
+// A link's menu offers what can be done with the link; with text selected, what can be done with the text in place
+// of copying the link's address. The entries follow each other without separators.
+TEST_F(PagePen, ALinksMenuOffersTheLinkAndTheSelectedTextWithoutSeparators) {
+  Start(server_.Address("/"));
+  ASSERT_TRUE(WaitForTitle(u"Words"));
+  ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+  const std::vector<std::u16string> link = {u"Open in new tab", u"Send link by MMS", u"Send link by SMS",
+                                            u"Send link by e-mail"};
+  std::vector<std::u16string> expected = link;
+  expected.push_back(u"Copy link address");
+  EXPECT_EQ(HoldForMenu(OnPage({60, 110})), expected);
+
+  Robot().Do([&] { MainWindow::Get().GetPageView().SetPenSelectsText(true); });
+  const Point from = OnPage({5, 110});
+  Robot().Send({Event::PointerDown, from});
+  for (int x = 20; x <= 140; x += 20) Robot().Send({Event::PointerMove, from + Point{x, 0}});
+  Robot().Send({Event::PointerUp, from + Point{140, 0}});
+  ASSERT_NE(SelectedText(), u"");
+  expected = link;
+  expected.insert(expected.end(), {u"Copy text", u"Send text by SMS", u"Select all"});
+  EXPECT_EQ(HoldForMenu(OnPage({60, 110})), expected);
+}
+
+// A picture's menu offers to keep or send it, and never to make it the wallpaper; a picture that is a link adds the
+// link's entries after its own.
+TEST_F(PagePen, APicturesMenuOffersThePictureThenItsLink) {
+  Start(server_.Address("/pictures"));
+  Robot().Do([] {
+    EXPECT_EQ(platform::RegistryKey(platform::RegistryHive::LocalMachine, platform::kProgramsKey)
+                  .Write("wallpaper.exe", "true"),
+              STATUS_OK);
+  });
+  ASSERT_TRUE(WaitForTitle(u"Pictures"));
+  ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+  const std::vector<std::u16string> picture = {u"Save image", u"Send image by MMS", u"Send image by e-mail"};
+  EXPECT_EQ(HoldForMenu(OnPage({100, 50})), picture);
+  std::vector<std::u16string> linked = {u"Open in new tab"};
+  linked.insert(linked.end(), picture.begin(), picture.end());
+  linked.insert(linked.end(), {u"Send link by MMS", u"Send link by SMS", u"Send link by e-mail", u"Copy link address"});
+  EXPECT_EQ(HoldForMenu(OnPage({100, 150})), linked);
 }
 
 TEST_F(PagePen, DraggingSelectsWhenThePenIsSetToSelect) {

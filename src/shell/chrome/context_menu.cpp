@@ -22,7 +22,6 @@ constexpr uint32_t kTextEditBookmark = 0x6656919A;
 constexpr uint32_t kTextDeleteBookmark = 0xFBFA4867;
 constexpr uint32_t kTextEditFolder = 0xBBEBEB0C;
 constexpr uint32_t kTextDeleteFolder = 0x4B960CA2;
-constexpr uint32_t kTextUseAsWallpaper = 0x1902928C;
 constexpr uint32_t kTextSaveImage = 0x24280138;
 constexpr uint32_t kTextImageByMms = 0xFE073491;
 constexpr uint32_t kTextImageByMail = 0x9C1595EC;
@@ -93,24 +92,38 @@ class PageMenu {
     AddOrientation();
   }
 
+  // An image first, then a selection, then a link: the first that the press found decides, and a link's address is
+  // offered for copying only beside its picture or on its own.
   void AddElementEntries() {
     const bool has_link = !request_.link.empty();
-    const bool has_image = !request_.image.empty();
-    if (has_link)
-      menu_.Add(kTextOpenInNewTab, [this] { main_window_.OpenUrl(request_.link, MainWindow::Target::NewTab); });
-    if (has_image && !ZupoWindowHighlightImagePending(window_)) AddImageEntries();
-    menu_.AddSeparator();
-    if (has_link) {
-      AddSendLink(menu_, request_.link);
-      menu_.Add(kTextCopyLink, [] { ZupoCopyLinkUrl(); });
-      menu_.AddSeparator();
+    if (!request_.image.empty()) {
+      if (has_link) AddOpenInNewTab();
+      if (ZupoWindowHighlightImagePending(window_)) return;
+      AddImageEntries();
+      if (has_link) AddLinkEntries();
+      return;
     }
-    if (request_.has_selection && !has_image) AddSelectionEntries();
+    if (request_.has_selection) {
+      if (has_link) {
+        AddOpenInNewTab();
+        AddSendLink(menu_, request_.link);
+      }
+      return AddSelectionEntries();
+    }
+    AddOpenInNewTab();
+    AddLinkEntries();
+  }
+
+  void AddOpenInNewTab() {
+    menu_.Add(kTextOpenInNewTab, [this] { main_window_.OpenUrl(request_.link, MainWindow::Target::NewTab); });
+  }
+
+  void AddLinkEntries() {
+    AddSendLink(menu_, request_.link);
+    menu_.Add(kTextCopyLink, [] { ZupoCopyLinkUrl(); });
   }
 
   void AddImageEntries() {
-    menu_.AddSeparator();
-    if (CanSetWallpaper()) menu_.Add(kTextUseAsWallpaper, [this] { UseImageAsWallpaper(request_.image); });
     menu_.Add(kTextSaveImage, [this] { SaveImage(request_.image); });
     menu_.Add(kTextImageByMms, [this] { SendImage(Kind::Mms, request_.image); });
     menu_.Add(kTextImageByMail, [this] { SendImage(Kind::Mail, request_.image); });
@@ -184,7 +197,6 @@ std::optional<ContextMenu::ItemCommand> ContextMenu::ShowForListItem(ZupoHotlist
     offer(kTextOpenInNewTab, ItemCommand::OpenInNewTab);
     offer(is_bookmark ? kTextEditBookmark : kTextEditItem, ItemCommand::Edit);
     offer(is_bookmark ? kTextDeleteBookmark : kTextDeleteItem, ItemCommand::Delete);
-    menu.AddSeparator();
     if (is_bookmark) AddSendLink(menu, address);
   }
   menu.Track(Rect::At(screen_point, {}));
