@@ -785,14 +785,23 @@ void EsInterpreter::RunInstructions() {
     if (frame->kind == Frame::Kind::Call || frame->kind == Frame::Kind::EngineCall ||
         frame->kind == Frame::Kind::Construct) {
       const EsValue value = frame->kind == Frame::Kind::Construct && !sp[-1].IsObject() ? frame->base[1] : sp[-1];
+      bool resumes_native = false;
       sp = frame->base;
-      if (frame->kind != Frame::Kind::EngineCall)
+      if (frame->kind != Frame::Kind::EngineCall) {
         *sp++ = value;
-      else if (frame->result_index != Frame::kNone)
-        stack_[frame->result_index] = value;
+      } else {
+        if (frame->result_index != Frame::kNone) stack_[frame->result_index] = value;
+        resumes_native = frame->resumes_native;
+      }
       frames_.pop_back();
       while (!handlers_.empty() && handlers_.back().frame_count > frames_.size()) handlers_.pop_back();
       frame = &frames_.back(), pc = frame->pc, locals = frame->locals;
+      if (resumes_native) {
+        instruction = *pc++;
+        frame->pc = pc, sp_ = sp;
+        ResumeNative(instruction);
+        continue;
+      }
       ES_NEXT();
     }
     frame->pc = pc, sp_ = sp;

@@ -122,6 +122,8 @@ class EsInterpreter final : public EsRootHolder {
     Kind kind;
     /// What the native being called keeps above its arguments between its calls.
     uint8_t pending_kept_count = 0;
+    /// Of an engine call that a native asked for: the native runs again as soon as it returns.
+    bool resumes_native = false;
   };
 
   /// A try block that is running, or the way back from a finally part.
@@ -151,6 +153,8 @@ class EsInterpreter final : public EsRootHolder {
   bool CoerceArguments(std::span<EsValue> values, std::string_view signature);
   void KeepForNative(std::span<const EsValue> keep, uint32_t extra);
   void CallBackFromNative(const EsCall& call);
+  /// The native whose call back has just returned, run again by the call instruction that the current frame is at.
+  void ResumeNative(EsInstruction instruction);
   void CallHost(EsHostedObject& function, bool construct);
   void DropCallee(uint32_t count);
   void SpreadArgumentList();

@@ -159,7 +159,8 @@ bool EsInterpreter::CallNative(EsFunction& function, bool construct) {
   const std::string_view signature = function.native->signature;
   if ((signature.starts_with('s') || signature.starts_with('t')) && values.front().IsNullOrUndefined())
     values.front() = EsValue(&function.runtime);
-  if (!CoerceArguments(values.first(count + 1), signature)) return true;
+  // A native that keeps values has run before in this call, with this and the arguments as it needs them.
+  if (kept == 0 && !CoerceArguments(values.first(count + 1), signature)) return true;
 
   EsCall call(*this, function.runtime, values.front(), values.subspan(1, count), function.native->selector, construct);
   call.kept = values.last(kept);
@@ -207,20 +208,57 @@ void EsInterpreter::KeepForNative(std::span<const EsValue> keep, uint32_t extra)
   frame.pending_kept_count = static_cast<uint8_t>(keep.size() + extra);
 }
 
-/// The native's call instruction runs again once the function has returned into the place after what it keeps.
+/// The native's call instruction runs again once the function has returned into the place after what it keeps. A
+/// native may call back once for each of many matches or elements, so the room for all of it is made at once, and a
+/// function whose variables live on the stack gets its frame without the general course.
 void EsInterpreter::CallBackFromNative(const EsCall& call) {
-  KeepForNative(call.ToKeep(), 1);
-  --Current().pc;
-  const int result_index = static_cast<int>(sp_ - 1 - stack_.data());
+  EsFunction& function = *call.CallBackFunction();
+  EsFunctionCode& code = *function.code;
+  const std::span<const EsValue> keep = call.ToKeep();
   const auto count = static_cast<uint32_t>(call_back_arguments_.size());
-  EnsureStack(count + 2);
-  Push(EsValue(call.CallBackFunction()));
-  Push(EsValue::Null());
-  sp_ = std::ranges::copy(call_back_arguments_, sp_).out;
+  Frame& caller = Current();
+  --caller.pc;
+  sp_ -= caller.pending_kept_count;
+  EnsureStack(keep.size() + 3 + count + std::max<uint32_t>(code.variable_count, code.temporary_count) +
+              code.max_stack_depth);
+  EsValue* const result = std::ranges::copy(keep, sp_).out;
+  *result = EsValue();
+  caller.pending_kept_count = static_cast<uint8_t>(keep.size() + 1);
+  EsValue* const base = result + 1;
+  base[0] = EsValue(&function);
+  base[1] = EsValue::Null();
+  sp_ = std::ranges::copy(call_back_arguments_, base + 2).out;
   call_back_arguments_.clear();
-  EnterFunction(*call.CallBackFunction(), count, Frame::Kind::EngineCall);
-  Current().result_index = result_index;
+  Frame* callee;
+  if (code.HasSlotsOnStack() && frames_.size() + handlers_.size() < kEsMaxControlDepth) {
+    const uint32_t local_count = code.variable_count;
+    ChargeValues(local_count);
+    // The parameters are the first slots. Arguments beyond them move up, past the variables.
+    EsValue* const locals = base + 2;
+    const uint32_t bound = std::min<uint32_t>(count, code.parameter_count);
+    if (count > bound) std::memmove(locals + local_count, locals + bound, (count - bound) * sizeof(EsValue));
+    std::fill(locals + bound, locals + local_count, EsValue());
+    sp_ = locals + local_count + (count - bound);
+    callee = &frames_.emplace_back(&code, &function.runtime, function.scope, base, locals, sp_, count,
+                                   Frame::Kind::EngineCall);
+  } else {
+    EnterFunction(function, count, Frame::Kind::EngineCall);
+    callee = &Current();
+  }
+  callee->result_index = static_cast<int>(result - stack_.data());
+  callee->resumes_native = true;
   Charge(1);
+}
+
+/// Straight from the return: the callee, this, arguments and what the native kept are where it left them, as script
+/// never reaches the operands of the frame below its own.
+void EsInterpreter::ResumeNative(EsInstruction instruction) {
+  const Frame& frame = Current();
+  EsFunction* const function =
+      EsObject::Cast<EsFunction>(Top(frame.pending_argument_count + frame.pending_kept_count + 1));
+  const bool construct =
+      instruction.Opcode() == EsOpcode::Call && static_cast<EsCallKind>(instruction.Count()) == EsCallKind::Construct;
+  if (!function || !function->native || !CallNative(*function, construct)) Call(instruction);
 }
 
 /// False when script has to convert one of them first.

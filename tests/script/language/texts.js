@@ -93,6 +93,18 @@ cases([
   "var r = /a/g; r.lastIndex = 2; \"aaaa\".replace(r, \"b\") + r.lastIndex", "bbbb0",
   "\"a-b\".replace(/\\w/g, String) + \"ab\".replace(/b/, /(b)/) + \"7\".replace(7, Number)", "a-bab,b7",
   "\"abc\".replace(/b/, function () { return {toString: function () { return \"B\"; }}; })", "aBc",
+  // A replacement by a function gets the match, the captures, the place and the subject as its arguments, whatever
+  // it declares; it may throw to the caller of the replace, keep its variables past the call or call many times over.
+  "\"abc\".replace(/(b)/g, function (m, c, i, s, extra) { return typeof extra + arguments.length + c + i + s; })",
+  "aundefined4b1abcc",
+  "\"abc\".replace(/b/, function () { return arguments[2]; })", "aabcc",
+  "try { \"abc\".replace(/./g, function (m) { if (m == \"b\") throw m + \"!\"; return m; }); } catch (e) { e + 1 }", "b!1",
+  "\"ab\".replace(/./g, function (m) { return eval(\"m + m\"); })", "aabb",
+  "var fs = []; \"ab\".replace(/./g, function (m) { fs.push(function () { return m; }); return m; }); fs[0]() + fs[1]()",
+  "ab",
+  "var t = \"\"; for (var i = 0; i < 5000; i++) t += \"a\"; var n = 0; t = t.replace(/a/g, function (m, i) { n += i; return i % 10; }); [t.length, t.substring(4990), n]",
+  [5000, "0123456789", 12497500],
+  "function deep(n) { return n ? \"a\".replace(/a/, function (m) { return deep(n - 1) + m; }) : \"\"; } deep(200).length", 200,
   "\"a-b--c.\".replace(/\\w/g, function (w) { return w == \"b\" ? \"\" : new Array(9).join(w); })", "aaaaaaaa---cccccccc.",
   "\"a1b2\".replace(/\\d/g, function (d) { return \"<\" + \"xy\".replace(/./g, function (c) { return c + d; }) + \">\"; })",
   "a<x1y1>b<x2y2>",
