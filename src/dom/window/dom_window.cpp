@@ -149,9 +149,11 @@ FrameElement* DomWindow::FindFrameByName(WideView name) const {
   const FramesDocument* document = environment_.GetFramesDocument();
   const FrameElement* root = document ? document->GetFrameTree().GetRoot() : nullptr;
   if (!root) return nullptr;
-  return FirstFrameBelow(*root, *document, [name](const FrameElement& frame) {
-    return frame.GetName() == name || (frame.GetName().empty() && frame.GetIdText() == name);
-  });
+  // A frame's name comes before another frame's id; a named frame is still found by its id.
+  if (FrameElement* named =
+          FirstFrameBelow(*root, *document, [name](const FrameElement& frame) { return frame.GetName() == name; }))
+    return named;
+  return FirstFrameBelow(*root, *document, [name](const FrameElement& frame) { return frame.GetIdText() == name; });
 }
 
 Status DomWindow::GetFrameProxy(FrameElement& frame, EsExportedValue& value) {

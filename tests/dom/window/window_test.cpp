@@ -313,6 +313,15 @@ TEST_F(WindowTest, TheWindowsRelativesAreOneProxyThatScriptsCannotHide) {
   EXPECT_EQ(ScriptStatus(), "true,true,true,2,2,true,true,true,true,null,null,false,undefined");
 }
 
+TEST_F(WindowTest, AFrameIsFoundByItsIdThoughItHasANameButAnotherFramesNameComesFirst) {
+  LoadHtml(
+      "<iframe name=inner id=outer src='about:blank'></iframe><iframe name=outer src='about:blank'></iframe>"
+      "<iframe name=named id=shared src='about:blank'></iframe>"
+      "<script>status = [frames.outer === frames[1], frames.shared === frames[2], window.shared === frames[2],"
+      " frames('shared') === frames[2]].join();</script>");
+  EXPECT_EQ(ScriptStatus(), "true,true,true,true");
+}
+
 // A global name that nothing else answers is the document's element of that name or id, or the collection of them
 // when several carry it; what the tree holds now decides, not what it held. Controls of a form are the form's.
 TEST_F(WindowTest, GlobalNamesFindTheDocumentsElementsAsTheTreeChanges) {
