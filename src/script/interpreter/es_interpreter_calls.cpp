@@ -221,13 +221,18 @@ void EsInterpreter::CallBackFromNative(const EsCall& call) {
   sp_ -= caller.pending_kept_count;
   EnsureStack(keep.size() + 3 + count + std::max<uint32_t>(code.variable_count, code.temporary_count) +
               code.max_stack_depth);
-  EsValue* const result = std::ranges::copy(keep, sp_).out;
+  // A few values each, copied one by one.
+  EsValue* sp = sp_;
+  for (const EsValue value : keep) *sp++ = value;
+  EsValue* const result = sp;
   *result = EsValue();
   caller.pending_kept_count = static_cast<uint8_t>(keep.size() + 1);
   EsValue* const base = result + 1;
   base[0] = EsValue(&function);
   base[1] = EsValue::Null();
-  sp_ = std::ranges::copy(call_back_arguments_, base + 2).out;
+  sp = base + 2;
+  for (const EsValue value : call_back_arguments_) *sp++ = value;
+  sp_ = sp;
   call_back_arguments_.clear();
   Frame* callee;
   if (code.HasSlotsOnStack() && frames_.size() + handlers_.size() < kEsMaxControlDepth) {
@@ -247,7 +252,10 @@ void EsInterpreter::CallBackFromNative(const EsCall& call) {
   }
   callee->result_index = static_cast<int>(result - stack_.data());
   callee->resumes_native = true;
-  Charge(1);
+  if (steps_ > 0)
+    --steps_;
+  else
+    Charge(1);
 }
 
 /// Straight from the return: the callee, this, arguments and what the native kept are where it left them, as script
