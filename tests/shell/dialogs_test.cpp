@@ -513,6 +513,28 @@ TEST_P(Dialogs, MenuRowsLetNineFitTheScreenAndASeparatorIsARowOfItsOwn) {
   EXPECT_TRUE(WaitUntilDone());
 }
 
+// An entry that cannot be chosen is written in dark grey at full strength, not faded, and a selection never lights it.
+TEST_P(Dialogs, AMenuEntryThatCannotBeChosenIsWrittenInDarkGrey) {
+  Show([] {
+    platform::Menu menu =
+        SkinnedMenu({{.command = 1, .text = u"Open"}, {.command = 2, .text = u"Shut", .enabled = false}});
+    menu.Track(Point{10, 10});
+  });
+  ASSERT_TRUE(robot_.WaitForText(u"Shut"));
+  robot_.Press(VirtualKey::Down);
+  robot_.Press(VirtualKey::Down);
+  Shoot("menu-disabled-entry");
+  const Rect text = *robot_.Find(u"Shut");
+  const platform::Surface screen = robot_.Screenshot();
+  constexpr uint16_t kDarkGrey = 7 << 11 | 14 << 5 | 6;  // 0x393831 in the screen's 5-6-5 bits
+  int grey = 0;
+  for (int y = text.y; y < text.Bottom(); ++y)
+    for (int x = text.x; x < text.Right(); ++x) grey += screen.PixelAt({x, y}) == kDarkGrey;
+  EXPECT_GT(grey, 0);
+  robot_.Press(VirtualKey::Escape);
+  EXPECT_TRUE(WaitUntilDone());
+}
+
 /// A panel with a Menu soft key that notes every command it is sent.
 class MenuPanel : public DialogBase {
  public:

@@ -139,9 +139,10 @@ void ListView::PaintRow(const DeviceContext& context, const Rect& row, const Lis
 
 void ListView::PaintSkinnedRow(const DeviceContext& context, const RowSkin& skin, size_t index, ListItem& item) {
   const Rect row = RowRect(index);
-  const bool selected = index == selection_ || index == pressed_;
+  const bool greyed = !item.enabled && skin.disabled_text;
+  const bool selected = (index == selection_ || index == pressed_) && !greyed;
   if (skin.bolds_selection) item.bold = selected;
-  text_color_ = selected ? skin.selected_text : skin.text;
+  text_color_ = greyed ? *skin.disabled_text : selected ? skin.selected_text : skin.text;
   if (!selected) {
     context.Fill({0, row.y, Width(), 1}, skin.border);
     context.Fill({0, row.Bottom() - 1, Width(), 1}, skin.border);
@@ -182,7 +183,8 @@ void ListView::OnPaint(const DeviceContext& context) {
   for (size_t i = FirstRowBelow(context.Clip().y + ScrollOffset()); i < items_.size(); ++i) {
     const Rect row = RowRect(i);
     if (row.y >= context.Clip().Bottom()) break;
-    const DeviceContext faded = context.Faded(items_[i].enabled ? theme::kOpaque : theme::kDisabledRowOpacity);
+    const bool at_full_strength = items_[i].enabled || (skin && skin->disabled_text);
+    const DeviceContext faded = context.Faded(at_full_strength ? theme::kOpaque : theme::kDisabledRowOpacity);
     if (skin) {
       ListItem item = items_[i];
       PaintSkinnedRow(context, *skin, i, item);

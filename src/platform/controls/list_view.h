@@ -42,6 +42,9 @@ struct RowSkin {
   bool gradient_fills_row = false;
   /// The selected row's text is bold and the others' normal, whatever the rows ask.
   bool bolds_selection = false;
+  /// A disabled row's text, drawn at full strength on the rows' own background, selected or not. Without it a
+  /// disabled row is faded.
+  std::optional<Color> disabled_text;
 };
 
 /// A scrolling list, of which one row may be selected. It also serves as the list box.

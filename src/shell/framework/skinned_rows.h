@@ -21,11 +21,16 @@ inline void SkinRows(platform::ListView& list, RowForm form) {
 /// rows fit on the screen, or eleven in a menu without icons; and never lower than its text needs.
 int MenuRowHeight(const platform::MenuEntry& entry, bool has_icons);
 
-/// A pop-up menu drawn in the skin's colours, as a list is; the selected entry takes the whole row's gradient.
+/// A pop-up menu drawn in the skin's colours, as a list is; the selected entry takes the whole row's gradient. An
+/// entry that cannot be chosen keeps its picture and is written in a dark grey, and is never lit.
 inline platform::Menu SkinnedMenu(std::vector<platform::MenuEntry> entries = {}) {
   constexpr int kSeparatorHeight = 10;
   platform::Menu menu(std::move(entries));
-  menu.row_skin = [] { return ReadRowSkin(RowForm::List); };
+  menu.row_skin = [] {
+    platform::RowSkin skin = ReadRowSkin(RowForm::List);
+    skin.disabled_text = platform::Color::Rgb(0x393831);
+    return skin;
+  };
   menu.row_height = MenuRowHeight;
   menu.separator_height = kSeparatorHeight;
   return menu;
