@@ -90,7 +90,6 @@ ExitCode TransformFiles(Arguments arguments) {
   if (IsError(transformer.Compile(*stylesheet, stylesheet_url))) return Refuse(ToUtf8(transformer.error()));
   XsltSerializer serializer(transformer.output());
   const Status status = transformer.Transform(*source, source_url, parameters, serializer);
-  for (const WideString& message : transformer.messages()) std::cerr << ToUtf8(message) << "\n";
   if (IsError(status)) return Refuse(ToUtf8(transformer.error()));
   // The bytes are in the encoding that the declaration names; what it lacks becomes character references.
   const std::string encoding = ToUtf8(transformer.output().encoding);

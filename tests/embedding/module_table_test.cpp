@@ -94,7 +94,6 @@ TEST(ModuleTable, TheDocumentsScopeIsTheStartOfTheTableAndParsesTransformsAndSer
     ASSERT_EQ(engine.Transform(*trees.Parse("<r><i/><i/></r>"), base, {}, serializer), STATUS_OK)
         << ToUtf8(engine.error());
     EXPECT_EQ(ToUtf8(serializer.result()), "<p title=\"2\">1,234.50<br></p>\n");
-    EXPECT_EQ(engine.messages().size(), 1u);
   }
   StopEngine();
 }

@@ -195,6 +195,18 @@ TEST_F(XsltPageTest, AScriptThatWritesIntoTheResultHoldsItsParseOnlyWhileItRuns)
   EXPECT_EQ(Text(), "beforewrittenafter");
 }
 
+TEST_F(XsltPageTest, AMessageThatDoesNotEndTheTransformationIsNotShown) {
+  Serve("/feed.xml", SourceNaming("say.xsl"));
+  Serve("/say.xsl", Sheet("<xsl:template match='/'><p>shown</p><xsl:message>aside</xsl:message></xsl:template>"));
+  const uint32_t before = MessageConsole::Get().LastId();
+  Visit("/feed.xml");
+  EXPECT_EQ(Text(), "shown");
+  for (uint32_t id = before + 1; id <= MessageConsole::Get().LastId(); ++id) {
+    const ConsoleMessage* message = MessageConsole::Get().GetMessage(id);
+    EXPECT_FALSE(message && message->source == ConsoleSource::Xslt) << ToUtf8(message->message);
+  }
+}
+
 TEST_F(XsltPageTest, AFailedTransformationStillEndsTheLoad) {
   Serve("/feed.xml", SourceNaming("loop.xsl"));
   Serve("/loop.xsl", Sheet("<xsl:template match='/'><p>start</p><xsl:call-template name='loop'/></xsl:template>"

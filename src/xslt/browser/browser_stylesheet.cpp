@@ -114,7 +114,6 @@ XsltTransformation::Step BrowserTransformation::Run() {
     return Step::Waiting;
   }
   if (IsOk(status) && !finished) return Step::More;
-  for (const WideString& message : engine_->messages()) Report(message);
   const std::unique_ptr<XsltSerializer> serializer = std::move(serializer_);
   if (IsError(status)) Report(engine_->error());
   stylesheet_.GiveBackEngine(std::move(engine_));

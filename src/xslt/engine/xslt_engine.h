@@ -73,8 +73,6 @@ class XsltEngine {
   /// Forgets the transformation under way or ended, and all that it made, keeping what the stylesheet compiled to.
   void EndRun();
   const WideString& error() const { return error_; }
-  /// The texts of xsl:message, in order.
-  const std::vector<WideString>& messages() const { return messages_; }
 
   /// One stylesheet document, the main one or one that it imports or includes.
   struct Sheet {
@@ -646,7 +644,6 @@ class XsltEngine {
   uintptr_t stack_start_ = 0;
   std::vector<XsltParameter> parameters_;
   WideString error_;
-  std::vector<WideString> messages_;
   XmlTreeAccessor* source_tree_ = nullptr;
 };
 

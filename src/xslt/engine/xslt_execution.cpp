@@ -42,7 +42,6 @@ void XsltEngine::EndRun() {
   static_cast<void>(Ended(STATUS_ERROR));
   begun_ = false;
   error_.clear();
-  messages_.clear();
   parameters_.clear();
   source_tree_ = nullptr;
   current_ = nullptr;
@@ -500,10 +499,10 @@ void XsltEngine::RunBinding(Frame& frame, const XsltInstruction& instruction) {
       if (!frame.pending.empty()) frame.pending.pop_back();
       break;
     case XsltOpcode::Message: {
+      // A message that does not end the transformation is not shown anywhere.
       WideString text(CurrentString(frame));
       Clear(frame);
       if (operand) Fail(u"stopped by xsl:message: " + text);
-      messages_.push_back(std::move(text));
       break;
     }
     case XsltOpcode::Fail: {
