@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "embedding/api/core.h"
 #include "embedding/api/settings.h"
 #include "embedding/api/views.h"
 #include "embedding/api/windows.h"
+#include "platform/controls/list_view.h"
 #include "platform/registry/registry.h"
 #include "platform/windows/theme.h"
 #include "platform/windows/window_manager.h"
@@ -178,6 +180,46 @@ TEST_F(Browsing, TheFirstBackspaceAfterEnterEditsTheAddressWithoutOfferingComple
       << Robot().ScreenText();
   Robot().Press(platform::VirtualKey::Backspace);
   EXPECT_TRUE(offered());
+}
+
+// A hold on the address field opens its menu with what it can do there, and goes no further as a tap, even when the
+// menu has nothing to offer.
+TEST_F(Browsing, HoldingThePenOnTheAddressFieldOpensItsMenuEvenWhenItOffersNothing) {
+  using Event = platform::DisplayEvent::Type;
+  Start();
+  Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
+  const auto open_menu_rows = [] {
+    const platform::TopLevelWindow* menu = platform::WindowManager::Get().ActiveWindow();
+    std::optional<size_t> rows;
+    if (!menu || menu->GetKind() != platform::TopLevelWindow::Kind::Menu) return rows;
+    rows = 0;
+    for (const platform::Window* child : menu->Children())
+      if (const auto* list = dynamic_cast<const platform::ListView*>(child)) *rows += list->Items().size();
+    return rows;
+  };
+  const auto hold = [&](Point at) {
+    Robot().Send({Event::PointerDown, at});
+    Robot().Send({Event::Hold, at});
+    std::optional<size_t> rows;
+    EXPECT_TRUE(WaitUntil([&] { return (rows = open_menu_rows()).has_value(); }));
+    Robot().Send({Event::PointerUp, at});
+    bool panel_shown = true;
+    Robot().Do([&] { panel_shown = platform::WindowManager::Get().IsInputPanelShown(); });
+    EXPECT_FALSE(panel_shown) << "the hold went on as a tap";
+    Robot().Press(platform::VirtualKey::Escape);
+    EXPECT_TRUE(WaitUntil([&] { return !open_menu_rows(); }));
+    return rows;
+  };
+  Robot().Display().SetClipboardText(u"");
+  const std::optional<Rect> field = Robot().Find(u"Enter an address");
+  ASSERT_TRUE(field);
+  EXPECT_EQ(hold(field->Center()), 0u);
+
+  TypeAddress(u"Enter an address", u"example.org");
+  Robot().Do([] { platform::WindowManager::Get().HideInputPanel(); });
+  Robot().Press(platform::VirtualKey::A, {.control = true});
+  Robot().Display().SetClipboardText(u"copied");
+  EXPECT_EQ(hold(field->Center()), 3u) << "select all, copy and paste";
 }
 
 TEST_F(Browsing, AnAddressTooLongForTheFieldIsRefusedWholeAndTheUserIsTold) {

@@ -193,13 +193,14 @@ bool Edit::OnHold(Point point) {
   const theme::Words& words = theme::GetWords();
   const theme::MenuIcons& icons = theme::GetMenuIcons();
   Menu menu;
+  menu.shown_when_empty = hold_always_opens_menu_;
   if (!Text().empty()) menu.Add({kSelectAll, words.select_all, icons.select_all});
   if (!password_ && !SelectedText().empty()) menu.Add({kCopy, words.copy, icons.copy});
   if (!WindowManager::Get().ClipboardText().empty()) menu.Add({kPaste, words.paste, icons.paste});
 
   const WindowRef alive(this);
   const auto command = menu.Track(Rect::At(ToScreen({point.x, 0}), {0, Height()}));
-  if (!alive || !command) return !menu.IsEmpty();
+  if (!alive || !command) return hold_always_opens_menu_ || !menu.IsEmpty();
   if (command == kCopy) {
     Copy();
   } else {

@@ -19,6 +19,8 @@ class Edit : public Window {
   void SetText(std::u16string_view text) override;
   /// Shown while it is empty.
   void SetHint(std::u16string_view hint);
+  /// A hold then opens the menu even when it has nothing to offer, so that a hold never goes on as a tap.
+  void SetHoldAlwaysOpensMenu(bool always) { hold_always_opens_menu_ = always; }
   /// Hides the text and keeps it from being copied.
   void SetPassword(bool password);
   void SetMaxLength(size_t length) { max_length_ = length; }
@@ -76,6 +78,7 @@ class Edit : public Window {
   void Blink();
 
   std::u16string hint_;
+  bool hold_always_opens_menu_ = false;
   Picture leading_icon_;
   Picture trailing_icon_;
   size_t max_length_ = 30000;

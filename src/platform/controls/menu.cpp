@@ -73,7 +73,7 @@ class MenuWindow : public TopLevelWindow {
 }  // namespace
 
 std::optional<int> Menu::Track(const Rect& anchor) const {
-  if (entries_.empty()) return std::nullopt;
+  if (entries_.empty() && !shown_when_empty) return std::nullopt;
   const bool has_icons = std::ranges::any_of(entries_, [](const MenuEntry& entry) { return bool(entry.icon); });
   std::vector<ListItem> items;
   std::vector<std::optional<size_t>> entry_of_row;

@@ -36,9 +36,11 @@ class Menu {
   std::function<int(const MenuEntry& entry, bool has_icons)> row_height;
   /// A separator is an empty row this high; without, the row before it has a heavier line under it.
   int separator_height = 0;
+  /// Shows it even without entries, as an empty panel that the user dismisses.
+  bool shown_when_empty = false;
 
   /// Shows it under `anchor`, or over it where there is more room, and waits for the user. The chosen command; none
-  /// when it is dismissed or empty. Coordinates are the screen's.
+  /// when it is dismissed, or empty and not `shown_when_empty`. Coordinates are the screen's.
   std::optional<int> Track(const Rect& anchor) const;
   std::optional<int> Track(Point at) const { return Track(Rect::At(at, {})); }
 

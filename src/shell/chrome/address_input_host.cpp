@@ -14,6 +14,8 @@ constexpr size_t kMaxLength = 3000;
 AddrInputHost::AddrInputHost(std::u16string_view hint) {
   SetHint(hint);
   SetMaxLength(kMaxLength);
+  // Holding the pen asks for the field's menu, which then opens though it may offer nothing.
+  SetHoldAlwaysOpensMenu(true);
 }
 
 int AddrInputHost::PreferredHeight(int) const { return theme::Units(25); }
