@@ -285,6 +285,25 @@ TEST_F(PagePen, APicturesMenuOffersThePictureThenItsLink) {
   EXPECT_EQ(HoldForMenu(OnPage({100, 150})), linked);
 }
 
+// The address field's own menu lists its commands as words alone, as the page's menu does.
+TEST_F(PagePen, TheAddressFieldsMenuListsItsCommandsWithoutPictures) {
+  Start(server_.Address("/"));
+  ASSERT_TRUE(WaitForTitle(u"Words"));
+  Rect page;
+  Robot().Do([&] { page = MainWindow::Get().GetPageView().ScreenRect(); });
+  // The field lies in the middle of the bar above the page.
+  Robot().Hold(Point{page.Center().x, page.y - 36});
+  ASSERT_TRUE(WaitUntil(IsMenuOpen));
+  std::vector<std::u16string> rows, pictured;
+  Robot().Do([&] {
+    rows = MenuRows();
+    pictured = EntriesWithPicture();
+  });
+  EXPECT_FALSE(rows.empty());
+  EXPECT_EQ(pictured, std::vector<std::u16string>{});
+  Robot().Press(platform::VirtualKey::Escape);
+}
+
 TEST_F(PagePen, DraggingSelectsWhenThePenIsSetToSelect) {
   Start(server_.Address("/"));
   ASSERT_TRUE(WaitForTitle(u"Words"));

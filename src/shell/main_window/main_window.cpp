@@ -61,9 +61,7 @@ void DressControls() {
            .select_all = GetLocalizedString(kTextSelectAll),
            .copy = GetLocalizedString(kTextCopy),
            .paste = GetLocalizedString(kTextPaste)};
-  platform::theme::GetMenuIcons() = {.select_all = LoadSkinBitmap("Menu Select All Enable"),
-                                     .copy = LoadSkinBitmap("Menu Copy Enable"),
-                                     .paste = LoadSkinBitmap("Menu Paste Enable")};
+  // Their menus, like the page's, list the commands as words alone.
 }
 
 }  // namespace
