@@ -738,8 +738,16 @@ TEST_F(ActiveXTest, AControlsJavascriptAddressRunsOnceInItsDocument) {
 
 TEST_F(ActiveXTest, AControlNavigatesItsOwnFrameUnlessItNamesANewWindow) {
   Install("OBJECT|SCRIPTS");
-  // Navigate2 without a target, and the location's assign, open the address where the control is.
-  for (const std::string call : {"c.navigate('next')", "c.assign('next')", "c.navigate('next', '_SELF')"}) {
+  // Navigate2 without a target opens nothing.
+  LoadUrl(server_.Address("/framed"));
+  Settle();
+  EXPECT_EQ(RunPageScript(DocOf("c"), "document.getElementById('c').navigate('next')"), "ok");
+  EXPECT_FALSE(RunMessagesUntil([&] { return HasElement("n"); }, 1500));
+  EXPECT_TRUE(HasElement("c"));
+  EXPECT_EQ(TabManager::Get().GetWindows().Count(), 1u);
+
+  // "_self", and whatever begins with it in any case, is where the control is.
+  for (const std::string call : {"c.navigate('next', '_SELF')", "c.navigate('next', '_selfish')"}) {
     SCOPED_TRACE(call);
     LoadUrl(server_.Address("/framed"));
     Settle();
@@ -762,9 +770,10 @@ TEST_F(ActiveXTest, AControlNavigatesItsOwnFrameUnlessItNamesANewWindow) {
     EXPECT_EQ(Title(), title);
   }
 
-  // An unnamed window, or "_new", is a new one.
+  // An unnamed window, "_new", and the location's assign, whose target is the empty name, are a new one.
   WindowMaker windows;
-  for (const std::string call : {"c.openWindow('next', '')", "c.openWindow('next')", "c.navigate('next', '_new')"}) {
+  for (const std::string call :
+       {"c.openWindow('next', '')", "c.openWindow('next')", "c.navigate('next', '_new')", "c.assign('next')"}) {
     SCOPED_TRACE(call);
     LoadUrl(server_.Address("/object"));
     Settle();

@@ -347,19 +347,19 @@ const WideString& NewWindowTarget() {
   return name;
 }
 
-/// Where a control's target opens: "_new" and any name that is no keyword ask for a new window. Only the keyword's
-/// length is compared, so "_selfish" is "_self". No target, or the empty one, is the control's own frame.
+/// Where a control's target opens: "_self" and "_current" are the control's own frame; "_new", the empty name and
+/// any name that is no keyword ask for a new window. Only the keyword's length is compared, so "_selfish" is "_self".
 OpenUrlSettings TargetSettings(const FramesDocument& document, WideView target) {
   OpenUrlSettings settings{.frame_id = document.GetFrameId(), .asynchronous = true};
-  if (target.empty() || StartsWithIgnoreCase(target, WideView(u"_self")) ||
-      StartsWithIgnoreCase(target, WideView(u"_current")))
+  if (StartsWithIgnoreCase(target, WideView(u"_self")) || StartsWithIgnoreCase(target, WideView(u"_current")))
     return settings;
   if (StartsWithIgnoreCase(target, WideView(u"_top"))) {
     settings.frame_id = kTopFrameId;
   } else if (StartsWithIgnoreCase(target, WideView(u"_parent"))) {
     const FramesDocument* parent = document.GetParentDocument();
     settings.frame_id = parent ? parent->GetFrameId() : kTopFrameId;
-  } else if (StartsWithIgnoreCase(target, WideView(u"_new")) || StartsWithIgnoreCase(target, WideView(u"_blank"))) {
+  } else if (target.empty() || StartsWithIgnoreCase(target, WideView(u"_new")) ||
+             StartsWithIgnoreCase(target, WideView(u"_blank"))) {
     settings.frame_id = kNewWindowFrameId;
     settings.target_name = NewWindowTarget();
   } else {
@@ -394,9 +394,11 @@ HRESULT ActiveXSite::OpenUrl(const char16_t* url_text, const char16_t* target, c
     if (!document->GetScripts().AreScriptsEnabled()) return E_FAIL;
     return StatusToResult(document->GetScripts().ExecuteJavascriptUrl(url, {}));
   }
+  // Without a target a control asks for no window: only a javascript: address does anything then.
+  if (!target) return S_OK;
   TabManager* tabs = TabManager::TryGet();
   if (!tabs) return E_FAIL;
-  tabs->OpenUrlInWindow(url, document->GetTab(), document, TargetSettings(*document, target ? target : u""));
+  tabs->OpenUrlInWindow(url, document->GetTab(), document, TargetSettings(*document, target));
   return S_OK;
 }
 
