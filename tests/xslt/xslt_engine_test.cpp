@@ -434,6 +434,16 @@ TEST_F(XsltEngineTest, OnlyAMessageThatTerminatesIsHeardOf) {
   EXPECT_EQ(ToUtf8(engine.error()), "stopped by xsl:message: end");
 }
 
+TEST_F(XsltEngineTest, ASelectionOfAVariableThatHoldsNoNodesSaysWhereAndWhatItHeld) {
+  for (const char* instruction : {"<xsl:for-each select='$v'/>", "<xsl:apply-templates select='$v'/>"}) {
+    EXPECT_EQ(Transform(std::string(kXslStart) + "<xsl:template match='/'><xsl:variable name='v' select='1'/>" +
+                            instruction + "</xsl:template></xsl:stylesheet>",
+                        "<r/>"),
+              "error: evaluation error (characters 1-2, \"$v\"): expected node-set, got number")
+        << instruction;
+  }
+}
+
 TEST_F(XsltEngineTest, DeepRecursionTakesNoNativeStack) {
   // Far deeper than the native stack that nested templates may take would allow, a frame or two each, and with no
   // limit of its own on the depth of calls.

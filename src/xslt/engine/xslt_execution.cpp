@@ -5,6 +5,7 @@
 #include "xslt/engine/xslt_engine.h"
 #include "xslt/engine/xslt_program.h"
 #include "xslt/engine/xslt_text_capture.h"
+#include "xslt/xpath/xpath_expr.h"
 
 namespace torvi {
 
@@ -12,6 +13,12 @@ namespace {
 
 /// The native stack that nested templates may take, measured from where the transformation started.
 constexpr uintptr_t kMaxStackBytes = 2 << 20;
+
+/// What a selection that must give nodes says of a value of another kind: the words of the expression's own errors.
+WideString NotNodesText(const XsltExpressionAttr& expression, XPathValueKind kind) {
+  const XPathSourceRange range = expression.compiled ? expression.compiled->expression().range() : XPathSourceRange{};
+  return XPathEvaluationErrorText("expected node-set, got %s", range, expression.text, kind);
+}
 
 }  // namespace
 
@@ -369,7 +376,7 @@ void XsltEngine::RunEvaluation(Frame& frame, const XsltInstruction& instruction)
     case XsltOpcode::EvalNumber: frame.value = XPathValue::Number(EvaluateAt(frame, operand).ToNumber()); break;
     case XsltOpcode::EvalNodeList: {
       XPathValue value = EvaluateAt(frame, operand);
-      if (!value.IsNodeSet()) Fail(u"\"" + program.expressions[operand].text + u"\" does not give a node-set");
+      if (!value.IsNodeSet()) Fail(NotNodesText(program.expressions[operand], value.kind()));
       frame.nodes = value.nodes();
       frame.counter = 0;
       ChargeNodes(frame.nodes.size());

@@ -6,10 +6,8 @@
 
 namespace torvi {
 
-void XPathRaiseError(const XPathContext& context, std::string_view message, XPathSourceRange range,
-                     XPathValueKind kind) {
-  WideString* holder = context.state.error_text;
-  if (!holder) RaiseError(STATUS_ERROR);
+WideString XPathEvaluationErrorText(std::string_view message, XPathSourceRange range, WideView source,
+                                    XPathValueKind kind) {
   WideString location;
   if (!range.IsKnown()) {
     location = u"unknown location";
@@ -18,12 +16,18 @@ void XPathRaiseError(const XPathContext& context, std::string_view message, XPat
   } else {
     location = FromUtf8("characters " + std::to_string(range.start + 1u) + "-" + std::to_string(range.end));
   }
-  const WideView source = context.state.source_text;
   if (range.IsKnown() && range.start < source.size() && range.end <= source.size() && range.start <= range.end)
     location += Concat(u", \"", source.substr(range.start, range.end - range.start), u"\"");
   WideString text = FromUtf8(message);
   if (const size_t at = text.find(u"%s"); at != WideString::npos) text.replace(at, 2, XPathKindName(kind));
-  *holder = Concat(u"evaluation error (", location, u"): ", text);
+  return Concat(u"evaluation error (", location, u"): ", text);
+}
+
+void XPathRaiseError(const XPathContext& context, std::string_view message, XPathSourceRange range,
+                     XPathValueKind kind) {
+  WideString* holder = context.state.error_text;
+  if (!holder) RaiseError(STATUS_ERROR);
+  *holder = XPathEvaluationErrorText(message, range, context.state.source_text, kind);
   RaiseError(STATUS_ERROR);
 }
 

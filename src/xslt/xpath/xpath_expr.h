@@ -82,8 +82,11 @@ struct XPathContext {
   uint32_t size;
 };
 
-/// Writes "evaluation error (LOCATION): MESSAGE", with "%s" in the message replaced by the kind's name, and raises
-/// STATUS_ERROR.
+/// "evaluation error (LOCATION): MESSAGE", the location being `range` in `source`, with "%s" in the message replaced
+/// by the kind's name.
+WideString XPathEvaluationErrorText(std::string_view message, XPathSourceRange range, WideView source,
+                                    XPathValueKind kind = XPathValueKind::NodeSet);
+/// Writes the evaluation error text of the expression being evaluated, and raises STATUS_ERROR.
 [[noreturn]] void XPathRaiseError(const XPathContext& context, std::string_view message, XPathSourceRange range,
                                   XPathValueKind kind = XPathValueKind::NodeSet);
 
