@@ -195,6 +195,28 @@ TEST_P(Dialogs, AScriptPromptReportsTheStopBoxEvenWhenCancelled) {
   EXPECT_EQ(result.text, WideString(255, u'x'));
 }
 
+// An empty field still offers to select all of it.
+TEST_P(Dialogs, AnEmptyFieldsMenuOffersToSelectAll) {
+  const ZupoDialog prompt{.kind = ZupoDialogKind::Prompt, .message = u"Your name?"};
+  Show([&] { ScriptDialog::Run(prompt, false); });
+  ASSERT_TRUE(robot_.WaitForText(u"Your name?"));
+  const Rect question = *robot_.Find(u"Your name?");
+  robot_.Hold(Point{question.x + 20, question.Bottom() + question.height * 2});
+  std::u16string first;
+  EXPECT_TRUE(robot_.WaitUntil([&] {
+    const platform::TopLevelWindow* menu = platform::WindowManager::Get().ActiveWindow();
+    if (!menu || menu->GetKind() != platform::TopLevelWindow::Kind::Menu) return false;
+    for (const platform::Window* child : menu->Children())
+      if (const auto* list = dynamic_cast<const platform::ListView*>(child); list && !list->Items().empty())
+        first = list->Items().front().text;
+    return true;
+  }));
+  EXPECT_EQ(first, u"Select all");
+  robot_.Press(VirtualKey::Escape);
+  robot_.Press(VirtualKey::Escape);
+  EXPECT_TRUE(WaitUntilDone());
+}
+
 // Each of a page's questions names the server that asks it. Without soft keys, F1 and F2 answer nothing: the buttons,
 // Return and Escape do.
 TEST_P(Dialogs, ScriptQuestionsNameTheirServerAndLeaveTheSoftKeysAlone) {
