@@ -194,7 +194,9 @@ bool Edit::OnHold(Point point) {
   const theme::MenuIcons& icons = theme::GetMenuIcons();
   Menu menu;
   menu.shown_when_empty = hold_always_opens_menu_;
-  menu.Add({kSelectAll, words.select_all, icons.select_all});
+  // A dialog's field always offers to select all; the bars' fields, whose menu opens on every hold, offer only what
+  // they can do.
+  if (!hold_always_opens_menu_ || !Text().empty()) menu.Add({kSelectAll, words.select_all, icons.select_all});
   if (!password_ && !SelectedText().empty()) menu.Add({kCopy, words.copy, icons.copy});
   if (!WindowManager::Get().ClipboardText().empty()) menu.Add({kPaste, words.paste, icons.paste});
 
