@@ -169,6 +169,7 @@ class EsInterpreter final : public EsRootHolder {
   EsArguments* MakeArguments(Frame& frame, EsScopeLink* activation);
   void CallHelper(EsHelper helper, std::initializer_list<EsValue> arguments, EsValue* result);
   void ConvertAndRepeat(EsValue& object, EsHint hint);
+  std::optional<EsValue> PrimitiveAtOnce(EsObject& object, bool string_first);
   void Eval(EsEvalScope scope);
   void Return();
   void PushHandler(bool is_finally, const EsInstruction* pc);

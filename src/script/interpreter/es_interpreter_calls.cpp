@@ -83,6 +83,20 @@ class ExportedArguments {
   std::vector<EsExportedValue> more_;
 };
 
+/// The library's own valueOf or toString that `object` has by `name`, reached without a host or an accessor: each
+/// gives its value without running script or changing anything, so that a conversion may call it at once.
+const EsFunction* LibraryConversion(EsObject& object, const EsAtom* name, std::string_view text) {
+  for (EsObject* holder = &object; holder; holder = holder->Prototype()) {
+    if (holder->HasHost()) return nullptr;
+    if (const EsSlot slot = holder->Properties().Find(name)) {
+      if (slot.value->IsInternal()) return nullptr;
+      const EsFunction* const function = EsObject::Cast<EsFunction>(*slot.value);
+      return function && function->native && function->native->name == text ? function : nullptr;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void EsInterpreter::Call(EsInstruction instruction) {
@@ -441,7 +455,30 @@ void EsInterpreter::ConvertAndRepeat(EsValue& object, EsHint hint) {
   const bool string_first =
       hint == EsHint::String || (hint == EsHint::Default && object.AsObject()->ClassId() == EsClassId::Date);
   --Current().pc;
+  if (const std::optional<EsValue> primitive = PrimitiveAtOnce(*object.AsObject(), string_first)) {
+    object = *primitive;
+    return;
+  }
   CallHelper(EsHelper::ToPrimitive, {object, EsValue::Boolean(string_first)}, &object);
+}
+
+/// What the script's conversion gives, when the methods it calls are the library's own and answer at once: most
+/// objects that are converted are dates, numbers and strings, or take their methods from Object.
+std::optional<EsValue> EsInterpreter::PrimitiveAtOnce(EsObject& object, bool string_first) {
+  const EsNames& names = EsPredefined();
+  for (const bool to_string : {string_first, !string_first}) {
+    const EsFunction* const method =
+        LibraryConversion(object, to_string ? names.to_string : names.value_of, to_string ? "toString" : "valueOf");
+    if (!method) return std::nullopt;
+    const EsNative& native = *method->native;
+    EsValue this_value(&object);
+    if (FirstToConvert(std::span(&this_value, 1), native.signature) != kNothingToConvert) return std::nullopt;
+    EsCall call(*this, method->runtime, this_value, {}, native.selector, false);
+    const EsValue result = native.body(call);
+    if (call.GetRequest() != EsCall::Request::None) return std::nullopt;
+    if (!result.IsObject()) return result;
+  }
+  return std::nullopt;
 }
 
 void EsInterpreter::Eval(EsEvalScope scope_mode) {

@@ -106,7 +106,17 @@ cases([
   "({1e3:1})[\"1000\"]", 1,
   "({0.1:1})[\"0.1\"]", 1,
   "\"abc\"[1]", "b",
-  "\"abc\".length", 3
+  "\"abc\".length", 3,
+  // An object's conversion by the library's own methods, and by a method of the script's found after one of them.
+  "[new Date(5) - 0, new Date(0) + \"\" == new Date(0).toString(), ({}) + \"\", new Number(255) + \"\", new String(\"ab\") + \"c\", new Boolean(false) + 1]",
+  [5, true, "[object Object]", "255", "abc", 1],
+  "[[1, {toString: function () { return \"x\"; }}], 2] + \"\"", "1,x,2",
+  "function Named() {} Named.prototype.toString = function () { return \"named\"; }; [new Named() + \"\", String(new Named())]",
+  ["named", "named"],
+  "var tried = [], kept = Object.prototype.valueOf; Object.prototype.valueOf = function () { tried.push(\"v\"); return {}; }; var made = [new Date(7) * 1, ({toString: function () { return \"3\"; }}) * 1]; Object.prototype.valueOf = kept; [made, tried.length]",
+  [[7, 3], 1],
+  "try { ({valueOf: Date.prototype.valueOf}) * 1; } catch (e) { e instanceof TypeError }", true,
+  "var o = {toString: Object.prototype.valueOf}; try { \"\" + o; } catch (e) { e instanceof TypeError }", true
 ]);
 
 // A variable of a function that is only ever given primitives is read without a conversion; one that may hold an
