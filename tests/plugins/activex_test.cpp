@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,9 +11,12 @@
 
 #include "browsing/tabs/tab_manager.h"
 #include "browsing/tabs/window_commander_manager.h"
+#include "display/display_host.h"
+#include "display/views/content_view_window.h"
 #include "display/views/display_window.h"
 #include "display/views/host_window_sink.h"
 #include "display/views/input_method_bridge.h"
+#include "display/views/plugin_window.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "foundation/files/file_object.h"
@@ -21,6 +25,7 @@
 #include "platform/kernel/message_window.h"
 #include "platform/registry/registry.h"
 #include "platform/services/programs.h"
+#include "plugins/activex/activex_content.h"
 #include "plugins/activex/activex_host.h"
 #include "plugins/activex/activex_module.h"
 #include "plugins/activex/activex_params.h"
@@ -113,8 +118,52 @@ struct WindowMaker final : UiWindowListener {
   std::vector<std::unique_ptr<TestTab>> tabs;
 };
 
+/// Stands for the embedder, which makes the platform's side of a control's windows: the clipper is the view that the
+/// paint device gives the window, the host window what is made here.
+class ControlWindowHost final : public DisplayHost {
+ public:
+  struct Placement {
+    bool shown = false;
+    Point position;
+    Size size;
+    bool gone = false;
+    /// The clipper: where the control lies in the page, cut to what the view shows. It lives as long as the window.
+    ContentViewWindow* clipper = nullptr;
+  };
+
+  bool OnInputAction(InputAction&, PaintDevice&) override { return false; }
+  void OnScrolled(PaintDevice&) override {}
+  std::unique_ptr<PluginWindow> CreatePluginWindow(const Rect&, bool, int, ContentViewWindow& parent) override {
+    auto& placement = placements.emplace_back(std::make_shared<Placement>());
+    placement->clipper = &parent;
+    return std::make_unique<Window>(placement);
+  }
+
+  /// Shared with the windows, which the page's tab may free after this host is gone.
+  std::deque<std::shared_ptr<Placement>> placements;
+
+ private:
+  class Window final : public PluginWindow {
+   public:
+    explicit Window(std::shared_ptr<Placement> placement) : placement_(std::move(placement)) {}
+    ~Window() override { placement_->gone = true; }
+    void Show(bool show) override { placement_->shown = show; }
+    void SetPosition(Point position) override { placement_->position = position; }
+    void SetSize(Size size) override { placement_->size = size; }
+    void Invalidate() override {}
+    void ReportPosition() override {}
+    void ReportFocus(bool) override {}
+    void ReportAdaptiveZoom(bool) override {}
+
+   private:
+    std::shared_ptr<Placement> placement_;
+  };
+};
+
 class ActiveXTest : public PageTest {
  protected:
+  ControlWindowHost window_host_;
+
   /// Registers the test control and allows it as `allow` says, then starts the engine again to read that.
   /// `more` is added to the allowed-objects file.
   void Install(const std::string& allow, const std::string& more = "") {
@@ -208,6 +257,12 @@ class ActiveXTest : public PageTest {
           "<body style='margin: 0'>"
           "<object id=p classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A5A' width=120 height=40></object><br>"
           "<object id=c classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53' width=120 height=40></object>",
+          "Content-Type: text/html\r\n");
+    if (exchange.Path() == "/placed")
+      return exchange.Respond(
+          "<body style='margin:0'><div id=top style='height:10px'></div>"
+          "<object id=c classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53' width=120 height=40></object>"
+          "<div style='height:3000px'></div>",
           "Content-Type: text/html\r\n");
     if (exchange.Path() == "/clip.tvc")
       return exchange.Respond("clip data", "Content-Type: application/x-torvi-control\r\n");
@@ -512,6 +567,62 @@ TEST_F(ActiveXTest, AControlsHostWindowHearsItsPlaceAndSize) {
   Settle();
   platform::PumpWindowMessages();
   EXPECT_THAT(heard, testing::ElementsAre(position, "size 80,40", "move 0,0"));
+}
+
+/// A control's clipper and host window are made with it, lie over its box cut to what the view shows, wait out of sight
+/// while a new layout has not painted the box, hide and show again as often as they are told, and go with the control.
+TEST_F(ActiveXTest, AControlsWindowsFollowItsBoxHideByCountAndGoWithIt) {
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/placed"));
+  Settle();
+  ASSERT_EQ(window_host_.placements.size(), 1u);
+  const ControlWindowHost::Placement& windows = *window_host_.placements[0];
+  ASSERT_TRUE(windows.shown);
+  EXPECT_EQ(windows.clipper->GetRect(), (Rect{0, 10, 120, 40}));
+  EXPECT_EQ(windows.size, (Size{120, 40}));
+
+  // Scrolled, the clipper keeps only what the view shows, and the host window lies shifted inside it.
+  Run("window.scrollTo(0, 30)");
+  Settle();
+  EXPECT_EQ(windows.clipper->GetRect(), (Rect{0, 0, 120, 20}));
+  EXPECT_EQ(windows.position, (Point{0, -20}));
+  Run("window.scrollTo(0, 0)");
+  Settle();
+
+  const auto* content = dynamic_cast<ActiveXContent*>(ById("c").layout_box()->GetContent());
+  ASSERT_TRUE(content);
+  const platform::WindowHandle host_window = const_cast<ActiveXContent*>(content)->GetEmbed()->GetHostWindow();
+  const HostWindowMessages& messages = HostWindowMessages::Get();
+  EXPECT_EQ(platform::SendWindowMessage(host_window, {messages.is_valid, 0, 0}), 1);
+  auto* control =
+      reinterpret_cast<platform::IUnknown*>(platform::SendWindowMessage(host_window, {messages.get_control, 0, 0}));
+  ASSERT_TRUE(control);
+  control->Release();
+
+  // Two hides need two shows; a show with none pending shows at once.
+  for (const intptr_t show : {0, 0, 1}) platform::SendWindowMessage(host_window, {messages.focus_changed, show, 0});
+  EXPECT_FALSE(windows.shown);
+  Run("document.getElementById('c').style.width = '100px'");
+  Settle();
+  EXPECT_FALSE(windows.shown) << "a paint does not undo a hide";
+  platform::SendWindowMessage(host_window, {messages.focus_changed, 1, 0});
+  EXPECT_TRUE(windows.shown);
+  platform::SendWindowMessage(host_window, {messages.focus_changed, 1, 0});
+  EXPECT_TRUE(windows.shown);
+
+  // A new layout that takes the box out of the view leaves no window over what took its place.
+  Run("document.getElementById('top').style.height = '2000px'");
+  Settle();
+  EXPECT_FALSE(windows.shown);
+  Run("document.getElementById('top').style.height = '10px'");
+  Settle();
+  EXPECT_TRUE(windows.shown);
+  EXPECT_EQ(windows.clipper->GetRect(), (Rect{0, 10, 100, 40}));
+
+  Run("document.getElementById('c').style.display = 'none'");
+  Settle();
+  EXPECT_TRUE(windows.gone);
+  EXPECT_FALSE(platform::IsWindow(host_window));
 }
 
 TEST_F(ActiveXTest, AnEMBEDOfATypeBoundToAControlGetsItWithItsAttributesAndSource) {

@@ -27,7 +27,11 @@ void HostWindowMessages::Register() {
                          .clip_size = RegisterName(u"WM_AXHW_CLIP_SIZE"),
                          .clip_trigger = RegisterName(u"WM_AXHW_CLIP_TRIGGER"),
                          .focus_changed = RegisterName(u"WM_AX_FOCUSCHANGED"),
-                         .adaptive_zoom = RegisterName(u"WM_AX_ADAPTIVEZOOM")};
+                         .adaptive_zoom = RegisterName(u"WM_AX_ADAPTIVEZOOM"),
+                         .set_proxy = RegisterName(u"WM_AX_SETPROXY"),
+                         .is_valid = RegisterName(u"WM_AX_ISVALID"),
+                         .get_host = RegisterName(u"WM_AX_GETHOST"),
+                         .get_control = RegisterName(u"WM_AX_GETCONTROL")};
 }
 
 std::unique_ptr<ZupoHostWindowSink> ZupoHostWindowSink::Create() {

@@ -20,9 +20,14 @@ struct HostWindowMessages {
   uint32_t clip_trigger = 0;   ///< apply the clip just sent
   uint32_t focus_changed = 0;  ///< the focus value, 0
   uint32_t adaptive_zoom = 0;  ///< 1 when a zoom animation starts, 0 when it ends; 0
+  // Asked of the host window by the control's own element.
+  uint32_t set_proxy = 0;    ///< 0, the embed or 0
+  uint32_t is_valid = 0;     ///< answers 1 while the host holds a control
+  uint32_t get_host = 0;     ///< answers the host, with a reference added
+  uint32_t get_control = 0;  ///< answers the control's IUnknown with a reference added, or 0
 
   static const HostWindowMessages& Get();
-  /// Registers the names of all eight; the embedded-control host does this when the engine starts.
+  /// Registers the names of all twelve; the embedded-control host does this when the engine starts.
   static void Register();
 };
 

@@ -4,6 +4,7 @@
 #include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "display/paint_device/device_views.h"
+#include "display/paint_device/plugin_windows.h"
 #include "display/views/display_window.h"
 #include "display/views/host_window_sink.h"
 #include "document/dom_event_type.h"
@@ -15,6 +16,7 @@
 #include "layout/interaction/html_document.h"
 #include "layout/layout_context.h"
 #include "platform/com/com_runtime.h"
+#include "platform/kernel/message_window.h"
 #include "plugins/activex/activex_host.h"
 #include "plugins/activex/activex_module.h"
 #include "plugins/activex/activex_site.h"
@@ -109,7 +111,95 @@ Status ActiveXEmbed::CreateControl(AllowFlags usage, FramesDocument& document, S
       host_->CreateControl(params_.GetClassId().c_str(), static_cast<IPropertyBag*>(&params_), usage));
 }
 
-bool ActiveXEmbed::IsValid() const { return host_ && host_->GetControl(); }
+bool ActiveXEmbed::IsValid() const {
+  if (!host_window_) return host_ && host_->GetControl();
+  return SendWindowMessage(host_window_->Handle(), {HostWindowMessages::Get().is_valid, 0, 0}) != 0;
+}
+
+Status ActiveXEmbed::CreateWindows(PaintDevice& device, Size size) {
+  DestroyWindows();
+  // Made hidden and out of sight with the control's size: painting the box places them over it.
+  clipper_ = device.GetPluginWindows().AddPluginWindow({-size.width, -size.height, size.width, size.height}, false);
+  if (!clipper_) return STATUS_NOT_SUPPORTED;
+  window_device_ = &device;
+  device.GetPluginWindows().ShowPluginWindow(*clipper_, false);
+  host_window_ = std::unique_ptr<MessageWindow>(new (std::nothrow) MessageWindow(
+      "VyAxWindow", [this](const WindowMessage& message) { return HostWindowProc(message); }));
+  if (!host_window_) {
+    DestroyWindows();
+    return STATUS_NO_MEMORY;
+  }
+  hide_count_ = 0;
+  placed_ = {};
+  return STATUS_OK;
+}
+
+WindowHandle ActiveXEmbed::GetHostWindow() const { return host_window_ ? host_window_->Handle() : WindowHandle::None; }
+
+void ActiveXEmbed::PlaceWindows(const PaintDevice& painted, const Rect& rect, bool fixed) {
+  PaintDevice* const device = window_device_.get();
+  if (device != &painted || !clipper_) return;
+  const Rect screen =
+      device->ScaleRectToScreen(rect).Offset(-device->ScalePointToScreen(device->GetViewScrollPosition()));
+  placed_ = screen;
+  PluginWindows& windows = device->GetPluginWindows();
+  if (hide_count_ > 0) return windows.MovePluginWindow(*clipper_, screen, true, false);
+  windows.MovePluginWindow(*clipper_, screen, true, true);
+  windows.ShowPluginWindow(*clipper_, true);
+  // It stays where it is on the screen while the content scrolls under it.
+  if (fixed) windows.SetPluginWindowFixed(*clipper_);
+}
+
+void ActiveXEmbed::HideWindows() {
+  PaintDevice* const device = window_device_.get();
+  if (hide_count_++ == 0 && device && clipper_) device->GetPluginWindows().ShowPluginWindow(*clipper_, false);
+}
+
+void ActiveXEmbed::ShowWindows() {
+  if (hide_count_ > 0 && --hide_count_ > 0) return;
+  PaintDevice* const device = window_device_.get();
+  if (device && clipper_) device->GetPluginWindows().ShowPluginWindow(*clipper_, true);
+}
+
+intptr_t ActiveXEmbed::HostWindowProc(const WindowMessage& message) {
+  const HostWindowMessages& messages = HostWindowMessages::Get();
+  IUnknown* const control = host_ ? host_->GetControl() : nullptr;
+  if (message.id == 0) return 0;
+  if (message.id == messages.is_valid) return control != nullptr;
+  if (message.id == messages.get_control) {
+    if (control) control->AddRef();
+    return reinterpret_cast<intptr_t>(control);
+  }
+  if (message.id == messages.get_host) {
+    if (!host_) return 0;
+    host_->AddRef();
+    return reinterpret_cast<intptr_t>(host_);
+  }
+  if (message.id == messages.focus_changed) {
+    message.wparam ? ShowWindows() : HideWindows();
+    return 1;
+  }
+  if (message.id == messages.adaptive_zoom) {
+    // After a zoom the windows take the box's last place again before they show.
+    if (message.wparam) {
+      HideWindows();
+    } else {
+      if (PaintDevice* device = window_device_.get(); device && clipper_)
+        device->GetPluginWindows().MovePluginWindow(*clipper_, placed_, true, false);
+      ShowWindows();
+    }
+    return 1;
+  }
+  return 0;
+}
+
+void ActiveXEmbed::DestroyWindows() {
+  host_window_.reset();
+  PluginWindow* const clipper = std::exchange(clipper_, nullptr);
+  if (PaintDevice* device = window_device_.get(); device && clipper)
+    device->GetPluginWindows().RemovePluginWindow(*clipper);
+  window_device_ = nullptr;
+}
 
 bool ActiveXEmbed::SendPointer(uint32_t message, Point point) { return host_ && host_->SendPointer(message, point); }
 
@@ -142,6 +232,7 @@ bool ActiveXEmbed::Draw(PaintDevice& device, const Rect& area) {
 
 void ActiveXEmbed::Destroy() {
   ReleaseControl();
+  DestroyWindows();
   params_.Cleanup();
 }
 
@@ -288,6 +379,9 @@ Status ActiveXContent::Init(FramesDocument& frames_doc) {
   embed_->GetParams().SetParam(u"WIDTH", FromLatin1(std::to_string(size.width)));
   embed_->GetParams().SetParam(u"HEIGHT", FromLatin1(std::to_string(size.height)));
   made_size_ = size;
+  PaintDevice* const device = frames_doc.GetVisualDevice();
+  if (!device) return STATUS_NOT_SUPPORTED;
+  RETURN_IF_ERROR(embed_->CreateWindows(*device, size));
   RETURN_IF_ERROR(embed_->CreateControl(usage, frames_doc, size));
   return embed_->IsValid() ? STATUS_OK : STATUS_NOT_SUPPORTED;
 }
@@ -331,6 +425,7 @@ void ActiveXContent::Paint(DocumentRendering&, PaintDevice& device, const Rect&)
     const Point shown_at = content.Offset(device.GetTranslation()).Origin();
     if (std::exchange(shown_at_, shown_at) != shown_at && sink_)
       sink_->ReportClip(shown_at - device.GetViewScrollPosition());
+    embed_->PlaceWindows(device, content.Offset(device.GetTranslation()), box().IsInFixedBox());
     if (embed_->Draw(device, content)) return;
     return PaintPlaceholder(device, {});
   }

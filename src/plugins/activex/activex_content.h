@@ -5,8 +5,10 @@
 #include <memory>
 #include <optional>
 
+#include "foundation/containers/weak.h"
 #include "layout/replaced/object_contents.h"
 #include "layout/replaced/replaced_content.h"
+#include "platform/kernel/message_window.h"
 #include "plugins/activex/activex_params.h"
 #include "plugins/activex/allowed_objects.h"
 #include "prefs/input/input_context.h"
@@ -16,6 +18,8 @@ namespace torvi {
 class ActiveXHost;
 class ActiveXSite;
 class ZupoHostWindowSink;
+class PaintDevice;
+class PluginWindow;
 class DomRuntime;
 class EsObject;
 class HtmlDocument;
@@ -50,15 +54,36 @@ class ActiveXEmbed {
   bool SendKey(uint32_t message, uintptr_t code);
   /// `invalidate` is called when the control asks to be drawn again.
   void SetInvalidator(std::function<void()> invalidate);
-  /// The control goes, and what the parameters fetched for it.
+  /// The control's two windows in `device`'s view: the clipper, which covers only what the view leaves of the box, and
+  /// the host window inside it at the box's place. Both wait out of sight until the box is painted.
+  /// STATUS_NOT_SUPPORTED when the view cannot host them.
+  Status CreateWindows(PaintDevice& device, Size size);
+  /// The box lies at `rect` of `device`'s document: the windows go there and show, unless they are hidden. A paint of
+  /// another device places nothing.
+  void PlaceWindows(const PaintDevice& device, const Rect& rect, bool fixed);
+  /// Hiding is counted: the windows show again only when every hide has had its show.
+  void HideWindows();
+  void ShowWindows();
+  platform::WindowHandle GetHostWindow() const;
+  /// The control goes, its windows, and what the parameters fetched for it.
   void Destroy();
   /// The control as scripts see it, when the allowed-objects list lets scripts call it; null otherwise.
   EsObject* GetScriptObject(DomRuntime& runtime);
 
  private:
   void ReleaseControl();
+  void DestroyWindows();
+  intptr_t HostWindowProc(const platform::WindowMessage& message);
 
   ActiveXParams params_;
+  /// The clipper and host window that the device's view holds for the control, and the device.
+  PluginWindow* clipper_ = nullptr;
+  Weak<PaintDevice> window_device_;
+  /// Where the host window hears the messages of the control's element and of the window that shows the page.
+  std::unique_ptr<platform::MessageWindow> host_window_;
+  int hide_count_ = 0;
+  /// Where the box was last placed on the screen, for a placement again after a zoom.
+  Rect placed_;
   ActiveXSite* site_ = nullptr;
   ActiveXHost* host_ = nullptr;
   std::function<void()> invalidate_;
