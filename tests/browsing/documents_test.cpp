@@ -108,23 +108,19 @@ TEST_F(DocumentMemoryTest, AShortageDropsThePixelsOfImagesThatNoPageShowsAndKeep
 
 using DocumentCacheTest = PageTest;
 
-// Room is made below the limit by freeing only as much of history as that takes.
-TEST_F(DocumentCacheTest, MakingRoomFreesOnlyWhatTheLimitAsksFor) {
-  for (const char* page : {"<p>First</p>", "<p>Second</p>", "<p>Third</p>"}) LoadHtml(page);
+// A new document takes history's room even far below the limit; the shown one is left as it is.
+TEST_F(DocumentCacheTest, MakingRoomForANewDocumentFreesHistoryWhateverTheLimit) {
+  for (const char* page : {"<p>First</p>", "<p>Second</p>", "<body style='margin: 0; background: #00f'>Third"})
+    LoadHtml(page);
   DocumentMemoryManager& manager = DocumentMemoryManager::Get();
-  constexpr size_t kRoom = 400 * 1024;
   const size_t total = manager.GetTotal();
-
-  manager.SetLimit(total + kRoom);
-  manager.MakeRoom(kRoom);
-  EXPECT_EQ(manager.GetTotal(), total);
-
-  manager.SetLimit(total + kRoom - 1);
-  manager.MakeRoom(kRoom);
-  const size_t trimmed = manager.GetTotal();
-  EXPECT_LT(trimmed, total);
-  manager.Trim(DocumentMemoryManager::kEverything);
-  EXPECT_LT(manager.GetTotal(), trimmed) << "all of history was freed for one byte";
+  const uint32_t shown = PixelAt({5, 5});
+  ASSERT_NE(shown, 0xFFFFFFu);
+  manager.SetLimit(total + 10 * 1024 * 1024);
+  manager.MakeRoomForNewDocument();
+  EXPECT_LT(manager.GetTotal(), total);
+  Settle();
+  EXPECT_EQ(PixelAt({5, 5}), shown);
 }
 
 using PageCharsetTest = PageTest;

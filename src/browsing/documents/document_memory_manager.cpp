@@ -15,6 +15,7 @@ namespace {
 /// When trimming keeps running dry, the URL cache is asked to give way, but not all the time.
 constexpr int kFailedTrimsBeforeFlush = 20;
 constexpr int kSecondsBetweenFlushes = 20;
+constexpr size_t kRoomForNewDocument = 400 * 1024;
 
 bool IsCacheEnabled(CorePref cache) {
   return NetworkPrefs::Get().Boolean(NetworkPref::AutomaticRamCache) || CorePrefs::Get().Boolean(cache);
@@ -66,10 +67,9 @@ bool DocumentMemoryManager::Trim(size_t size) {
   return freed;
 }
 
-void DocumentMemoryManager::MakeRoom(size_t room) {
-  const size_t wanted = limit_ > room ? limit_ - room : 0;
-  if (GetTotal() > wanted) Trim(GetTotal() - wanted);
-}
+// The document that is shown stays whole until the new one replaces it: without its layout the view would be blank
+// while the new page loads, and for good when the address gives a download instead.
+void DocumentMemoryManager::MakeRoomForNewDocument() { Trim(kRoomForNewDocument); }
 
 void DocumentMemoryManager::NoteFailedTrim() {
   const int64_t now = CurrentTimeSeconds();

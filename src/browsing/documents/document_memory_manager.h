@@ -30,8 +30,8 @@ class DocumentMemoryManager : public Singleton<DocumentMemoryManager>, public Do
 
   /// Frees cached documents until the total has fallen by `size`. True when one was freed entirely.
   bool Trim(size_t size);
-  /// Frees cached documents until `room` bytes lie free below the limit, as a new document will want them.
-  void MakeRoom(size_t room);
+  /// Before a new document is opened, frees 400 KB of the cached documents, whatever the limit.
+  void MakeRoomForNewDocument();
   void ApplyLimit() override;
 
  private:

@@ -13,9 +13,6 @@
 namespace torvi {
 namespace {
 
-/// What is left free below the limit of the documents kept in history before a new one is opened.
-constexpr size_t kRoomForNewDocument = 400 * 1024;
-
 /// None for a number that names no mode.
 std::optional<CommanderLayoutMode> ToEngine(ZupoLayoutMode mode) {
   if (mode == ZupoLayoutMode::Desktop) return CommanderLayoutMode::Normal;
@@ -161,7 +158,7 @@ void ZupoWindowDeactivate(ZupoWindow window) {
 void ZupoWindowOpenUrl(ZupoWindow window, WideView address) {
   PostToWindow(Posted::WindowOpenUrl, window, [address = WideString(address)](ZupoWindowEntry& tab) {
     if (tab.GetTab().GetCurrentDocument()) {
-      DocumentMemoryManager::Get().MakeRoom(kRoomForNewDocument);
+      DocumentMemoryManager::Get().MakeRoomForNewDocument();
       // Bars kept for the page being left must not hold over a page that fits the view.
       ViewScroller& scroller = tab.Device().GetScroller();
       scroller.ReleaseStickyScrollbars();
