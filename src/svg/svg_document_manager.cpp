@@ -7,6 +7,7 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/svg_image.h"
+#include "document/tree/element_range.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/time/clock.h"
 #include "svg/animation/svg_document_timeline.h"
@@ -142,8 +143,7 @@ void SvgDocumentManager::RemovePending(HtmlElement& element) {
   if (!parent || parent->IsRoot()) return;
   if (!parent->IsMatchingType(SvgElementType::Svg)) parent->MarkDirty(frames_document_);
   if (dependencies_) {
-    for (HtmlElement* node = &element; node && element.IsAncestorOf(node); node = node->Next())
-      dependencies_->RemoveNode(*node);
+    for (HtmlElement& node : Subtree(element)) dependencies_->RemoveNode(node);
   }
   // A drawing shown without a frames document still has its own document to tell, or its ids would name freed
   // elements.

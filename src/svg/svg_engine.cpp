@@ -154,8 +154,8 @@ WideString ChildText(const HtmlElement& element, SvgElementType type) {
        child = child->next(), ++seen) {
     if (!child->IsMatchingType(type)) continue;
     WideString text;
-    for (const HtmlElement* node = child->first_child(); node && child->IsAncestorOf(node); node = node->Next())
-      if (node->IsText()) text += node->GetText();
+    for (const HtmlElement& node : Subtree(*child))
+      if (node.IsText()) text += node.GetText();
     size_t start = 0, end = text.size();
     while (start < end && IsSpace(text[start])) ++start;
     while (end > start && IsSpace(text[end - 1])) --end;
@@ -229,7 +229,8 @@ void ForgetRemovedUses(SvgDocumentContext& document, HtmlElement& removed) {
   SvgDependencyTable* table = document.GetDependencyTable();
   if (!table) return;
   std::vector<HtmlElement*> targets, uses;
-  for (HtmlElement* node = &removed; node && removed.IsAncestorOf(node); node = node->Next()) {
+  const HtmlElement* last = removed.LastDescendant();
+  for (HtmlElement* node = &removed; node; node = node == last ? nullptr : node->Next()) {
     if (SvgIsUseInstance(*node)) {
       node = node->LastDescendant();
       continue;

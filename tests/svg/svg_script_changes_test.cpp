@@ -172,6 +172,58 @@ TEST_F(SvgScriptChangesTest, ShapesThatAScriptAddsAreDrawn) {
   EXPECT_EQ(PixelAt({100, kTop + 100}), 0xC0C0C0u);
 }
 
+// A script may nest groups far deeper than any parsed drawing: what lies within the drawing's depth is drawn, what
+// lies deeper is not, and neither building nor drawing a nest of tens of thousands of levels takes long.
+TEST_F(SvgScriptChangesTest, ShapesNestedBeyondTheDrawingsDepthAreNotDrawn) {
+  LoadHtml(Page("<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200' style='display: block'>"
+                "<rect width='200' height='200' fill='silver'/></svg>"),
+           "xhtml");
+  clock_.Advance(50);
+  Settle();
+  struct Nest {
+    int depth;
+    int x;
+    bool drawn;
+  };
+  // The svg itself is the first level, a rect the last.
+  constexpr int kDeepest = SvgDocumentContext::kMaxDepth;
+  for (const Nest& nest :
+       {Nest{10, 0, true}, Nest{kDeepest - 2, 50, true}, Nest{kDeepest - 1, 100, false}, Nest{30'000, 150, false}}) {
+    LoadUrl(
+        "javascript:void(function(){var ns = 'http://www.w3.org/2000/svg', p = "
+        "document.getElementsByTagName('svg')[0];"
+        "for (var i = 0; i < " +
+        std::to_string(nest.depth) +
+        "; ++i) { var g = document.createElementNS(ns, 'g'); p.appendChild(g); p = g; }"
+        "var r = document.createElementNS(ns, 'rect'); r.setAttribute('x', " +
+        std::to_string(nest.x) +
+        "); r.setAttribute('width', 40); r.setAttribute('height', 40); r.setAttribute('fill', 'lime');"
+        "p.appendChild(r);}())");
+    clock_.Advance(50);
+    Settle();
+    EXPECT_EQ(PixelAt({nest.x + 20, kTop + 20}), nest.drawn ? 0x00FF00u : 0xC0C0C0u) << nest.depth << " groups";
+  }
+}
+
+// Text content nested that deep is laid out as deep as the drawing is drawn, and the rest of the drawing with it.
+TEST_F(SvgScriptChangesTest, TextNestedFarBeyondTheDrawingsDepthLeavesTheRestDrawn) {
+  LoadHtml(Page("<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200' style='display: block'>"
+                "<rect width='200' height='200' fill='silver'/><text id='t' x='10' y='30'>a</text></svg>"),
+           "xhtml");
+  clock_.Advance(50);
+  Settle();
+  LoadUrl(
+      "javascript:void(function(){var ns = 'http://www.w3.org/2000/svg', p = document.getElementById('t');"
+      "for (var i = 0; i < 100000; ++i) { var s = document.createElementNS(ns, 'tspan'); p.appendChild(s); p = s; }"
+      "p.appendChild(document.createTextNode('deep'));"
+      "var r = document.createElementNS(ns, 'rect'); r.setAttribute('x', 100); r.setAttribute('y', 100);"
+      "r.setAttribute('width', 40); r.setAttribute('height', 40); r.setAttribute('fill', 'lime');"
+      "document.getElementsByTagName('svg')[0].appendChild(r);}())");
+  clock_.Advance(50);
+  Settle();
+  EXPECT_EQ(PixelAt({120, kTop + 120}), 0x00FF00u);
+}
+
 // A filtered group that has drawn nothing yet still covers its filter region: what a script then puts in it is
 // spread over all of the region, and all of it is drawn again.
 TEST_F(SvgScriptChangesTest, AShapeAddedToAnEmptyFilteredGroupIsFilteredOverItsWholeRegion) {

@@ -17,13 +17,22 @@ namespace {
 
 using enum ElementFlag;
 
-/// The SVG engine keeps track of what lies inside an svg element: its SVG elements and their texts.
+/// The SVG engine draws nothing that lies deeper than this below its svg element; a script may nest far deeper.
+constexpr int kDeepestDrawn = 300;
+
+/// The SVG engine keeps track of what lies inside an svg element: its SVG elements and their texts. An SVG element
+/// that deep among SVG elements is taken to be inside one too, so that the walk up stays short however deep a
+/// script nests them.
 bool IsInsideSvg(const HtmlElement& element) {
   const HtmlElement* owner = &element;
   while (owner && owner->IsTextOrGroup()) owner = owner->parent();
-  return owner && owner->IsSvg() && FindElement(SelfAndAncestors(*owner), [&](const HtmlElement& ancestor) {
-           return &ancestor != &element && ancestor.IsMatchingType(SvgElementType::Svg);
-         });
+  if (!owner || !owner->IsSvg()) return false;
+  int depth = 0;
+  for (const HtmlElement& ancestor : SelfAndAncestors(*owner)) {
+    if (&ancestor != &element && ancestor.IsMatchingType(SvgElementType::Svg)) return true;
+    if (++depth > kDeepestDrawn && ancestor.IsSvg()) return true;
+  }
+  return false;
 }
 
 void AskForReflow(const HtmlElement& top, DocumentRendering& document) {

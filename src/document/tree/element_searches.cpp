@@ -75,8 +75,9 @@ HtmlElement* HtmlElement::FindTitleElement() const {
     if (HtmlElement* title = FindElement(
             ActualSubtree(node), [](const HtmlElement& inner) { return inner.IsMatchingType(SvgElementType::Title); }))
       return title;
-    do ++at;
-    while (at != subtree.end() && node.IsAncestorOf(&*at));
+    // On past the drawing, from its last node.
+    at.node = node.LastDescendant();
+    ++at;
   }
   return nullptr;
 }

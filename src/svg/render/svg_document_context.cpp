@@ -51,11 +51,13 @@ SvgDocumentContext* SvgDocumentContext::Create(HtmlElement& root, LogicalDocumen
 
 SvgDocumentContext* SvgDocumentContext::Find(const HtmlElement& element) {
   const HtmlElement* outermost = nullptr;
+  int depth = 0;
   for (const HtmlElement* node = &element; node; node = node->parent()) {
     if (node->IsMatchingType(SvgElementType::Svg))
       outermost = node;
     else if (!node->IsSvg() && !node->IsText())
       break;
+    if (++depth > kMaxDepth) return nullptr;
   }
   if (!outermost) return nullptr;
   SvgElementContext* context = SvgElementContext::Get(*outermost);
@@ -294,8 +296,8 @@ bool SvgDocumentContext::CountInstanceElements(int change) {
 bool SvgDocumentContext::HasResourceRequirements() {
   if (!has_resource_requirements_) {
     has_resource_requirements_ = false;
-    for (const HtmlElement* node = &root_; node && root_.IsAncestorOf(node); node = node->Next())
-      if (node->IsSvg() && node->HasAttr(SvgAttr::ExternalResourcesRequired)) {
+    for (const HtmlElement& node : Subtree(root_))
+      if (node.IsSvg() && node.HasAttr(SvgAttr::ExternalResourcesRequired)) {
         has_resource_requirements_ = true;
         break;
       }

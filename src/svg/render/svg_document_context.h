@@ -43,13 +43,18 @@ class SvgDocumentContext final : public SvgElementContext {
   static constexpr int kDefaultTolerance = 25;
   /// A pan further than this in one step draws the whole picture again.
   static constexpr int kMaxScrollPixels = 1 << 20;
+  /// The deepest an element (or text) may lie below the outermost svg, counting both, to belong to the drawing.
+  /// Parsed documents never reach it, for the parser lays deeper elements side by side; a script may nest far
+  /// deeper, and what lies below is not drawn, so that every walk between an element and its drawing stays short.
+  static constexpr int kMaxDepth = 300;
 
   /// Makes the context and attaches it to `root`; null when memory is short.
   static SvgDocumentContext* Create(HtmlElement& root, LogicalDocument* document);
   ~SvgDocumentContext() override;
 
   SvgDocumentContext* AsDocumentContext() override { return this; }
-  /// The document context of the outermost svg element above `element`, or null.
+  /// The document context of the outermost svg element above `element`, or null, as it is when the element lies
+  /// deeper than `kMaxDepth` below it.
   static SvgDocumentContext* Find(const HtmlElement& element);
 
   HtmlElement& root() const { return root_; }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "document/html_element.h"
+#include "document/tree/element_range.h"
 #include "style/layout_properties.h"
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_document_context.h"
@@ -139,9 +140,9 @@ bool IsDisplayNone(const SvgVisitInfo& visit) {
 
 /// Marks every SVG element of the subtree as covering nothing, so that later passes skip it.
 Status MarkSubtreeUnpainted(HtmlElement& node) {
-  for (HtmlElement* element = &node; element && node.IsAncestorOf(element); element = element->Next()) {
-    if (!element->IsSvg()) continue;
-    SvgElementContext* context = SvgElementContext::GetOrCreate(*element);
+  for (HtmlElement& element : Subtree(node)) {
+    if (!element.IsSvg()) continue;
+    SvgElementContext* context = SvgElementContext::GetOrCreate(element);
     if (!context) return STATUS_NO_MEMORY;
     context->SetScreenRect({});
     context->ClearLevel();

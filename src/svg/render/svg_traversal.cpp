@@ -286,6 +286,7 @@ void WalkRun::NextChild(SvgTraversalEntry& entry) {
     return;
   }
   if (!next->IsSvg() && !next->IsText()) return;
+  if (stack_.depth() >= SvgDocumentContext::kMaxDepth) return;
   // A use draws its instance and nothing else that it holds.
   if (visit.element->IsMatchingType(SvgElementType::Use) && !SvgIsUseInstance(*next)) return;
   AcceptChild(entry, *next);

@@ -8,6 +8,7 @@
 #include "document/document_context.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/tree/element_range.h"
 #include "svg/render/svg_document_context.h"
 #include "svg/render/svg_references.h"
 #include "svg/render/svg_render_job.h"
@@ -43,12 +44,12 @@ std::unique_ptr<HtmlElement> MakeInstanceElement(DocumentProfile* profile, HtmlE
 void FreeInstanceTree(SvgDocumentContext& document, HtmlElement& top) {
   SvgDependencyTable* table = document.GetDependencyTable();
   int count = 0;
-  for (HtmlElement* node = &top; node && top.IsAncestorOf(node); node = node->Next()) {
-    if (table) table->RemoveNode(*node);
-    if (node->IsText()) continue;
+  for (HtmlElement& node : Subtree(top)) {
+    if (table) table->RemoveNode(node);
+    if (node.IsText()) continue;
     ++count;
     // A copy that a script still holds outlives what it copied, and stands for nothing any more.
-    node->RemoveAttr(SvgAttrUseSource);
+    node.RemoveAttr(SvgAttrUseSource);
   }
   document.CountInstanceElements(-count);
   LogicalDocument* tree = document.root().GetRootDocument();
@@ -223,7 +224,8 @@ void SvgDocumentContext::DropAllUseInstances() {
   }
   HtmlElement& root = root_;
   std::vector<HtmlElement*> uses;
-  for (HtmlElement* node = &root; node && root.IsAncestorOf(node); node = node->Next()) {
+  const HtmlElement* last = root.LastDescendant();
+  for (HtmlElement* node = &root; node; node = node == last ? nullptr : node->Next()) {
     if (SvgIsUseInstance(*node)) {
       node = node->LastDescendant();
       continue;

@@ -11,6 +11,7 @@
 
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/tree/element_range.h"
 #include "foundation/services/ui_info.h"
 #include "foundation/unicode/character_class.h"
 #include "style/layout_properties.h"
@@ -74,8 +75,8 @@ WideString ReferencedText(HtmlElement& tref) {
   WideString text;
   HtmlElement* target = SvgGetHrefTarget(SvgDocumentContext::Find(tref), tref);
   if (!target) return text;
-  for (HtmlElement* node = target->first_child(); node && target->IsAncestorOf(node); node = node->Next())
-    if (node->IsText()) text += node->GetText();
+  for (const HtmlElement& node : Subtree(*target))
+    if (node.IsText()) text += node.GetText();
   return text;
 }
 
@@ -388,7 +389,11 @@ class TextLayout {
     return std::nullopt;
   }
 
-  void AddElement(HtmlElement& element, const LayoutProperties* inherited_style, const LayoutProperties* parent) {
+  /// Lays out an element `depth` levels below the text root, and what it holds. A script may nest text content far
+  /// deeper than a drawing is drawn: what lies deeper than that below the root is left out.
+  void AddElement(HtmlElement& element, const LayoutProperties* inherited_style, const LayoutProperties* parent,
+                  int depth = 0) {
+    if (depth >= SvgDocumentContext::kMaxDepth) return;
     TextRun run;
     if (!StartRun(element, inherited_style, parent, run)) return;
     const LayoutProperties& style = *run.style;
@@ -403,7 +408,7 @@ class TextLayout {
     const size_t first_char = chars_.size();
     const float shift = BaselineShift(style);
     baseline_ += shift;
-    AddChildren(element, index);
+    AddChildren(element, index, depth);
     baseline_ -= shift;
     if (!area_) {
       ElementPositions lists;
@@ -493,7 +498,7 @@ class TextLayout {
   }
 
   /// The text, referenced text, breaks and nested elements of an element whose run is `index`.
-  void AddChildren(HtmlElement& element, size_t index) {
+  void AddChildren(HtmlElement& element, size_t index, int depth) {
     const bool preserve = PreservesSpace(element);
     for (HtmlElement* child = element.first_child(); child; child = child->next()) {
       if (!IsLaidOutChild(*child)) continue;
@@ -508,7 +513,7 @@ class TextLayout {
           collapser_.Break();
         }
       } else {
-        AddElement(*child, nullptr, runs_[index].style);
+        AddElement(*child, nullptr, runs_[index].style, depth + 1);
       }
     }
   }
@@ -1390,8 +1395,9 @@ void IncludeAreaBox(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box) {
 
 /// The root lays out and draws its descendants, which the walk never visits: what changed among them is drawn now.
 void ClearDescendantLevels(HtmlElement& root) {
-  for (HtmlElement* node = root.first_child(); node && root.IsAncestorOf(node); node = node->Next())
-    if (SvgElementContext* context = node->IsSvg() ? SvgElementContext::Get(*node) : nullptr) context->ClearLevel();
+  for (HtmlElement& node : Subtree(root))
+    if (SvgElementContext* context = &node != &root && node.IsSvg() ? SvgElementContext::Get(node) : nullptr)
+      context->ClearLevel();
 }
 
 /// Edited text claims the room of its caret beside its glyphs, shown or not, so that a repaint of its old area
