@@ -610,6 +610,20 @@ TEST_F(ActiveXTest, AControlsWindowsFollowItsBoxHideByCountAndGoWithIt) {
   platform::SendWindowMessage(host_window, {messages.focus_changed, 1, 0});
   EXPECT_TRUE(windows.shown);
 
+  // The page's window tells the host window when it loses the screen and regains it, and of zoom animations.
+  DisplayWindow& page_window = *GetTab().GetPlatformView();
+  page_window.NotifyAdaptiveZoom(true);
+  page_window.Show(false);
+  platform::PumpWindowMessages();
+  EXPECT_FALSE(windows.shown);
+  page_window.NotifyAdaptiveZoom(false);
+  platform::PumpWindowMessages();
+  EXPECT_FALSE(windows.shown) << "still hidden from the screen";
+  page_window.Show(true);
+  page_window.Activate(true);
+  platform::PumpWindowMessages();
+  EXPECT_TRUE(windows.shown);
+
   // A new layout that takes the box out of the view leaves no window over what took its place.
   Run("document.getElementById('top').style.height = '2000px'");
   Settle();

@@ -252,10 +252,19 @@ void ActiveXEmbed::ReleaseControl() {
 }
 
 EsObject* ActiveXEmbed::GetScriptObject(DomRuntime& runtime) {
-  IUnknown* control = host_ ? host_->GetControl() : nullptr;
+  IUnknown* control = nullptr;
+  if (host_window_) {
+    control = reinterpret_cast<IUnknown*>(
+        SendWindowMessage(host_window_->Handle(), {HostWindowMessages::Get().get_control, 0, 0}));
+  } else if ((control = host_ ? host_->GetControl() : nullptr)) {
+    control->AddRef();
+  }
   if (!control) return nullptr;
   IDispatch* dispatch = nullptr;
-  if (Failed(control->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) || !dispatch) return nullptr;
+  const bool has_dispatch =
+      !Failed(control->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) && dispatch;
+  control->Release();
+  if (!has_dispatch) return nullptr;
   // A control the page's scripts already hold keeps its object; a new one is made only for a class granted scripting.
   ComPluginObject* wrapper = ComWrapperFind(runtime, dispatch);
   const AllowedObjectList* list = AllowedObjects();
@@ -317,6 +326,8 @@ void ActiveXContent::AttachHostWindowSink(FramesDocument& frames_doc) {
   Tab* const tab = frames_doc.GetTab();
   if (!host || !tab || sink_ || !(sink_ = ZupoHostWindowSink::Create())) return;
   sink_->Init(tab->GetPlatformView(), &element());
+  // The control's own host window hears of it until the user interface names another.
+  if (embed_) sink_->SetHostWindow(static_cast<uintptr_t>(embed_->GetHostWindow()));
   host->Attach(*sink_, *tab->GetPlatformView());
   sink_->ReportSize(made_size_);
 }
