@@ -100,6 +100,20 @@ class EsFunctionCode final : public EsCell {
     if (!literal_sites) literal_sites = std::make_unique<EsLiteralSite[]>(kLiteralSites);
     return literal_sites[position % kLiteralSites];
   }
+  /// Where the code's reads and writes of names last found them among the variables of a function that calls eval,
+  /// by the name's constant: the shape of that object of variables and the slot. Each call of the function makes an
+  /// object of its own, of the same shape while eval declares nothing new, so the slot holds from call to call and for
+  /// closures of another call. An entry for each constant, up to a count; made at the first such find.
+  static constexpr uint32_t kMostVariableEntries = 1024;
+  std::unique_ptr<EsCachedVariable[]> cached_variables;
+  uint32_t cached_variable_count = 0;  ///< Zero until they are made.
+  EsCachedVariable* CachedVariableAt(uint32_t name_index) {
+    if (!cached_variables) {
+      cached_variable_count = std::min<uint32_t>(static_cast<uint32_t>(constants.size()), kMostVariableEntries);
+      cached_variables = std::make_unique<EsCachedVariable[]>(cached_variable_count);
+    }
+    return name_index < cached_variable_count ? &cached_variables[name_index] : nullptr;
+  }
   /// What the code's last reads and writes of globals found, in the same way. Made at the first such access.
   std::unique_ptr<EsCachedName[]> cached_names;
   EsCachedName& CachedNameAt(uint32_t name_index) const { return cached_names[name_index & cache_mask_]; }
@@ -121,6 +135,11 @@ class EsFunctionCode final : public EsCell {
         heap.Mark(const_cast<EsShape*>(slots[index].shape));
         heap.Mark(const_cast<EsShape*>(slots[index].added));
       }
+    }
+    if (cached_variables) {
+      heap.Account(cached_variable_count * sizeof(EsCachedVariable));
+      for (uint32_t index = 0; index < cached_variable_count; ++index)
+        heap.Mark(const_cast<EsShape*>(cached_variables[index].shape));
     }
     for (EsCell* constant : constants) heap.Mark(constant);
     for (EsAtom* name : parameter_names) heap.Mark(name);

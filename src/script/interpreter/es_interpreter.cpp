@@ -355,22 +355,42 @@ EsObject* VariablesObject(EsScopeLink* scope) {
   return scope && scope->outer && scope->role == EsScopeLink::Role::Variables ? scope->object : nullptr;
 }
 
-/// The variable where this place of the code last found it, in an object of variables of the same shape: the calls
-/// of one function make theirs alike, and the loops of a call read the same ones over and over.
-[[gnu::noinline]] EsValue* KeptVariable(EsScopeLink* scope, const EsAtom* name, const EsCachedSlot& cached) {
-  EsObject* const variables = VariablesObject(scope);
-  return variables ? FindCachedSlot(EsValue(variables), name, cached) : nullptr;
+/// The variable of a function that calls eval where the code's last read or write of the name found it, when the
+/// first object of the scope is again one of a function's variables, of the shape that one had: the calls of one
+/// function make theirs alike, and the loops of a call read the same ones over and over. A "with" or catch object
+/// in front is no such object, and a name that eval declares gives the object another shape.
+/// Kept in line: such functions read little else but these.
+[[gnu::always_inline]] inline EsValue* KeptVariable(const EsFunctionCode& code, uint32_t index, EsScopeLink* scope,
+                                                    bool write) {
+  if (index >= code.cached_variable_count) return nullptr;
+  const EsCachedVariable& kept = code.cached_variables[index];
+  while (scope && !scope->object) scope = scope->outer;
+  if (!kept.shape || !scope || scope->role != EsScopeLink::Role::Variables || !scope->outer) return nullptr;
+  EsObject& variables = *scope->object;
+  const EsPropertyTable properties = variables.Properties();
+  if (properties.Shape() != kept.shape || variables.HasHost() || (write && kept.read_only)) return nullptr;
+  EsValue& value = properties.SlotAt(kept.position);
+  return value.IsInternal() ? nullptr : &value;
 }
 
-[[gnu::noinline]] void KeepVariable(EsScopeLink* scope, EsAtom* name, EsSlot variable, EsCachedSlot& cached,
-                                    bool write) {
+/// Keeps where a lookup found a variable of the first object of the scope, when that holds a function's variables,
+/// in a shape that never changes.
+[[gnu::noinline]] void KeepVariable(EsFunctionCode& code, uint32_t index, EsScopeLink* scope, const EsAtom* name,
+                                    EsSlot variable) {
   EsObject* const variables = VariablesObject(scope);
-  if (!variables || !variables->Properties().Count()) return;
+  if (!variables || !variables->Properties().Count() || variables->HasHost() || name->names_lazy ||
+      variable.value->IsInternal())
+    return;
   // Only a variable of that object: a global found past it is not kept there.
-  const EsValue* const first = &variables->Properties().SlotAt(0);
+  const EsPropertyTable properties = variables->Properties();
+  const EsValue* const first = &properties.SlotAt(0);
   const std::less<const EsValue*> before;
-  if (before(variable.value, first) || !before(variable.value, first + variables->Properties().Count())) return;
-  KeepSlot(*variables, name, variable, cached, write);
+  if (before(variable.value, first) || !before(variable.value, first + properties.Count())) return;
+  const EsShape* const shape = properties.Shape();
+  if (!shape || !shape->IsShared()) return;
+  if (EsCachedVariable* const kept = code.CachedVariableAt(index))
+    *kept = {shape, static_cast<uint32_t>(variable.value - first),
+             variable.attributes.Has(EsPropertyAttribute::ReadOnly)};
 }
 
 /// A read of a variable or a global without the general course: the stack pointer past the value pushed, or null when
@@ -380,15 +400,12 @@ EsValue* TryGetName(EsValue* sp, EsFunctionCode& code, uint32_t index, EsScopeLi
   EsValue value;
   if (const EsCachedName* kept = KeptGlobal(code, index, scope, access, false)) {
     value = kept->value ? *kept->value : EsValue(kept->found);
-  } else if (const EsValue* kept_variable =
-                 KeptVariable(scope, code.Constant<EsAtom>(index), code.CachedSlotAt(index))) {
-    value = *kept_variable;
   } else {
     EsAtom* const name = code.Constant<EsAtom>(index);
     EsCachedName found;
     if (const EsSlot variable = FindPlainVariable(scope, name, access, &host_global, &found)) {
       value = *variable.value;
-      if (!found.global) KeepVariable(scope, name, variable, code.CachedSlotAt(index), false);
+      if (!found.global) KeepVariable(code, index, scope, name, variable);
     } else {
       if (!host_global) return nullptr;
       EsObject& global = host_global->object->ResolveHost();
@@ -413,16 +430,11 @@ bool TryPutName(EsValue* sp, EsFunctionCode& code, uint32_t index, EsScopeLink* 
     return true;
   }
   EsAtom* const name = code.Constant<EsAtom>(index);
-  EsCachedSlot& cached = code.CachedSlotAt(index);
-  if (EsValue* kept_variable = KeptVariable(scope, name, cached); kept_variable && !cached.read_only) {
-    *kept_variable = sp[-1];
-    return true;
-  }
   EsCachedName found;
   const EsSlot variable = FindPlainVariable(scope, name, access, nullptr, &found);
   if (!variable) return false;
   KeepGlobal(code, index, found);
-  if (!found.global) KeepVariable(scope, name, variable, cached, true);
+  if (!found.global) KeepVariable(code, index, scope, name, variable);
   if (!variable.attributes.Has(EsPropertyAttribute::ReadOnly)) *variable.value = sp[-1];
   return true;
 }
@@ -880,6 +892,11 @@ void EsInterpreter::RunInstructions() {
       if (instruction.Opcode() == GetNameWithBase) *sp++ = EsValue::Null();
       ES_NEXT();
     }
+    if (const EsValue* kept = KeptVariable(*frame->code, instruction.Index(), frame->scope, false)) {
+      *sp++ = *kept;
+      if (instruction.Opcode() == GetNameWithBase) *sp++ = EsValue::Null();
+      ES_NEXT();
+    }
     // A host's global object may raise when it is first reached, which must find the registers in place.
     frame->pc = pc, sp_ = sp;
     EsScopeLink* host_global = nullptr;
@@ -897,6 +914,10 @@ void EsInterpreter::RunInstructions() {
     if (const EsCachedName* kept = KeptGlobal(*frame->code, instruction.Index(), frame->scope, access_, true)) {
       if (!kept->read_only) *kept->value = sp[-1];
       --sp;
+      ES_NEXT();
+    }
+    if (EsValue* const kept = KeptVariable(*frame->code, instruction.Index(), frame->scope, true)) {
+      *kept = *--sp;
       ES_NEXT();
     }
     frame->pc = pc, sp_ = sp;

@@ -164,4 +164,11 @@ struct EsCachedSlot {
   bool read_only = false;
 };
 
+/// Where a variable of an object of them was found: its slot, while the object has that shape.
+struct EsCachedVariable {
+  const EsShape* shape = nullptr;  ///< Null for none: an object without properties has no variable to find.
+  uint32_t position = 0;
+  bool read_only = false;
+};
+
 }  // namespace torvi

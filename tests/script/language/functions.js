@@ -104,6 +104,24 @@ is([readsPast(false, false), readsPast(true, false), readsPast(false, true), rea
     "globalglobal,globalinner,globalglobal", "globalglobal,globalglobal,globalglobal", "global", "with", "global"]);
 delete global.passed;
 throws(ReferenceError, "readsPast(false, false)");
+// A variable found in one call's object is found again in another's only where it stands there too: eval may
+// declare names in another order, a closure of another call reads its own call's, and a "with" object in front has
+// the name first.
+function declaresInOrder(first, second) {
+  eval("var " + first + " = '" + first + "1'"); eval("var " + second + " = '" + second + "1'");
+  var read = function () { return q; }, write = function (value) { q = value; };
+  var seen = [q, read()];
+  write("set"); q += "!";
+  return seen.concat(q, read(), p).join();
+}
+is([declaresInOrder("p", "q"), declaresInOrder("q", "p"), declaresInOrder("p", "q")],
+   ["q1,q1,set!,set!,p1", "q1,q1,set!,set!,p1", "q1,q1,set!,set!,p1"]);
+function readsThroughWith(object) {
+  eval(""); var x = "own", seen = [];
+  for (var n = 0; n < 2; n++) { seen.push(x); with (object) { seen.push(x); x = "in with"; } x = "set"; }
+  return [seen.join(), x, object.x].join(";");
+}
+is([readsThroughWith({}), readsThroughWith({x: "with"})], ["own,own,set,set;set;", "own,with,set,in with;set;in with"]);
 // Each call declares its variables in an object of its own, and one eval text in the objects of several functions:
 // each declaration finds what its object already holds, and gives an eval's variables their own attributes.
 function declares(a) { var before = typeof b; eval("var a = a || 'own'; var b = 'b'"); var c; return [a, before, b, delete b, typeof b].join(); }
