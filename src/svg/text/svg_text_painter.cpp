@@ -1366,18 +1366,20 @@ Status SetPieceBoxes(HtmlElement& root, TextLayout& layout) {
       }
     }
   }
-  const std::function<Status(HtmlElement&)> store = [&](HtmlElement& parent) {
+  // As deep as the layout took in the text, and no deeper.
+  const std::function<Status(HtmlElement&, int)> store = [&](HtmlElement& parent, int depth) {
+    if (depth >= SvgDocumentContext::kMaxDepth) return STATUS_OK;
     for (HtmlElement* child = parent.first_child(); child; child = child->next()) {
       if (!child->IsSvg() || !(SvgIsTextContent(*child) || child->IsMatchingType(T::A))) continue;
       SvgElementContext* context = SvgElementContext::GetOrCreate(*child);
       if (!context) return STATUS_NO_MEMORY;
       const auto found = boxes.find(child);
       context->SetBox(found != boxes.end() ? found->second : SvgBounds());
-      RETURN_IF_ERROR(store(*child));
+      RETURN_IF_ERROR(store(*child, depth + 1));
     }
     return STATUS_OK;
   };
-  return store(root);
+  return store(root, 0);
 }
 
 /// A textArea of a given size covers its whole box, where a press places the caret; its screen rectangle, in which
