@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "embedding/api/appearance.h"
 #include "embedding/api/core.h"
 #include "embedding/api/settings.h"
 #include "embedding/api/views.h"
@@ -17,6 +18,7 @@
 #include "shell/app/app_object.h"
 #include "shell/chrome/toolbar.h"
 #include "shell/framework/dialog_base.h"
+#include "shell/framework/layout_metrics.h"
 #include "shell/main_window/main_window.h"
 #include "shell/page/load_progress_bar.h"
 #include "shell/page/page_view.h"
@@ -497,6 +499,34 @@ TEST_F(Browsing, TheFullScreenCommandActsOnlyWhileFullScreenIsAutomatic) {
       EXPECT_EQ(window.IsFullScreen(), automatic);
     });
   }
+}
+
+// The buttons of the bar over the page are squares as high as the skin's Stop picture, and the padlock's room beside
+// the address field follows that height.
+TEST_F(Browsing, TheToolbarItemsAreMeasuredByTheSkinsBar) {
+  Start();
+  Size stop;
+  Robot().Do([&] {
+    stop = ZupoSkinGetImage(u"Stop Enable").GetSize();
+    EXPECT_EQ(GetLayoutMetrics().bar_height, stop.height);
+    EXPECT_EQ(GetLayoutMetrics().bar_unit_width, stop.width);
+  });
+  ASSERT_GT(stop.height, 0);
+  ASSERT_TRUE(Robot().WaitForText(u"Reload"));
+  const std::optional<Rect> reload = Robot().Find(u"Reload");
+  ASSERT_TRUE(reload);
+  EXPECT_EQ(reload->width, stop.height);
+  EXPECT_EQ(reload->height, stop.height);
+
+  Robot().Do([] {
+    GetLayoutMetrics().TakeBarMeasures({48, 48}, 1, 5);
+    MainWindow::Get().GetToolbar().ShowSecurityItem(true);
+  });
+  ASSERT_TRUE(Robot().WaitForText(u"SSL"));
+  const std::optional<Rect> padlock = Robot().Find(u"SSL");
+  ASSERT_TRUE(padlock);
+  EXPECT_EQ(padlock->width, 18);
+  EXPECT_EQ(padlock->height, 48);
 }
 
 // The bars wait for a pen that is down on them: a tap on the menu button just as they were going still opens the menu.

@@ -7,6 +7,7 @@
 #include "platform/gdi/device_context.h"
 #include "platform/windows/window_manager.h"
 #include "shell/chrome/skinned_scroll_bar.h"
+#include "shell/framework/layout_metrics.h"
 #include "shell/framework/table_layout.h"
 
 namespace torvi {
@@ -123,6 +124,33 @@ struct ScrollBarCase {
   int knob, middle, offset;
   bool shows;
 };
+
+// A skin drawn for one of the known bar heights sets the item scale and the padlock's room; any other height keeps
+// what they were.
+TEST(LayoutMetricsTest, TheBarHeightGivesTheItemScaleAndThePadlocksRoom) {
+  constexpr int kSkinScale = 3;
+  const struct {
+    int bar_height;
+    int item_scale;
+    int security_item_width;
+  } cases[] = {{24, kSkinScale, 9}, {32, 1, 12}, {48, kSkinScale, 18}, {66, kSkinScale, 24}, {40, 0, 0}, {0, 0, 0}};
+  for (const auto& each : cases) {
+    LayoutMetrics metrics;
+    metrics.TakeBarMeasures({each.bar_height + 7, each.bar_height}, kSkinScale, 9);
+    EXPECT_EQ(metrics.item_scale, each.item_scale) << each.bar_height;
+    EXPECT_EQ(metrics.security_item_width, each.security_item_width) << each.bar_height;
+    EXPECT_EQ(metrics.bar_height, each.bar_height);
+    EXPECT_EQ(metrics.bar_unit_width, each.bar_height + 7);
+    EXPECT_EQ(metrics.skin_scale_factor, kSkinScale);
+    EXPECT_EQ(metrics.address_bar_top_offset, 9);
+  }
+  LayoutMetrics metrics;
+  metrics.TakeBarMeasures({48, 48}, 2, 5);
+  metrics.TakeBarMeasures({40, 40}, 1, 5);
+  EXPECT_EQ(metrics.item_scale, 2);
+  EXPECT_EQ(metrics.security_item_width, 18);
+  EXPECT_EQ(metrics.bar_height, 40);
+}
 
 TEST(SkinnedScrollBarTest, SizesAndPlacesTheKnobFromThePage) {
   const ScrollBarCase cases[] = {

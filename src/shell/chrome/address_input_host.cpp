@@ -21,8 +21,11 @@ AddrInputHost::AddrInputHost(std::u16string_view hint) {
 int AddrInputHost::PreferredHeight(int) const { return theme::Units(25); }
 
 void AddrInputHost::PaintFrame(const platform::DeviceContext& context) {
-  context.FillRounded(ClientRect(), theme::Units(6), theme::kSurface);
-  if (HasFocus()) context.FrameRounded(ClientRect(), theme::Units(6), theme::Units(1.4f), theme::kAccent);
+  const Rect client = ClientRect();
+  const Rect surface =
+      Rect::FromEdges(client.x, client.y + frame_inset_, client.Right(), client.Bottom() - frame_inset_);
+  context.FillRounded(surface, theme::Units(6), theme::kSurface);
+  if (HasFocus()) context.FrameRounded(surface, theme::Units(6), theme::Units(1.4f), theme::kAccent);
 }
 
 }  // namespace torvi

@@ -10,9 +10,14 @@ class AddrInputHost : public platform::Edit {
   explicit AddrInputHost(std::u16string_view hint);
 
   int PreferredHeight(int width) const override;
+  /// The room left above and below the field's surface, within the window.
+  void SetFrameInset(int vertical) { frame_inset_ = vertical; }
 
  protected:
   void PaintFrame(const platform::DeviceContext& context) override;
+
+ private:
+  int frame_inset_ = 0;
 };
 
 }  // namespace torvi

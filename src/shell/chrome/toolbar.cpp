@@ -6,6 +6,7 @@
 #include "platform/windows/theme.h"
 #include "platform/windows/window_manager.h"
 #include "shell/chrome/address_bar_icon.h"
+#include "shell/framework/layout_metrics.h"
 #include "shell/main_window/main_window.h"
 #include "shell/shell_string_ids.h"
 
@@ -45,7 +46,9 @@ Toolbar::Toolbar(MainWindow& main_window)
       address_bar_(MakeCell<ChromeBar>(kFillWidth)),
       reload_(address_bar_.AddButton(u"Reload", "Reload", [this] { main_window_.PostCommand(MainCommand::Reload); })),
       stop_(address_bar_.AddButton(u"Stop", "Stop", [this] { main_window_.PostCommand(MainCommand::Stop); })),
-      field_(address_bar_.MakeCell<AddrInputHost>(kFillWidth, GetLocalizedString(kTextAddressHint))),
+      // The field takes its whole cell, as high as the bar.
+      field_(address_bar_.MakeCell<AddrInputHost>({CellAlign::Fill, CellAlign::Fill},
+                                                  GetLocalizedString(kTextAddressHint))),
       security_(address_bar_.MakeCell<HostedElement>({}, u"SSL", ChromeBar::LoadImages("Security"))),
       go_(address_bar_.AddButton(u"Go to", "Go to", [this] { Submit(); })),
       find_(address_bar_.AddButton(u"Find", "FindInPage", [this] { Submit(); })),
@@ -55,7 +58,6 @@ Toolbar::Toolbar(MainWindow& main_window)
         main_window_.FocusPage();
         main_window_.OpenUrl(query);
       })) {
-  security_.SetPreferredSize({theme::Units(20), theme::Units(16)});
   close_tab_.SetEnabled(false);
   field_.on_change = [this] { OnAddressTyped(); };
   field_.on_return = [this] { Submit(); };
@@ -113,6 +115,13 @@ void Toolbar::PlaceCompletionList() {
 }
 
 void Toolbar::UpdateItems() {
+  // The skin may have been changed since the items were last shown.
+  const LayoutMetrics& metrics = GetLayoutMetrics();
+  const Size square{metrics.bar_height, metrics.bar_height};
+  for (CaptionedElement* button : {&reload_, &stop_, &go_, &find_, &close_tab_}) button->SetPreferredSize(square);
+  security_.SetPreferredSize({metrics.security_item_width, metrics.bar_height});
+  address_bar_.SetPreferredSize({0, metrics.bar_height});
+  field_.SetFrameInset(std::max(theme::Units(2), (metrics.bar_height - field_.PreferredHeight(0)) / 2));
   reload_.SetVisible(!editing_ && !loading_);
   stop_.SetVisible(!editing_ && loading_);
   security_.SetVisible(!editing_ && secure_);

@@ -23,4 +23,27 @@ LayoutMetrics LayoutMetrics::OfDevice() {
   return ForScreen(platform::WindowManager::Get().ScreenSize(), platform::ConfiguredPixelsPerInch());
 }
 
+void LayoutMetrics::TakeBarMeasures(Size bar_item, int skin_scale, int top_offset) {
+  bar_unit_width = bar_item.width;
+  bar_height = bar_item.height;
+  skin_scale_factor = skin_scale;
+  address_bar_top_offset = top_offset;
+  struct Row {
+    int bar_height;
+    bool scales_with_skin;
+    uint8_t security_item_width;
+  };
+  constexpr Row kRows[] = {{24, true, 9}, {32, false, 12}, {48, true, 18}, {66, true, 24}};
+  for (const Row& row : kRows) {
+    if (row.bar_height != bar_height) continue;
+    item_scale = row.scales_with_skin ? skin_scale_factor : 1;
+    security_item_width = row.security_item_width;
+  }
+}
+
+LayoutMetrics& GetLayoutMetrics() {
+  static LayoutMetrics metrics = LayoutMetrics::OfDevice();
+  return metrics;
+}
+
 }  // namespace torvi

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "embedding/api/appearance.h"
 #include "embedding/api/settings.h"
 #include "embedding/api/views.h"
 #include "foundation/status.h"
@@ -13,6 +14,7 @@
 #include "shell/chrome/toolbar.h"
 #include "shell/device/device_settings.h"
 #include "shell/files/paths.h"
+#include "shell/framework/layout_metrics.h"
 #include "shell/framework/skin_image_set.h"
 #include "shell/page/page_view.h"
 #include "shell/panels/transfer_list.h"
@@ -45,6 +47,17 @@ void ApplyFirstRunSettings() {
   ZupoCommitSettings();
 }
 
+/// The bars are as high as the skin's Stop picture, and what they hold is measured by its height.
+void TakeSkinMeasures() {
+  constexpr int kDefaultSkinScaleFactor = 1;
+  constexpr int kDefaultAddressBarTopOffset = 5;
+  LayoutMetrics& metrics = GetLayoutMetrics();
+  metrics = LayoutMetrics::OfDevice();
+  metrics.TakeBarMeasures(ZupoSkinGetImage(u"Stop Enable").GetSize(),
+                          ZupoSkinGetInt(u"Skin Scale Factor", kDefaultSkinScaleFactor),
+                          ZupoSkinGetInt(u"Address Bar Offset Top", kDefaultAddressBarTopOffset));
+}
+
 BottomChrome::Face FaceFor(TabKind kind, bool full_screen) {
   if (kind == TabKind::Settings) return BottomChrome::Face::Settings;
   if (kind == TabKind::PageInfo) return BottomChrome::Face::PageInfo;
@@ -74,6 +87,7 @@ MainWindow::MainWindow() {
   settings_.Apply(/*commit=*/false, tabs_);
   const int tab_limit = ZupoGetSetting(ZupoSetting::MaximumAllowedTabs);
   tab_limit_ = tab_limit > 0 ? tab_limit : kDefaultTabLimit;
+  TakeSkinMeasures();
 
   page_view_ = std::make_unique<PageView>();
   page_view_->on_pan_start = [this] { OnPanStarted(); };
