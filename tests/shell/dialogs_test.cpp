@@ -10,6 +10,7 @@
 #include "embedding/api/settings.h"
 #include "platform/controls/list_view.h"
 #include "platform/files/device.h"
+#include "shell/chrome/sharing.h"
 #include "shell/dialogs/file_dialogs.h"
 #include "shell/dialogs/message_dialogs.h"
 #include "shell/dialogs/script_dialogs.h"
@@ -488,6 +489,33 @@ TEST_P(Dialogs, TheExitQuestionAndNoticesAnswerAsTheirButtonsSay) {
   Show([] { NoticeDialog::Run(u"Memory is low", u"Close some tabs.", NoticeDialog::Kind::Warning); });
   ASSERT_TRUE(robot_.WaitForText(u"Close some tabs."));
   Shoot("notice");
+  robot_.Tap(u"OK");
+  EXPECT_TRUE(WaitUntilDone());
+}
+
+// With no messaging program on the device, a link that cannot be sent is told with the error icon, selected text in a
+// plain box.
+TEST_P(Dialogs, ATextThatCannotBeSentIsToldInAPlainBox) {
+  constexpr WideView kNotSent = u"The message could not be sent. This device may have no program for such messages.";
+  // Whether the open notice says so, and with an icon.
+  const auto notice_icon = [this, kNotSent] {
+    std::optional<bool> icon;
+    robot_.WaitUntil([&] {
+      const auto dialogs = DialogBase::OpenDialogs();
+      if (dialogs.empty()) return false;
+      for (const platform::ScreenText& shown : platform::WindowManager::Get().ListScreenText())
+        if (shown.text == kNotSent) icon = dialogs.back()->HasIcon();
+      return icon.has_value();
+    });
+    return icon;
+  };
+  Show([] { SendLink(MessageComposer::Kind::Sms, u"http://example.com/"); });
+  EXPECT_EQ(notice_icon(), true) << "a link\n" << robot_.ScreenText();
+  robot_.Tap(u"OK");
+  ASSERT_TRUE(WaitUntilDone());
+
+  Show([] { SendTextBySms(u"Selected words"); });
+  EXPECT_EQ(notice_icon(), false) << "selected text\n" << robot_.ScreenText();
   robot_.Tap(u"OK");
   EXPECT_TRUE(WaitUntilDone());
 }

@@ -82,6 +82,7 @@ class Dialog : public TopLevelWindow {
   void SetLook(Look look) { look_ = std::move(look); }
   /// Beside the heading of a card.
   void SetIcon(Picture icon) { heading_.SetIcon(std::move(icon)); }
+  bool HasIcon() const { return heading_.HasIcon(); }
 
   /// Shows it and waits. The command that closed it; `kCommandCancel` when the program is quitting.
   int RunModal();

@@ -15,6 +15,7 @@ class Label : public Window {
   explicit Label(std::u16string_view text = {}, Style style = Style::Body);
 
   void SetIcon(Picture icon);
+  bool HasIcon() const { return static_cast<bool>(icon_); }
   /// Longer text ends in an ellipsis.
   void SetMaxLines(int lines);
   /// In place of the device's text colour. A caption keeps its muted colour, so that it still reads as the name of the

@@ -69,8 +69,10 @@ void SendLink(Kind kind, WideView link) {
   if (!ComposeForLink(kind, link).Send()) ReportFailure(kTextMessageNotSent);
 }
 
+/// Unlike the other failures, this one is told in a plain box, without the error icon.
 void SendTextBySms(WideView text) {
-  if (!MessageComposer{.kind = Kind::Sms, .body = WideString(text)}.Send()) ReportFailure(kTextMessageNotSent);
+  if (!MessageComposer{.kind = Kind::Sms, .body = WideString(text)}.Send())
+    MessageDialog::Run(GetLocalizedString(kTextErrorCaption), GetLocalizedString(kTextMessageNotSent));
 }
 
 void SendImage(Kind kind, WideView address) {
