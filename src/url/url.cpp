@@ -76,6 +76,7 @@ SchemeType Url::GetScheme() const {
 std::string_view Url::SchemeName() const { return NameOf(rep_).Scheme(); }
 std::string_view Url::UserName() const { return NameOf(rep_).UserName(); }
 std::string_view Url::Password() const { return NameOf(rep_).Password(); }
+bool Url::HasPassword() const { return NameOf(rep_).HasPassword(); }
 ServerName* Url::GetServerName() const { return rep_ ? rep_->Server() : nullptr; }
 std::string_view Url::HostName() const { return NameOf(rep_).Host(); }
 WideView Url::UniHostName() const { return GetServerName() ? WideView(GetServerName()->UniName()) : WideView(); }

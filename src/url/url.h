@@ -60,6 +60,8 @@ class Url {
   std::string_view SchemeName() const;
   std::string_view UserName() const;
   std::string_view Password() const;
+  /// Also when it is empty, as in "ftp://me:@host/".
+  bool HasPassword() const;
   /// Null without a host. One object per host, so pointers can be compared.
   ServerName* GetServerName() const;
   /// Lower-case ASCII.

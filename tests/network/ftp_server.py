@@ -1,5 +1,5 @@
 """An FTP server on 127.0.0.1 for the tests: anonymous users see ANON_ROOT, the user "me" with the password "pw"
-sees USER_ROOT. It logs the commands that it receives, and a mode can make it misbehave on purpose."""
+sees USER_ROOT, and so does "blank" with the empty password. It logs the commands that it receives, and a mode can make it misbehave on purpose."""
 import os
 import socket
 import sys
@@ -139,6 +139,7 @@ def main():
     authorizer = DummyAuthorizer()
     authorizer.add_anonymous(anon_root)
     authorizer.add_user("me", "pw", user_root, perm="elr")
+    authorizer.add_user("blank", "", user_root, perm="elr")
     chosen = {"aborting": AbortingHandler, "badpassive": BadPassiveHandler,
               "otherhost": OtherHostHandler, "old": OldHandler, "blocks": BlockModeHandler,
               "deadepsv": DeadExtendedPassiveHandler, "welcome": WelcomeHandler}.get(mode, FTPHandler)

@@ -24,7 +24,8 @@ using testing::HasSubstr;
 using testing::MatchesRegex;
 using testing::Not;
 
-/// pyftpdlib on a free port: anonymous users see `anon/`, "me" with the password "pw" sees `home/`.
+/// pyftpdlib on a free port: anonymous users see `anon/`, "me" with the password "pw" and "blank" with the empty
+/// password see `home/`.
 class FtpServer {
  public:
   FtpServer(const std::string& root, const std::string& mode = "plain")
@@ -150,6 +151,14 @@ TEST_F(FtpTest, ReusesAConnectionOnlyForTheSameLogin) {
   EXPECT_EQ(Fetch(server.Address("/mine.txt", "me:pw")), "mine\n");
   // The anonymous user's second request went on its first connection.
   EXPECT_EQ(std::ranges::count(server.Commands(), "USER anonymous"), 1);
+}
+
+// A colon after the user name gives an empty password, which is sent; without the colon there is none to send.
+TEST_F(FtpTest, SendsTheEmptyPasswordThatAnAddressGives) {
+  const FtpServer server(Root());
+  EXPECT_EQ(Fetch(server.Address("/mine.txt", "blank:")), "mine\n");
+  EXPECT_THAT(server.Commands(), AllOf(Contains("USER blank"), Contains("PASS ***")));
+  EXPECT_EQ(Fetch(server.Address("/mine.txt", "blank")), Failure(UrlError::FtpPasswordRequired));
 }
 
 TEST_F(FtpTest, QueuesRequestsBeyondTwoConnectionsUntilPassiveModeIsKnown) {

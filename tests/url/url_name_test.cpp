@@ -69,6 +69,15 @@ TEST_F(UrlNameTest, KeepsPasswordsAndUntrustedHostsOutOfShownNames) {
   EXPECT_EQ(url.Name(NameForm::WithoutUserInfo), "http://xn--bcher-kva.de:81/%C3%BC%20%E2%80%AE?x");
   EXPECT_EQ(url.NameWithRelative(NameForm::Display), "http://me@bücher.de:81/ü%20%E2%80%AE?x#top");
   EXPECT_EQ(UrlApi::GetUrl(u"http://bücher.com/").Name(NameForm::Display), "http://xn--bcher-kva.com/");
+
+  // An empty password is a login of its own, and is hidden like any other.
+  const Url empty = UrlApi::GetUrl(u"ftp://me:@host/");
+  EXPECT_TRUE(empty.HasPassword());
+  EXPECT_NE(empty, UrlApi::GetUrl(u"ftp://me@host/"));
+  EXPECT_EQ(empty.Name(NameForm::WithPassword), "ftp://me:@host/");
+  EXPECT_EQ(empty.Name(), "ftp://me@host/");
+  EXPECT_FALSE(UrlApi::GetUrl(u"ftp://me@host/").HasPassword());
+  EXPECT_EQ(UrlApi::GetUrl(u"ftp://:@host/").Name(NameForm::WithPassword), "ftp://host/");
 }
 
 TEST_F(UrlNameTest, SharesRepresentationsExceptUniqueOnesAndThoseOfAnArchive) {

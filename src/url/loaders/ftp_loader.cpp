@@ -67,8 +67,8 @@ void FtpLoader::Load() {
   path_ = PercentDecode(path);
   CredentialStore& store = url_.GetServerName()->Credentials();
   if (!url_.UserName().empty()) {
-    const std::string_view password = url_.Password();
-    login_ = {PercentDecode(url_.UserName()), password.empty() ? std::nullopt : std::optional(PercentDecode(password))};
+    login_ = {PercentDecode(url_.UserName()),
+              url_.HasPassword() ? std::optional(PercentDecode(url_.Password())) : std::nullopt};
   } else if ((credentials_ = store.FindByPath(ServiceOf(url_), path_))) {
     Authorization secret = credentials_->GetAuthorization(HttpMethod::Get, {}, nullptr);
     login_ = {credentials_->UserName(), secret.text};

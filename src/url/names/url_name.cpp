@@ -141,7 +141,8 @@ bool UrlName::AppendAuthority(std::string_view authority) {
     constexpr std::string_view kReserved = "\"<>`@:[]\\";
     const std::string_view user = authority.substr(0, std::min(authority.find(':'), at));
     user_ = Append(PercentEncode(user, kReserved));
-    if (user.size() + 1 < at) {
+    // An empty password after a user name is kept: it is still one to send, unlike none at all.
+    if (user.size() + 1 < at || (user.size() < at && !user.empty())) {
       text_ += ':';
       password_ = Append(PercentEncode(authority.substr(user.size() + 1, at - user.size() - 1), kReserved));
     }

@@ -26,6 +26,8 @@ class UrlName {
   std::string_view Scheme() const { return Part(scheme_); }
   std::string_view UserName() const { return Part(user_); }
   std::string_view Password() const { return Part(password_); }
+  /// Also when it is empty, as in "ftp://me:@host/".
+  bool HasPassword() const { return password_.start != 0; }
   std::string_view Host() const { return Part(host_); }
   uint16_t ExplicitPort() const { return port_; }
   std::string_view Path() const { return Part(path_); }
