@@ -80,5 +80,22 @@ TEST_F(LoadProgress, AFinishedOrSilentLoadTakesTheBarAwayAtTheNextStepAndStopsIt
   }
 }
 
+TEST_F(LoadProgress, ALoadIsCheckedForSilenceOnlyEveryFortyFiveSeconds) {
+  bar_.Start();
+  manager_.RunUntilIdle();
+  // Reports until just after the first check, then silence: the bar stays until the check after it.
+  for (int second = 0; second < 46; second += 2) {
+    clock_.Skip(2000);
+    bar_.SetPercent(20);
+    manager_.RunUntilIdle();
+  }
+  clock_.Skip(40'000);
+  Steps(1);
+  EXPECT_NE(Shown(), -1);
+  clock_.Skip(5000);
+  Steps(1);
+  EXPECT_EQ(Shown(), -1);
+}
+
 }  // namespace
 }  // namespace torvi

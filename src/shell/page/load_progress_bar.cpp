@@ -15,7 +15,7 @@ constexpr int kStepMs = 40;
 constexpr float kFirstTarget = 0.1f;
 /// While loading, the bar shows what it has reached no more often than this.
 constexpr int kShowEveryMs = 200;
-// A load that has run this long, and has been silent for this long, no longer shows.
+// Every this long while loading, a load that has been silent for more than kSilenceMs no longer shows.
 constexpr int kWatchdogMs = 45'000;
 constexpr int kSilenceMs = 5000;
 
@@ -40,7 +40,8 @@ void LoadProgressBar::Start() {
   const int64_t now = platform::GetClock().TickMs();
   loading_ = true;
   target_ = reached_ = kFirstTarget;
-  start_ms_ = last_report_ms_ = now;
+  last_report_ms_ = now;
+  next_watch_ms_ = now + kWatchdogMs;
   timer_.StartRepeating(kStepMs);
   SetVisible(true);
   Show(now);
@@ -66,7 +67,13 @@ void LoadProgressBar::Cancel() {
 
 void LoadProgressBar::Step() {
   const int64_t now = platform::GetClock().TickMs();
-  if (loading_ && now - start_ms_ > kWatchdogMs && now - last_report_ms_ > kSilenceMs) target_ = 1;
+  if (loading_ && next_watch_ms_ && now >= next_watch_ms_) {
+    next_watch_ms_ += kWatchdogMs;
+    if (now - last_report_ms_ > kSilenceMs) {
+      target_ = 1;
+      next_watch_ms_ = 0;
+    }
+  }
   const float before = reached_;
   // A pixel a step while the load goes on; the whole width, and then nothing, once it is over.
   if (reached_ < target_ || target_ == 0)

@@ -39,7 +39,8 @@ class LoadProgressBar : public platform::Window {
   /// What the bar last showed of `reached_`.
   float shown_ = 0;
   bool loading_ = false;
-  int64_t start_ms_ = 0;
+  /// When the load is next checked for silence; 0 once it was found silent.
+  int64_t next_watch_ms_ = 0;
   int64_t last_report_ms_ = 0;
   int64_t last_shown_ms_ = 0;
   platform::WindowTimer timer_{[this] { Step(); }};
