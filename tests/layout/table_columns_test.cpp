@@ -22,8 +22,9 @@ Widths Distribute(const std::vector<TableColumn>& columns, int width) {
   return widths;
 }
 
-Widths Heights(std::vector<RowHeight> rows, int height) {
-  DistributeTableHeight(rows, height);
+Widths Heights(std::vector<RowHeight> rows, int height, int spacing = 0, size_t first_group_rows = SIZE_MAX) {
+  const std::span<RowHeight> all(rows);
+  DistributeTableHeight(all, height, spacing, all.first(std::min(first_group_rows, rows.size())));
   Widths heights;
   for (const RowHeight& row : rows) heights.push_back(row.height);
   return heights;
@@ -59,6 +60,14 @@ TEST(TableRowsTest, ShareTheTablesHeight) {
   EXPECT_EQ(Heights({{60, 10}, {0, 90}}, 100), (Widths{60, 40}));
   EXPECT_EQ(Heights({{0, 0, true}, {0, 0, true}}, 10), (Widths{5, 5}));
   EXPECT_EQ(Heights({{70}, {70}}, 100), (Widths{70, 70}));
+  // Percentages that the other rows leave no room for are scaled down together; the flexible row keeps its content
+  // and what the scaled shares leave.
+  EXPECT_EQ(Heights({{22, 30}, {22, 70}, {22}}, 100), (Widths{23, 54, 23}));
+  // Percentages are of the room with the spacing between the rows, each share less one spacing.
+  EXPECT_EQ(Heights({{0, 50}, {0, 50}}, 96, 4), (Widths{48, 48}));
+  // With no row free to grow, what is left goes to the first group's rows, by their part of all the rows' heights, and
+  // the group's last row takes the rest.
+  EXPECT_EQ(Heights({{10, 0, true}, {30, 0, true}, {20, 0, true}}, 120, 0, 2), (Widths{20, 80, 20}));
 }
 
 }  // namespace

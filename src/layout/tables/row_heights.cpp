@@ -1,56 +1,101 @@
 #include "layout/tables/row_heights.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
 
 #include "layout/layout_units.h"
-#include "layout/tables/proportional_shares.h"
 
 namespace torvi {
 namespace {
 
-/// False when no row takes part.
-bool Share(std::span<RowHeight> rows, int amount, const auto& takes_part, const auto& weight_of) {
-  int64_t total = 0;
+/// Gives `amount` to the rows by their heights (equally when they have none); the last row takes what rounding left.
+void ShareByHeight(std::span<RowHeight> rows, const std::vector<bool>& takes_part, int64_t amount) {
+  int64_t weight = 0;
   int count = 0;
-  for (const RowHeight& row : rows) {
-    total += takes_part(row) ? weight_of(row) : 0;
-    count += takes_part(row);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!takes_part[i]) continue;
+    weight += rows[i].height;
+    ++count;
   }
-  ProportionalShares shares(amount, total, count);
-  for (RowHeight& row : rows) {
-    if (takes_part(row)) row.height += shares.Take(weight_of(row));
+  int64_t left = amount;
+  int seen = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!takes_part[i]) continue;
+    const int64_t share = ++seen == count ? left : weight > 0 ? amount * rows[i].height / weight : amount / count;
+    rows[i].height = static_cast<int>(SaturateHeight(rows[i].height + share));
+    left -= share;
   }
-  return count > 0;
 }
 
 }  // namespace
 
-void DistributeTableHeight(std::span<RowHeight> rows, int height) {
-  const auto shortfall_of = [height](const RowHeight& row) {
-    return std::max(static_cast<int>(double{std::min(row.percent, 100.0f)} * height / 100) - row.height, 0);
-  };
-  int64_t free = height;
-  int64_t shortfall = 0;
-  for (const RowHeight& row : rows) {
-    free -= row.height;
-    shortfall += shortfall_of(row);
+void DistributeTableHeight(std::span<RowHeight> rows, int height, int spacing, std::span<RowHeight> first_group) {
+  if (height <= 0 || rows.empty()) return;
+  const size_t count = rows.size();
+  // The room that percentages are of includes the spacing between the rows.
+  const int64_t whole = height + static_cast<int64_t>(count) * spacing;
+  int64_t room = whole;  // for all rows
+  int64_t left = whole;  // for the rows that are not fixed by a percentage of their own
+  int64_t all_heights = 0;
+  double percent_sum = 0;
+  std::vector<double> percent(count, 0);
+  std::vector<bool> is_flexible(count, false);
+  for (size_t i = 0; i < count; ++i) {
+    const RowHeight& row = rows[i];
+    room -= spacing + row.height;
+    all_heights += row.height;
+    if (row.percent > 0) {
+      percent[i] = std::min(double{row.percent}, 100.0);
+      percent_sum += percent[i];
+      continue;
+    }
+    left -= spacing + row.height;
+    if (row.is_fixed) continue;
+    is_flexible[i] = true;
   }
-  if (free <= 0) return;
+  if (room <= 0) return;
+  const bool has_flexible = std::ranges::find(is_flexible, true) != is_flexible.end();
 
-  const int for_percentages = SaturateHeight(std::min(free, shortfall));
-  Share(
-      rows, for_percentages, [](const RowHeight& row) { return row.percent > 0; }, shortfall_of);
+  // Percentages are of the whole room, scaled down together when they ask for more than there is. A row whose
+  // content already passes its share keeps its height and is a fixed row from then on.
+  double divisor = 100;
+  for (bool changed = percent_sum > 0; changed;) {
+    changed = false;
+    divisor = has_flexible && percent_sum < 100 ? 100 : percent_sum;
+    if (percent_sum * static_cast<double>(whole) > static_cast<double>(left) * divisor)
+      divisor = left > 0 ? percent_sum * static_cast<double>(whole) / static_cast<double>(left)
+                         : std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < count; ++i) {
+      if (percent[i] <= 0 || rows[i].height * divisor < percent[i] * static_cast<double>(whole)) continue;
+      percent_sum -= percent[i];
+      percent[i] = 0;
+      left -= spacing + rows[i].height;
+      changed = percent_sum > 0;
+    }
+  }
+  for (size_t i = 0; i < count; ++i) {
+    if (percent[i] <= 0) continue;
+    const int64_t share = static_cast<int64_t>(std::floor(percent[i] * static_cast<double>(whole) / divisor)) - spacing;
+    rows[i].height = static_cast<int>(SaturateHeight(std::max<int64_t>(std::min(share, left), rows[i].height)));
+    left -= rows[i].height + spacing;
+  }
+  if (left <= 0) return;
 
-  const int rest = SaturateHeight(free - for_percentages);
-  const auto height_of = [](const RowHeight& row) { return row.height; };
-  if (Share(
-          rows, rest, [](const RowHeight& row) { return row.percent <= 0 && !row.is_fixed; }, height_of))
-    return;
-  if (Share(
-          rows, rest, [](const RowHeight& row) { return row.percent <= 0; }, height_of))
-    return;
-  Share(
-      rows, rest, [](const RowHeight&) { return true; }, height_of);
+  if (has_flexible) return ShareByHeight(rows, is_flexible, left);
+  // No row can take what is left: the rows of the first group grow by their part of all the rows' heights.
+  if (first_group.empty()) return;
+  int64_t share_left = left;
+  const int64_t amount = left;
+  for (size_t i = 0; i < first_group.size(); ++i) {
+    const bool last = i + 1 == first_group.size();
+    const int64_t share = last              ? share_left
+                          : all_heights > 0 ? amount * first_group[i].height / all_heights
+                                            : amount / static_cast<int64_t>(first_group.size());
+    first_group[i].height = static_cast<int>(SaturateHeight(first_group[i].height + share));
+    share_left -= share;
+  }
 }
 
 }  // namespace torvi

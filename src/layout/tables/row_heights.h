@@ -15,8 +15,10 @@ struct RowHeight {
   int baseline = 0;
 };
 
-/// Grows the rows until together they are `height` high: first to their percentages, then those without a height of
-/// their own in proportion.
-void DistributeTableHeight(std::span<RowHeight> rows, int height);
+/// Grows the rows until together they are `height` high (the spacing between them not counted): first the rows with
+/// percentages, as parts of the whole room, spacing included, and scaled down together when they ask for more than the
+/// other rows leave; then those without a height of their own, in proportion to their heights; and when there are none,
+/// the rows of `first_group`, a part of `rows`.
+void DistributeTableHeight(std::span<RowHeight> rows, int height, int spacing, std::span<RowHeight> first_group);
 
 }  // namespace torvi

@@ -78,7 +78,11 @@ int TableLayoutPass::LayoutGrid(int top) {
   if (!geometry_.is_wrapped) {
     FitSpanningCells();
     const int64_t all_spacing = int64_t{grid_.RowCount() + 1} * outer_spacing;
-    DistributeTableHeight(heights_, SaturateHeight(least_height - frame_.Vertical() - all_spacing));
+    const std::span<RowHeight> rows(heights_);
+    const std::span<RowHeight> first_group =
+        grid_.groups.empty() ? rows : rows.subspan(grid_.groups.front().first_row, grid_.groups.front().row_count);
+    DistributeTableHeight(rows, SaturateHeight(least_height - frame_.Vertical() - all_spacing), outer_spacing,
+                          first_group);
   }
 
   std::vector<int>& lines = geometry_.row_lines;
