@@ -604,6 +604,9 @@ TEST_F(NpapiPageTest, APluginThatTakesKeysGetsThemOnceAPressActivatesIt) {
   const std::string log = Log();
   ASSERT_NE(log.find("active:1"), std::string::npos) << log;
   EXPECT_NE(log.find("key:0:120:0|key:1:120:0", log.find("active:1")), std::string::npos) << log;
+  // A character from the private-use area up is not a named key to the plug-in: all of them come as one code.
+  PressKey(Key(0xFF21));
+  EXPECT_NE(Log().find("key:0:" + std::to_string(0xE000 + 95) + ":0"), std::string::npos) << Log();
 
   // A key that the bindings of plug-ins keep for the browser does not reach the plug-in: Esc unfocuses it.
   PressKey(Key::Esc);

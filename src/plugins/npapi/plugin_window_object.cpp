@@ -17,6 +17,15 @@ namespace {
 
 constexpr int32_t kFocusQuestion = 1;
 
+/// Plug-ins know the named keys by their codes; any other code of the private-use area and above reaches them as this
+/// one code, so that a character there is never taken for a named key.
+constexpr int32_t kOtherHighKey = 0xE000 + 95;
+
+int32_t PluginKeyCode(Key key) {
+  const auto code = static_cast<int32_t>(key);
+  return code > 0xDFFF && !IsNamedKey(key) ? kOtherHighKey : code;
+}
+
 enum class PointerKind : int32_t { Move = 0, Press = 1, Release = 2, Wheel = 3 };
 
 }  // namespace
@@ -101,8 +110,8 @@ bool PluginWindowObject::OnInputAction(InputAction& action) {
   if (IsBrowserKey(key, action.modifiers)) return false;
   const bool up = action.id == Action::KeyUp;
   const int32_t repeat = CountRepeat(key, up);
-  return Send(NpEventKey,
-              {up ? 1 : 0, static_cast<int32_t>(key), static_cast<int32_t>(action.modifiers.ToBits()), repeat}) != 0;
+  return Send(NpEventKey, {up ? 1 : 0, PluginKeyCode(key), static_cast<int32_t>(action.modifiers.ToBits()), repeat}) !=
+         0;
 }
 
 NpSurfaceInfo PluginWindowObject::GetSurfaceInfo() {
