@@ -7,6 +7,7 @@
 #include "browsing/documents/document_origin.h"
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
+#include "document/attributes/attr_conversion.h"
 #include "document/document_profile.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -293,7 +294,7 @@ Status DomEnvironmentImpl::GetNodeObjectWithOwner(HtmlElement& element, DomDocum
   RETURN_IF_ERROR(DomMakeNodeObject(element, owner, *runtime_, node));
   // The element's handler attributes become the new object's listeners. Without them the object is not given out, and
   // neither it nor the element refers to the other any longer.
-  if (const Status status = TrapFrame::Run([&] { RegisterEventHandlers(element, *this); }); IsError(status)) {
+  if (const Status status = TrapFrame::Run([&] { RegisterNodeHandlers(element); }); IsError(status)) {
     if (node != owner) {  // the document stays its root's object
       element.set_dom_node(nullptr);
       node->SetTreeElement(nullptr);
@@ -302,6 +303,17 @@ Status DomEnvironmentImpl::GetNodeObjectWithOwner(HtmlElement& element, DomDocum
     return status;
   }
   return STATUS_OK;
+}
+
+/// The window's handlers that a body has written are the window's once it has taken them, and a script may since have
+/// set others in their place, which registering them again would undo.
+void DomEnvironmentImpl::RegisterNodeHandlers(HtmlElement& element) {
+  if (!window_->HasBodyHandlers()) return RegisterEventHandlers(element, *this);
+  for (const HtmlAttrEntry& entry : element.attributes()) {
+    if (!entry.is_event_handler) continue;
+    const DomEventType type = EventTypeFromAttrCode(entry.key);
+    if (!HandlerGoesToWindow(element, type)) SetEventHandler(element, type, entry.value.text());
+  }
 }
 
 void DomEnvironmentImpl::ReleaseNodes() {

@@ -99,6 +99,8 @@ class DomEnvironmentImpl final : public DomEnvironment {
   void AttachJsPlugins();
 
  private:
+  /// Makes the element's handler attributes the listeners of its new object.
+  void RegisterNodeHandlers(HtmlElement& element);
   friend class DomEnvironmentScope;
 
   /// The thread in front of which the user scripts' events about the element run.

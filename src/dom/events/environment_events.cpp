@@ -33,14 +33,6 @@ DomEventTarget* ListenersOf(const DomObject* object) {
   return object ? const_cast<DomObject*>(object)->GetEventTarget() : nullptr;
 }
 
-/// A window-level event that BODY, or a FRAMESET that is no frame of another, hands to the window.
-bool GoesToWindow(const HtmlElement& element, DomEventType type) {
-  if (!EventTypeIsWindowLevel(type)) return false;
-  if (element.IsMatchingType(ElementType::Body)) return true;
-  const HtmlElement* parent = element.ParentActual();
-  return element.IsMatchingType(ElementType::Frameset) && !(parent && parent->IsMatchingType(ElementType::Frameset));
-}
-
 /// The events that stand for the same action as another, and must take the same road lest they overtake it.
 DomEventType PartnerOf(DomEventType type) {
   switch (type) {
@@ -62,6 +54,13 @@ DomEventType FollowUpOf(DomEventType type) {
 bool IsQueued(Status status) { return status == STATUS_SCRIPT_QUEUED; }
 
 }  // namespace
+
+bool HandlerGoesToWindow(const HtmlElement& element, DomEventType type) {
+  if (!EventTypeIsWindowLevel(type)) return false;
+  if (element.IsMatchingType(ElementType::Body)) return true;
+  const HtmlElement* parent = element.ParentActual();
+  return element.IsMatchingType(ElementType::Frameset) && !(parent && parent->IsMatchingType(ElementType::Frameset));
+}
 
 DomEnvironmentEvents::~DomEnvironmentEvents() {
   observers_.UnlinkAll();
@@ -90,7 +89,7 @@ bool DomEnvironmentEvents::HasEventHandler(const HtmlElement& element, DomEventT
   type = EventTypeForListeners(type);
   if (!HasHandlers(type)) return false;
   if (found) *found = nullptr;
-  if (GoesToWindow(element, type)) {
+  if (HandlerGoesToWindow(element, type)) {
     if (HasHandlerForObject(environment_.GetWindow(), type)) return true;
     return !element.dom_node() && element.HasEventHandler(type);
   }
@@ -155,7 +154,7 @@ Status DomEnvironmentEvents::SetAttributeHandler(DomObject& object, DomEventType
   if (!element || !element->IsElement()) return STATUS_OK;
   if (element->IsHtml() && element->type() == ElementType::Unknown) return STATUS_OK;
   DomObject* owner = &object;
-  if (GoesToWindow(*element, type)) owner = &environment_.GetWindow();
+  if (HandlerGoesToWindow(*element, type)) owner = &environment_.GetWindow();
   RETURN_IF_ERROR(owner->CreateEventTarget());
   DomEventTarget& listeners = *owner->GetEventTarget();
   if (text.empty()) {
@@ -170,7 +169,7 @@ Status DomEnvironmentEvents::SetAttributeHandler(DomObject& object, DomEventType
 Status DomEnvironmentEvents::SetAttributeHandler(HtmlElement& element, DomEventType type, WideView text) {
   if (DomNode* node = element.dom_node()) return SetAttributeHandler(*node, type, text);
   // The window's own handlers written on body or frameset need no node object of the element: they are the window's.
-  if (!GoesToWindow(element, type)) return STATUS_OK;
+  if (!HandlerGoesToWindow(element, type)) return STATUS_OK;
   DomObject& window = environment_.GetWindow();
   RETURN_IF_ERROR(window.CreateEventTarget());
   DomEventTarget& listeners = *window.GetEventTarget();

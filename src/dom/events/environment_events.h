@@ -42,6 +42,9 @@ class DomMutationObserver : public ListElement<DomMutationObserver> {
   virtual void TreeFreed(HtmlElement& /*top*/) {}
 };
 
+/// A window-level event that BODY, or a FRAMESET that is no frame of another, hands to the window.
+bool HandlerGoesToWindow(const HtmlElement& element, DomEventType type);
+
 /// What happened to an element in a tree that live collections watch.
 enum class TreeChange { Inserted, Removed, AttributeChanged };
 

@@ -16,6 +16,7 @@
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_html_collection.h"
 #include "dom/nodes/node_values.h"
+#include "dom/window/dom_window.h"
 #include "dom/window_proxy.h"
 #include "foundation/numbers/integer_text.h"
 #include "style/object_model/css_dom_style_sheet.h"
@@ -247,7 +248,11 @@ DomObject* DomHTMLElement::WindowForHandler(WideView name) const {
   DomEnvironment* environment = GetEnvironment();
   if (!environment) return nullptr;
   DomDocument* document = GetOwnerDocument();
-  return document && document->IsEnvironmentDocument() ? &environment->GetWindow() : nullptr;
+  if (!document || !document->IsEnvironmentDocument()) return nullptr;
+  DomObject& window = environment->GetWindow();
+  // The handlers that the body wrote are taken first, so that what a script sets now stays in their place.
+  if (window.Is(DomKind::Window)) static_cast<DomWindow&>(window).AttachBodyHandlers();
+  return &window;
 }
 
 EsPutResult DomHTMLElement::PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) {

@@ -59,6 +59,8 @@ class DomWindow final : public DomObject {
   /// The handler attributes of the body or frameset belong to the window; they become its listeners once, before
   /// its handler properties are first used or an event is first sent to it.
   void AttachBodyHandlers();
+  /// Whether the window has taken them: the body's object must then not register them again.
+  bool HasBodyHandlers() const { return handlers_attached_; }
   DomCallerStanding GetStanding(DomRuntime* caller) const;
   /// The caller may reach this window, or the document that opened it.
   bool CanAccessAsOpener(DomRuntime* caller) const;

@@ -118,6 +118,24 @@ TEST_F(PageEventsTest, AScriptsEventToTheWindowReachesTheBodysHandlersBeforeTheS
   EXPECT_EQ(Log(), "resize sent false null function");
 }
 
+// A load handler that a script sets takes the place of the one written on the body, on whichever of the two objects it
+// is set, and stays when the body's object is made or the window's handlers are read afterwards.
+TEST_F(PageEventsTest, AScriptsLoadHandlerReplacesTheBodysWrittenOne) {
+  const struct {
+    std::string_view script;
+    std::string_view log;
+  } cases[] = {
+      {"document.body.onload = function () { log('set') }; log(window.onload == document.body.onload)", "true set"},
+      {"window.onload = function () { log('set') }; log(document.body.onload == window.onload)", "true set"},
+      {"document.body.onload = function () { log('set') }; log(typeof window.onresize)", "object set"},
+  };
+  for (const auto& [script, expected] : cases) {
+    LoadHtml("<body onload=\"log('written')\">" + std::string(kLogger) + "<script>" + std::string(script) +
+             "</script>");
+    EXPECT_EQ(Log(), expected) << script;
+  }
+}
+
 // A click that a script sends toggles a check box and checks a radio button before the listeners hear it; a
 // listener that cancels it gets the old state back.
 TEST_F(PageEventsTest, AScriptsClickChangesACheckBoxFirstAndACancelledOneUndoesIt) {
