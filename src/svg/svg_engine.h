@@ -167,6 +167,8 @@ class SvgEngine final : public SvgSupport, public DocumentSvg {
   /// The scratch bitmap that pictures are shown through, at least `size`: kept while large enough, else replaced by
   /// one of exactly that size. Null when memory is short, and the old one stays.
   Bitmap* EnsureRenderBitmap(Size size);
+  /// The shared bitmap as it is, or null.
+  Bitmap* GetRenderBitmap() { return render_bitmap_.get(); }
   /// The outline fonts that text is drawn in when no font of the document applies; loaded on first use.
   SvgFontSet& built_in_fonts() { return built_in_fonts_; }
   SvgGlyphRunCache& glyph_runs() { return glyph_runs_; }

@@ -9,6 +9,7 @@
 #include "document/logical_document.h"
 #include "document/tree/attribute_access.h"
 #include "document/tree/tree_hooks.h"
+#include "foundation/memory/allocator.h"
 #include "images/bitmap.h"
 #include "platform/services/device_clock.h"
 #include "support/engine/page_test.h"
@@ -67,6 +68,24 @@ TEST_F(SvgImageTest, PicturesAreShownThroughOneBitmapThatGrowsWhenOneIsLarger) {
   const int wider = shared->Width() + 1;
   ASSERT_NE(SvgEngine::Get().EnsureRenderBitmap({wider, 1}), nullptr);
   EXPECT_EQ(SvgEngine::Get().EnsureRenderBitmap({1, 1})->Width(), wider);
+}
+
+TEST_F(SvgImageTest, WhenMemoryIsShortALargerPictureIsDrawnInPiecesOfTheSharedBitmap) {
+  Load("<img src=halves.svg style='display: block'>");
+  ASSERT_EQ(PixelAt({10, 10}), kRed);
+  const Bitmap* shared = SvgEngine::Get().GetRenderBitmap();
+  ASSERT_TRUE(shared);
+  ASSERT_LT(shared->Width(), 400);
+  // Room for a page that renders the picture larger, not for a shared bitmap as large.
+  constexpr size_t kRendered = 400 * 200 * 4;
+  AllocatorSetLimit(AllocatorGetLiveBytes() + 3 * kRendered);
+  Load("<img src=halves.svg style='display: block; width: 400px'>");
+  const uint32_t left = PixelAt({100, 150});
+  const uint32_t right = PixelAt({390, 190});
+  AllocatorSetLimit(kUnlimitedMemory);
+  EXPECT_EQ(left, kRed);
+  EXPECT_EQ(right, kBlue);
+  EXPECT_EQ(SvgEngine::Get().GetRenderBitmap(), shared);
 }
 
 TEST_F(SvgImageTest, APictureWithoutViewBoxScalesItsOwnSize) {

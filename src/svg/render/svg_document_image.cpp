@@ -202,13 +202,34 @@ void SvgDocumentImage::Blit(const PaintCall& call, SvgRenderJob& job, const Rect
   SvgEngine* engine = SvgEngine::TryGet();
   if (!engine || !job.canvas() || area.IsEmpty()) return;
   // One bitmap serves every paint of every picture: a frame of an animation allocates nothing.
-  Bitmap* bitmap = engine->EnsureRenderBitmap(area.GetSize());
-  if (!bitmap) return;
+  if (Bitmap* bitmap = engine->EnsureRenderBitmap(area.GetSize())) return BlitPiece(call, job, area, *bitmap);
+
+  // Memory is short for the whole area: it is drawn in pieces of the shared bitmap as it is, or without one, of the
+  // largest band of the area's width that can be had.
+  constexpr int kLeastBandHeight = 32;
+  std::unique_ptr<Bitmap> band;
+  Bitmap* pieces = engine->GetRenderBitmap();
+  for (int height = area.height / 2; !pieces && height >= kLeastBandHeight; height /= 2) {
+    band = Bitmap::Create({area.width, height});
+    pieces = band.get();
+  }
+  if (!pieces || pieces->Width() <= 0 || pieces->Height() <= 0) return RecordStatusCondition(STATUS_NO_MEMORY);
+  for (int y = area.y; y < area.Bottom(); y += pieces->Height()) {
+    for (int x = area.x; x < area.Right(); x += pieces->Width()) {
+      const Rect piece{x, y, std::min(pieces->Width(), area.Right() - x),
+                       std::min(pieces->Height(), area.Bottom() - y)};
+      BlitPiece(call, job, piece, *pieces);
+    }
+  }
+  RecordStatusCondition(STATUS_SOFT_NO_MEMORY);
+}
+
+void SvgDocumentImage::BlitPiece(const PaintCall& call, SvgRenderJob& job, const Rect& area, Bitmap& bitmap) {
   const Rect shown = Rect::At({}, area.GetSize());
-  bitmap->Fill(0, shown);
-  if (!job.GetBitmap(area, *bitmap)) return;
+  bitmap.Fill(0, shown);
+  if (!job.GetBitmap(area, bitmap)) return;
   const PaintDevice::UnscaledState unscaled = call.device.PushUnscaledState(call.viewport);
-  call.device.BlitImage(*bitmap, shown, area.Offset(unscaled.screen_rect.Origin()));
+  call.device.BlitImage(bitmap, shown, area.Offset(unscaled.screen_rect.Origin()));
   call.device.PopUnscaledState(unscaled);
 }
 

@@ -77,6 +77,7 @@ class SvgDocumentImage final : public SvgImage, public InputContext, private Svg
   };
   /// Copies what the job shows of `area` onto the device.
   void Blit(const PaintCall& call, SvgRenderJob& job, const Rect& area);
+  void BlitPiece(const PaintCall& call, SvgRenderJob& job, const Rect& area, Bitmap& bitmap);
   /// Shows again what paints asked for while the job was busy.
   void Flush();
 
