@@ -311,9 +311,11 @@ TEST_F(FilesTest, EachFolderStartsInItsPlaceUnderTheDataFolder) {
     if (expected.starts_with(u'D')) expected = Concat(WideView(u"\\Application Data\\Torvi9"), expected.substr(1));
     EXPECT_EQ(ToUtf8(defaults[static_cast<size_t>(folder)]), ToUtf8(expected)) << static_cast<int>(folder);
   }
-  const FolderManager folders(defaults);
-  EXPECT_EQ(folders.GetFolder(Home), u"\\Application Data\\Torvi9");
-  EXPECT_EQ(ResolvePath(u"vlink4.dat", Home), Concat(FolderManager::Get().GetFolder(Home), u"\\vlink4.dat"));
+  FolderManager& folders = FolderManager::Get();
+  const WideString home = folders.GetFolder(Home);
+  folders.SetFolder(Home, defaults[static_cast<size_t>(Home)]);
+  EXPECT_EQ(ResolvePath(u"vlink4.dat", Home), u"\\Application Data\\Torvi9\\vlink4.dat");
+  folders.SetFolder(Home, home);
 }
 
 // The download folder is the user's choice and starts unset; until then downloads land in the save folder, never
