@@ -25,6 +25,7 @@
 #include "platform/kernel/message_window.h"
 #include "platform/registry/registry.h"
 #include "platform/services/programs.h"
+#include "plugin_window_host.h"
 #include "plugins/activex/activex_content.h"
 #include "plugins/activex/activex_host.h"
 #include "plugins/activex/activex_module.h"
@@ -118,51 +119,9 @@ struct WindowMaker final : UiWindowListener {
   std::vector<std::unique_ptr<TestTab>> tabs;
 };
 
-/// Stands for the embedder, which makes the platform's side of a control's windows: the clipper is the view that the
-/// paint device gives the window, the host window what is made here.
-class ControlWindowHost final : public DisplayHost {
- public:
-  struct Placement {
-    bool shown = false;
-    Point position;
-    Size size;
-    bool gone = false;
-    /// The clipper: where the control lies in the page, cut to what the view shows. It lives as long as the window.
-    ContentViewWindow* clipper = nullptr;
-  };
-
-  bool OnInputAction(InputAction&, PaintDevice&) override { return false; }
-  void OnScrolled(PaintDevice&) override {}
-  std::unique_ptr<PluginWindow> CreatePluginWindow(const Rect&, bool, int, ContentViewWindow& parent) override {
-    auto& placement = placements.emplace_back(std::make_shared<Placement>());
-    placement->clipper = &parent;
-    return std::make_unique<Window>(placement);
-  }
-
-  /// Shared with the windows, which the page's tab may free after this host is gone.
-  std::deque<std::shared_ptr<Placement>> placements;
-
- private:
-  class Window final : public PluginWindow {
-   public:
-    explicit Window(std::shared_ptr<Placement> placement) : placement_(std::move(placement)) {}
-    ~Window() override { placement_->gone = true; }
-    void Show(bool show) override { placement_->shown = show; }
-    void SetPosition(Point position) override { placement_->position = position; }
-    void SetSize(Size size) override { placement_->size = size; }
-    void Invalidate() override {}
-    void ReportPosition() override {}
-    void ReportFocus(bool) override {}
-    void ReportAdaptiveZoom(bool) override {}
-
-   private:
-    std::shared_ptr<Placement> placement_;
-  };
-};
-
 class ActiveXTest : public PageTest {
  protected:
-  ControlWindowHost window_host_;
+  PluginWindowHost window_host_;
 
   /// Registers the test control and allows it as `allow` says, then starts the engine again to read that.
   /// `more` is added to the allowed-objects file.
@@ -576,15 +535,16 @@ TEST_F(ActiveXTest, AControlsWindowsFollowItsBoxHideByCountAndGoWithIt) {
   LoadUrl(server_.Address("/placed"));
   Settle();
   ASSERT_EQ(window_host_.placements.size(), 1u);
-  const ControlWindowHost::Placement& windows = *window_host_.placements[0];
+  const PluginWindowHost::Placement& windows = *window_host_.placements[0];
+  const ContentViewWindow* clipper = window_host_.made[0].parent;
   ASSERT_TRUE(windows.shown);
-  EXPECT_EQ(windows.clipper->GetRect(), (Rect{0, 10, 120, 40}));
+  EXPECT_EQ(clipper->GetRect(), (Rect{0, 10, 120, 40}));
   EXPECT_EQ(windows.size, (Size{120, 40}));
 
   // Scrolled, the clipper keeps only what the view shows, and the host window lies shifted inside it.
   Run("window.scrollTo(0, 30)");
   Settle();
-  EXPECT_EQ(windows.clipper->GetRect(), (Rect{0, 0, 120, 20}));
+  EXPECT_EQ(clipper->GetRect(), (Rect{0, 0, 120, 20}));
   EXPECT_EQ(windows.position, (Point{0, -20}));
   Run("window.scrollTo(0, 0)");
   Settle();
@@ -631,7 +591,7 @@ TEST_F(ActiveXTest, AControlsWindowsFollowItsBoxHideByCountAndGoWithIt) {
   Run("document.getElementById('top').style.height = '10px'");
   Settle();
   EXPECT_TRUE(windows.shown);
-  EXPECT_EQ(windows.clipper->GetRect(), (Rect{0, 10, 100, 40}));
+  EXPECT_EQ(clipper->GetRect(), (Rect{0, 10, 100, 40}));
 
   Run("document.getElementById('c').style.display = 'none'");
   Settle();

@@ -25,6 +25,7 @@
 #include "layout/boxes/layout_box.h"
 #include "layout/layout_string_ids.h"
 #include "page_script.h"
+#include "plugin_window_host.h"
 #include "plugins/npapi/browser_functions.h"
 #include "plugins/npapi/plugin_instance.h"
 #include "plugins/npapi/plugin_memory.h"
@@ -127,52 +128,6 @@ std::string ReadHostFile(const std::string& path) {
 constexpr std::string_view kManifest =
     "[Version]\nProductName=Test plug-in\nFileDescription=Draws and streams\n"
     "MIMEType=application/x-torvi-plugin|video/x-ms-wmv\nFileExtents=tvp|wmv\nFileOpenName=Test plug-in files|Media\n";
-
-/// Stands for the embedder, which makes the platform's side of a plug-in's window.
-class PluginWindowHost final : public DisplayHost {
- public:
-  struct Placement {
-    bool shown = false;
-    Point position;
-    Size size;
-    bool gone = false;
-  };
-
-  bool OnInputAction(InputAction&, PaintDevice&) override { return false; }
-  void OnScrolled(PaintDevice&) override {}
-  std::unique_ptr<PluginWindow> CreatePluginWindow(const Rect& rect, bool windowless, int,
-                                                   ContentViewWindow& parent) override {
-    made.push_back({.windowless = windowless, .rect = rect, .parent = &parent});
-    return std::make_unique<Window>(placements.emplace_back(std::make_shared<Placement>()));
-  }
-
-  struct Made {
-    bool windowless;
-    Rect rect;
-    /// A windowed plug-in's own view, where it lies in the page; it lives as long as the window.
-    ContentViewWindow* parent;
-  };
-  std::vector<Made> made;
-  /// Shared with the windows, which the page's tab may free after this host is gone.
-  std::deque<std::shared_ptr<Placement>> placements;
-
- private:
-  class Window final : public PluginWindow {
-   public:
-    explicit Window(std::shared_ptr<Placement> placement) : placement_(std::move(placement)) {}
-    ~Window() override { placement_->gone = true; }
-    void Show(bool show) override { placement_->shown = show; }
-    void SetPosition(Point position) override { placement_->position = position; }
-    void SetSize(Size size) override { placement_->size = size; }
-    void Invalidate() override {}
-    void ReportPosition() override {}
-    void ReportFocus(bool) override {}
-    void ReportAdaptiveZoom(bool) override {}
-
-   private:
-    std::shared_ptr<Placement> placement_;
-  };
-};
 
 class NpapiPageTest : public PageTest {
  protected:
