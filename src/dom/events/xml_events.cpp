@@ -13,6 +13,7 @@
 #include "document/event_type_table.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/tree/element_range.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/debug/xml_text_tree.h"
 #include "dom/dom_environment.h"
@@ -267,10 +268,10 @@ void XmlEventsListener::Unregister() {
   registered_.reset();
 }
 
-void XmlEventsListener::Register() {
+void XmlEventsListener::Register(HtmlElement* observer) {
   Unregister();
   if (IsInDocument(element_)) StartExternalLoad();
-  observer_ = FindObserver();
+  observer_ = observer ? observer : FindObserver();
   if (event_name_.empty() || !observer_) return;
   DomObject* owner = nullptr;
   auto listener = std::make_unique<XmlEventsDomListener>(*this, event_name_, capture_);
@@ -289,7 +290,15 @@ void XmlEventsListener::Register() {
 }
 
 void XmlEventsListener::OnInserted(HtmlElement& subtree) {
-  if (Contains(subtree, &element_) || observer_id_) Register();
+  if (!Contains(subtree, &element_) && !observer_id_) return;
+  Register();
+  // The document learns the ids of an inserted subtree only after it has told of it: an element of the observer's id
+  // in the subtree that stands before the observer found takes its place.
+  if (!observer_id_ || !IsInDocument(element_) || !IsInDocument(subtree)) return;
+  HtmlElement* inserted = FindElement(ActualSubtree(subtree), [&](const HtmlElement& each) {
+    return each.IsElement() && each.GetId() == *observer_id_;
+  });
+  if (inserted && inserted != observer_ && (!observer_ || inserted->Precedes(observer_))) Register(inserted);
 }
 
 void XmlEventsListener::OnRemoved(HtmlElement& subtree) {

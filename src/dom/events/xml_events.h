@@ -46,8 +46,8 @@ class XmlEventsListener final : public AttrObject, public ListElement<XmlEventsL
   ~XmlEventsListener() override;
 
   void SetAttribute(XmlEventsAttr attribute, WideView value);
-  /// Finds the observer again and registers there.
-  void Register();
+  /// Finds the observer again, unless it is given, and registers there.
+  void Register(HtmlElement* observer = nullptr);
 
   // Tree changes that can move the observer.
   void OnInserted(HtmlElement& subtree);

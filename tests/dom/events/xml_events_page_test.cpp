@@ -51,5 +51,27 @@ TEST_F(XmlEventsPageTest, AHandlerFromAnotherDocumentRunsOnceItHasComeAndOnlyWhe
   WaitUntilLoaded();
 }
 
+// The observer is the first element of its id in document order, also when one is inserted before it.
+using XmlEventsObserverTest = PageTest;
+
+TEST_F(XmlEventsObserverTest, AnElementOfTheIdInsertedBeforeTheObserverTakesItsPlace) {
+  LoadHtml(
+      "<html xmlns='http://www.w3.org/1999/xhtml' xmlns:ev='http://www.w3.org/2001/xml-events'><body>"
+      "<script>var log = []</script>"
+      "<script ev:event='ping' ev:observer='o'>log.push(event.currentTarget.title)</script>"
+      "<p id='o' title='a'/><p id='o' title='b'/>"
+      "<script>function ping() { var all = document.getElementsByTagName('p');"
+      "   for (var i = 0; i &lt; all.length; ++i) { var e = document.createEvent('Events'); e.initEvent('ping', false, "
+      "true);"
+      "     all[i].dispatchEvent(e) } log.push('|') }"
+      " ping(); var c = document.createElement('p'); c.id = 'o'; c.title = 'c';"
+      " document.body.insertBefore(c, document.getElementsByTagName('p')[0]); ping();"
+      " var d = document.createElement('p'); d.title = 'd'; document.body.insertBefore(d, c); d.id = 'o'; ping();"
+      " d.parentNode.removeChild(d); ping(); status = log.join('')</script>"
+      "</body></html>",
+      "xhtml");
+  EXPECT_EQ(ScriptStatus(), "a|c|d|c|");
+}
+
 }  // namespace
 }  // namespace torvi
