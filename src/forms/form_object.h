@@ -80,6 +80,8 @@ class FormObject : public InputContext {
   void SelectAll();
   virtual Point GetScrollPosition() const { return {}; }
   virtual void SetScrollPosition(Point /*position*/) {}
+  /// The size of what scrolls inside the widget, for a control that scrolls its own content.
+  virtual std::optional<Size> GetScrollSize() const { return std::nullopt; }
 
   // Pointer input, at document positions.
 

@@ -84,7 +84,10 @@ Rect DomGetGeometry(HtmlElement& element, const DocumentContext& context, RectKi
   if (kind == RectKind::Bounding) return rect.Offset(-ViewOrigin(*context.rendering));
   if (kind == RectKind::Scroll) {
     const Point position = ScrollPosition(element, *context.rendering);
-    return {position.x, position.y, rect.width, rect.height};
+    // A text area scrolls its text, which its edit widget lays out.
+    const FormObject* object = StandsForView(element, *context.rendering) ? nullptr : element.GetFormObject();
+    const Size size = object ? object->GetScrollSize().value_or(rect.GetSize()) : rect.GetSize();
+    return {position.x, position.y, size.width, size.height};
   }
   // The body is where offsets are counted from, so its own reads 0, 0 whatever its margins: a script that adds up
   // offsetLeft along the offset parents of a box already has the box's place on the page when it reaches the body.

@@ -52,6 +52,7 @@ WideString FormObjectTextArea::GetFormWidgetValue(bool for_submission) const {
 
 Point FormObjectTextArea::GetScrollPosition() const { return EditOf(*this).GetScrollPosition(); }
 void FormObjectTextArea::SetScrollPosition(Point position) { EditOf(*this).SetScrollPosition(position); }
+std::optional<Size> FormObjectTextArea::GetScrollSize() const { return EditOf(*this).GetContentSize(); }
 
 void FormObjectTextArea::ApplyKindStyle(const LayoutProperties& style) {
   MultilineEditWidget& edit = EditOf(*this);

@@ -17,6 +17,7 @@ class FormObjectTextArea final : public FormObject {
   WideString GetFormWidgetValue(bool for_submission = false) const override;
   Point GetScrollPosition() const override;
   void SetScrollPosition(Point position) override;
+  std::optional<Size> GetScrollSize() const override;
 
  private:
   bool TakesReadOnly() const override { return true; }

@@ -150,5 +150,16 @@ TEST_F(RootScrollSizeTest, CoversWhatOverflowsTheRoot) {
   EXPECT_EQ(ScriptStatus(), "20,1000,1200");
 }
 
+// A text area's scroll size is that of its text, which scrolls inside it, not that of its box.
+using TextAreaScrollSizeTest = PageTest;
+
+TEST_F(TextAreaScrollSizeTest, IsTheSizeOfItsText) {
+  LoadHtml(
+      "<body><textarea id=t rows=2 style='font-size: 16px; line-height: 20px'>1\n2\n3\n4\n5\n6\n7\n8\n9\n10</textarea>"
+      "<script>var t = document.getElementById('t'), ten = t.scrollHeight; t.value += '\\n11\\n12';"
+      " status = [t.clientHeight < ten, (t.scrollHeight - ten) * 5 == ten].join()</script>");
+  EXPECT_EQ(ScriptStatus(), "true,true");
+}
+
 }  // namespace
 }  // namespace torvi
