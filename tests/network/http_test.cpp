@@ -144,7 +144,9 @@ TEST_F(HttpTest, UploadsAMultipartBodyWithAFile) {
   ASSERT_TRUE(Post(server.Address(), std::move(form)).IsLoaded());
   const Exchange request = server.Requests().at(0);
   const std::string line = "--" + request.Header("Content-Type").substr(std::strlen("multipart/form-data; boundary="));
-  EXPECT_EQ(request.Header("Expect"), "100-continue");
+  // The body's headers come where the head first named them, before the connection's.
+  EXPECT_THAT(request.head, EndsWith("\r\nContent-Length: " + std::to_string(request.body.size()) +
+                                     "\r\nExpect: 100-continue\r\nConnection: Keep-Alive\r\n\r\n"));
   EXPECT_TRUE(request.body == line + "\r\nContent-Disposition: form-data\r\n\r\nv\r\n" + line +
                                   "\r\nContent-Type: text/plain\r\n\r\n" + content + "\r\n" + line + "--\r\n");
 }

@@ -94,15 +94,16 @@ NarrowString HttpRequest::ComposeHeaders(const HttpServerRecord& record) {
       (server.needs_expect || (length > kLargestBodyWithoutExpect && server.http11 && server.answers_expect));
   if (body_) body_->Rewind();
 
+  // A header stays where it was first named, so this order is the order on the wire of a first composition.
   if (target_.SpeaksToProxy()) headers_.SetValue("Proxy-Authorization", proxy_authorization_);
+  headers_.SetValue("Content-Length", body_ || IsBodyMethod(method_) ? std::to_string(length) : "");
+  headers_.SetValue("Transfer-Encoding", "");
+  headers_.SetValue("Expect", expects_continue_ ? "100-continue" : "");
   if (no_cache_) {
     headers_.SetValue("Pragma", server.IsKnownHttp11() ? "" : "no-cache");
     headers_.SetValue("Cache-Control", "no-cache");
   }
   SetConnectionHeaders(record);
-  headers_.SetValue("Content-Length", body_ || IsBodyMethod(method_) ? std::to_string(length) : "");
-  headers_.SetValue("Transfer-Encoding", "");
-  headers_.SetValue("Expect", expects_continue_ ? "100-continue" : "");
   if (resume_position_) headers_.SetValue("Range", Format("bytes=%u-", resume_position_));
   return Format("%s %s HTTP/1.%d\r\n%s\r\n", HttpMethodToken(method_), target_.request_uri, old_version ? 0 : 1,
                 headers_.Text());
