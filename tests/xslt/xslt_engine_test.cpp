@@ -983,6 +983,23 @@ TEST_F(XsltEngineTest, LeavesOutWhatAComputedNameThatIsNoNameWouldMake) {
   }
 }
 
+TEST_F(XsltEngineTest, AWrittenNameWithAnUndeclaredPrefixFailsOnlyWhereItRuns) {
+  const struct {
+    std::string_view body;
+    std::string_view result;
+  } kCases[] = {
+      {"<r><xsl:element name='q:e'>c</xsl:element></r>", "error: unresolved prefix in xsl:element/@name"},
+      {"<r><xsl:attribute name='q:a'>v</xsl:attribute></r>", "error: unresolved prefix in xsl:attribute/@name"},
+      {"<r><xsl:if test='false()'><xsl:element name='q:e'/></xsl:if></r>", "<r/>\n"},
+      // A namespace given, or a prefix declared, names it.
+      {"<r><xsl:element name='q:e' namespace='urn:q'/></r>", "<r><q:e xmlns:q=\"urn:q\"/></r>\n"},
+      {"<r xmlns:q='urn:q'><xsl:attribute name='q:a'>v</xsl:attribute></r>", "<r xmlns:q=\"urn:q\" q:a=\"v\"/>\n"},
+  };
+  for (const auto& each : kCases) {
+    EXPECT_EQ(TransformAtRoot("omit-xml-declaration='yes'", each.body), each.result) << each.body;
+  }
+}
+
 TEST_F(XsltEngineTest, NumbersInTheDigitsOfTheFormatsFamily) {
   const std::string result = TransformAtRoot(
       "method='text'",

@@ -562,7 +562,21 @@ void XsltEngine::CompileIf(const Instr& at, XsltProgramBuilder& builder) {
   builder.PatchJump(skip);
 }
 
+bool XsltEngine::CompileUndeclaredNamePrefix(const Instr& at, bool element, XsltProgramBuilder& builder) {
+  const WideString* name = FindAttribute(at, u"name");
+  if (!name || FindAttribute(at, u"namespace")) return false;
+  const std::vector<ValueTemplatePiece> pieces = SplitValueTemplate(*name);
+  if (pieces.size() != 1 || pieces.front().expression) return false;
+  const WideView text = pieces.front().text;
+  const size_t colon = text.find(u':');
+  if (colon == WideView::npos || !IsQName(text) || LookupPrefix(at, text.substr(0, colon))) return false;
+  builder.Emit(XsltOpcode::Fail, builder.AddString(element ? WideView(u"unresolved prefix in xsl:element/@name")
+                                                           : WideView(u"unresolved prefix in xsl:attribute/@name")));
+  return true;
+}
+
 void XsltEngine::CompileElement(const Instr& at, XsltProgramBuilder& builder) {
+  if (CompileUndeclaredNamePrefix(at, true, builder)) return;
   const size_t check = CompileComputedName(at, true, builder);
   builder.Emit(XsltOpcode::StartElement, kXsltComputedName);
   ExpandUsedAttributeSets(at, builder);
@@ -573,6 +587,7 @@ void XsltEngine::CompileElement(const Instr& at, XsltProgramBuilder& builder) {
 }
 
 void XsltEngine::CompileAttribute(const Instr& at, XsltProgramBuilder& builder) {
+  if (CompileUndeclaredNamePrefix(at, false, builder)) return;
   const size_t check = CompileComputedName(at, false, builder);
   CompileCapturedBody(at, builder);
   builder.Emit(XsltOpcode::Attribute, kXsltComputedName);

@@ -336,6 +336,9 @@ class XsltEngine {
   void CompileIf(const Instr& at, XsltProgramBuilder& builder);
   void CompileElement(const Instr& at, XsltProgramBuilder& builder);
   void CompileAttribute(const Instr& at, XsltProgramBuilder& builder);
+  /// A name written out whose prefix is undeclared: the instruction compiles to its failure alone, which comes only
+  /// when it runs. False for any other name.
+  bool CompileUndeclaredNamePrefix(const Instr& at, bool element, XsltProgramBuilder& builder);
   void CompileProcessingInstruction(const Instr& at, XsltProgramBuilder& builder);
   void CompileMessage(const Instr& at, XsltProgramBuilder& builder);
   void CompileLiteralElement(const Instr& at, XsltProgramBuilder& builder);
