@@ -885,14 +885,17 @@ TEST_F(XsltEngineTest, RefusesInstructionsWithChildrenTheyCannotHave) {
        "xsl:when after xsl:otherwise"},
       {"<xsl:choose><xsl:when test='1'/><xsl:otherwise/><xsl:otherwise/></xsl:choose>", "too many xsl:otherwise"},
       {"<xsl:choose/>", "xsl:choose without xsl:when"},
-      {"<xsl:choose>x<xsl:when test='1'/></xsl:choose>", "unexpected character data in xsl:choose"},
-      {"<xsl:choose><xsl:when test='1'/><xsl:if test='1'/></xsl:choose>", "unexpected element in xsl:choose"},
-      {"<xsl:value-of select='1'><b/></xsl:value-of>", "unexpected element in xsl:value-of"},
-      {"<xsl:copy-of select='1'>x</xsl:copy-of>", "unexpected character data in xsl:copy-of"},
+      {"<xsl:choose>x<xsl:when test='1'/></xsl:choose>", "error: unexpected character data"},
+      {"<xsl:choose><xsl:when test='1'/><xsl:if test='1'/></xsl:choose>", "error: unexpected element"},
+      {"<xsl:value-of select='1'><b/></xsl:value-of>", "error: unexpected element"},
+      {"<xsl:apply-imports>x</xsl:apply-imports>", "error: unexpected character data"},
+      {"<xsl:number><b/></xsl:number>", "error: unexpected element"},
+      {"<xsl:copy-of select='1'>x</xsl:copy-of>", "error: unexpected character data"},
       {"<xsl:text><b/></xsl:text>", "unexpected element in xsl:text"},
       {"<xsl:apply-templates><xsl:if test='1'/></xsl:apply-templates>", "unexpected element in xsl:apply-templates"},
       {"<xsl:call-template name='t'><xsl:sort/></xsl:call-template>", "unexpected element in xsl:call-template"},
-      {"<xsl:for-each select='*'><xsl:sort>x</xsl:sort></xsl:for-each>", "unexpected character data in xsl:sort"},
+      {"<xsl:for-each select='*'><xsl:sort>x</xsl:sort></xsl:for-each>", "error: unexpected character data"},
+      {"<xsl:for-each select='*'><xsl:sort><b/></xsl:sort></xsl:for-each>", "unexpected element in xsl:sort"},
       {"<xsl:if test='1'><xsl:sort/></xsl:if>", "misplaced xsl:sort"},
       {"<a><xsl:sort/></a>", "misplaced xsl:sort"},
       // The nodes of xsl:for-each have no template rule whose imports could be applied.
@@ -904,7 +907,11 @@ TEST_F(XsltEngineTest, RefusesInstructionsWithChildrenTheyCannotHave) {
         "<xsl:template name='t'/><xsl:template match='r'><xsl:for-each select='.'><xsl:apply-imports/>"
         "</xsl:for-each></xsl:template><xsl:template match='/'>" +
         std::string(each.body) + "</xsl:template></xsl:stylesheet>";
-    EXPECT_THAT(Transform(stylesheet, "<r/>"), ::testing::HasSubstr(each.error)) << each.body;
+    // A whole message is given from its start; others by a part of it.
+    if (each.error.starts_with("error: "))
+      EXPECT_EQ(Transform(stylesheet, "<r/>"), each.error) << each.body;
+    else
+      EXPECT_THAT(Transform(stylesheet, "<r/>"), ::testing::HasSubstr(each.error)) << each.body;
   }
   // White space between the branches of a choice is no character data.
   const std::string choice = std::string(kXslStart) +
@@ -927,8 +934,8 @@ TEST_F(XsltEngineTest, RefusesMisplacedElementsInTemplatesThatNeverRun) {
       {"1.0", "<a><xsl:template name='inner'/></a>", "error: top-level element in xsl:template"},
       {"1.0", "<xsl:key name='k' match='*' use='.'/>", "error: top-level element in xsl:template"},
       {"1.0", "<xsl:stylesheet version='1.0'/>", "error: root element in xsl:template"},
-      {"1.0", "<xsl:value-of select='1'>x</xsl:value-of>", "error: unexpected character data in xsl:value-of"},
-      {"1.0", "<xsl:copy-of select='1'><b/></xsl:copy-of>", "error: unexpected element in xsl:copy-of"},
+      {"1.0", "<xsl:value-of select='1'>x</xsl:value-of>", "error: unexpected character data"},
+      {"1.0", "<xsl:copy-of select='1'><b/></xsl:copy-of>", "error: unexpected element"},
       {"1.0", "<xsl:text><b/></xsl:text>", "error: unexpected element in xsl:text"},
       {"1.0", "<xsl:text> t </xsl:text><xsl:value-of select='1'> </xsl:value-of>", "ok"},
       {"1.0", "<xsl:for-each select='*'><xsl:sort/></xsl:for-each><xsl:variable name='v'/>", "ok"},

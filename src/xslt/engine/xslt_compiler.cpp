@@ -426,14 +426,19 @@ void XsltEngine::CompileSort(const Instr& at, XsltProgramBuilder& builder) {
 }
 
 void XsltEngine::CheckChildren(const Instr& at, std::initializer_list<XslName> allowed, bool text) {
+  // The instructions that hold elements of their own, or text, name themselves when another element stands there.
+  static constexpr XslName kNamedInErrors[] = {XslName::ApplyTemplates, XslName::CallTemplate, XslName::Text,
+                                               XslName::Sort};
   for (const Instr& child : Children(at)) {
     const NodeInfo& info = Info(child);
     if (info.type == XmlTreeNodeType::Element) {
-      if (!info.is_xsl || std::ranges::find(allowed, info.instruction) == allowed.end())
+      if (info.is_xsl && std::ranges::find(allowed, info.instruction) != allowed.end()) continue;
+      if (std::ranges::count(kNamedInErrors, Info(at).instruction) > 0)
         Fail(u"unexpected element in xsl:" + Info(at).local);
+      Fail(u"unexpected element");
     } else if ((info.type == XmlTreeNodeType::Text || info.type == XmlTreeNodeType::Cdata) && !text &&
                !XmlTrimSpace(info.text).empty()) {
-      Fail(u"unexpected character data in xsl:" + Info(at).local);
+      Fail(u"unexpected character data");
     }
   }
 }
