@@ -117,8 +117,13 @@ class Compiler {
       Insert(start, {{.kind = Kind::ClearGroups, .min = first_group, .max = program_.group_count + 1}});
     const int loop = program_.loop_count++;
     const int length = Size() - start;
-    Insert(start,
-           {{.kind = Kind::StartLoop, .index = loop}, {Kind::Loop, greedy, loop, length + 2, times.min, times.max}});
+    Insert(start, {{.kind = Kind::StartLoop, .index = loop},
+                   {.kind = Kind::Loop,
+                    .greedy = greedy,
+                    .index = loop,
+                    .distance = length + 2,
+                    .min = times.min,
+                    .max = times.max}});
     nodes_.push_back({.kind = Kind::EndLoop, .index = loop, .distance = -length - 1, .min = times.min});
   }
 
@@ -294,6 +299,64 @@ class Compiler {
   int highest_reference_ = 0;
 };
 
+/// Adds the units that the node, which takes one, can match.
+void AddUnitsOf(const EsRegExpProgram& program, const EsRegExpNode& node, EsRegExpProgram::UnitSet& units) {
+  const bool fold = program.options.ignore_case;
+  // Folding keeps a unit within ASCII or beyond it, so a Char of ASCII matches nothing beyond.
+  const bool beyond = node.kind == Kind::AnyChar ? true
+                      : node.kind == Kind::Char  ? node.index >= kEsAsciiCount
+                                                 : program.classes[node.index].ReachesBeyondAscii();
+  if (beyond) units.AddBeyondAscii();
+  for (char16_t c = 0; c < kEsAsciiCount; ++c) {
+    const char16_t compared = fold ? EsRegExpFold(c) : c;
+    const bool matches = node.kind == Kind::AnyChar ? !EsIsLineTerminator(c)
+                         : node.kind == Kind::Char  ? compared == node.index
+                                                    : program.classes[node.index].Matches(compared);
+    if (matches) units.Add(c);
+  }
+}
+
+/// Marks each RepeatUnit that need not give back what it took, since the node after it could then never match:
+/// one whose units it could not have taken, the end of the subject, or a word boundary between two of its units.
+void MarkRepeatsThatKeepTheirUnits(EsRegExpProgram& program) {
+  static const EsRegExpProgram::UnitSet kWordUnits = [] {
+    EsRegExpProgram::UnitSet word;
+    for (char16_t c = 0; c < kEsAsciiCount; ++c)
+      if (IsAsciiAlphanumeric(c) || c == '_') word.Add(c);
+    return word;
+  }();
+  EsRegExpProgram::UnitSet line_terminators;
+  for (const char16_t c : {u'\n', u'\r'}) line_terminators.Add(c);
+  line_terminators.AddBeyondAscii();
+  auto& nodes = program.nodes;
+  for (size_t at = 0; at + 2 < nodes.size(); ++at) {
+    EsRegExpNode& repeat = nodes[at];
+    if (repeat.kind != Kind::RepeatUnit) continue;
+    EsRegExpProgram::UnitSet taken;
+    AddUnitsOf(program, nodes[at + 1], taken);
+    const EsRegExpNode& next = nodes[at + 2];
+    switch (next.kind) {
+      case Kind::Char:
+      case Kind::AnyChar:
+      case Kind::Class: {
+        EsRegExpProgram::UnitSet wanted;
+        AddUnitsOf(program, next, wanted);
+        repeat.keeps_units = !taken.SharesUnitWith(wanted);
+        break;
+      }
+      case Kind::Match: repeat.keeps_units = true; break;
+      case Kind::LineEnd:
+        repeat.keeps_units = !program.options.multiline || !taken.SharesUnitWith(line_terminators);
+        break;
+      // A unit given back leaves two of the run's units around the position when at least one must be taken.
+      case Kind::WordBoundary:
+        repeat.keeps_units = repeat.min > 0 && (taken.IsWithin(kWordUnits) || !taken.SharesUnitWith(kWordUnits));
+        break;
+      default: break;
+    }
+  }
+}
+
 /// Works out a program's prefix by following every way through it at once, one unit further each round, for a match
 /// that begins past the start of the subject. Loops are
 /// entered and left freely and assertions are passed over, so each place's set holds at least what a match can hold
@@ -311,7 +374,7 @@ class PrefixFinder {
       for (const int state : takers) {
         const int at = state / 2;
         const bool repeats = program_.nodes[at].kind == Kind::RepeatUnit;
-        AddUnitsOf(program_.nodes[repeats ? at + 1 : at], place);
+        AddUnitsOf(program_, program_.nodes[repeats ? at + 1 : at], place);
         states.push_back(repeats ? State(at, true) : State(at + 1));
       }
       // No match begins past the start of the subject.
@@ -387,20 +450,6 @@ class PrefixFinder {
     return true;
   }
 
-  /// Adds the units that the node, which takes one, can match.
-  void AddUnitsOf(const EsRegExpNode& node, EsRegExpProgram::UnitSet& units) const {
-    const bool fold = program_.options.ignore_case;
-    // Folding keeps a unit within ASCII or beyond it, so a Char of ASCII matches nothing beyond.
-    if (node.kind != Kind::Char || node.index >= kEsAsciiCount) units.AddBeyondAscii();
-    for (char16_t c = 0; c < kEsAsciiCount; ++c) {
-      const char16_t compared = fold ? EsRegExpFold(c) : c;
-      const bool matches = node.kind == Kind::AnyChar ? !EsIsLineTerminator(c)
-                           : node.kind == Kind::Char  ? compared == node.index
-                                                      : program_.classes[node.index].Matches(compared);
-      if (matches) units.Add(c);
-    }
-  }
-
   EsRegExpProgram& program_;
   std::vector<bool> seen_;
 };
@@ -422,6 +471,7 @@ Ref<EsRegExpProgram> EsRegExpProgram::Compile(WideView pattern, EsRegExpOptions 
   if (status == STATUS_NO_MEMORY) RaiseOutOfMemory();
   if (status != STATUS_OK) return nullptr;
   PrefixFinder(*program).Find();
+  MarkRepeatsThatKeepTheirUnits(*program);
   return program;
 }
 

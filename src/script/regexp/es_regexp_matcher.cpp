@@ -17,10 +17,12 @@ constexpr int kUnitsPerStep = 8;
 
 void EsRegExpMatcher::Start(const Ref<EsRegExpProgram>& program, int position, bool search) {
   if (program_ != program.get()) program_ = program;
-  // Most patterns have a few registers, and most searches run the pattern of the one before.
+  // Most searches run the pattern of the one before. Only the ends of the groups need clearing: every other register
+  // is written on the way to any node that reads it, and a register that keeps the value it is given has nothing to
+  // undo, whatever a match before left there.
   const auto registers = static_cast<size_t>(LoopRegister(program_->loop_count, 0));
   if (registers_.size() != registers) registers_.resize(registers);
-  for (int& value : registers_) value = kUndefined;
+  for (int group = 1; group <= program_->group_count; ++group) registers_[GroupRegister(group, kGroupEnd)] = kUndefined;
   stack_.clear();
   start_ = position_ = position;
   node_ = 0;
@@ -34,11 +36,11 @@ EsRegExpMatcher::Outcome EsRegExpMatcher::Run(WideView subject, int64_t budget) 
   Place at{node_, position_};
   if (!placed_) {
     placed_ = true;
-    const bool may_match = start_ == 0 || program_->MayMatchAt(subject_, start_);
-    if (!may_match) {
-      const int found = search_ ? FindStart(start_ + 1) : -1;
+    // The prefix tells nothing of a match at the start of the subject, where "^" holds.
+    if (start_ > 0) {
+      const int found = search_ ? FindStart(start_) : program_->MayMatchAt(subject_, start_) ? start_ : -1;
       if (found < 0) return Outcome::Failed;
-      Restart(found, at);
+      if (found != start_) Restart(found, at);
     }
   }
   const EsRegExpNode* const nodes = program_->nodes.data();
@@ -153,7 +155,8 @@ inline bool EsRegExpMatcher::MatchesUnit(const EsRegExpNode& node, char16_t unit
   const int end = RunOfUnits(unit, start, limit);
   budget -= (end - start) / kUnitsPerStep;
   at.position = end;
-  if (end - start > node.min) stack_.push_back({Backtrack::Kind::GiveBack, at.node, end, start + node.min});
+  if (end - start > node.min && !node.keeps_units)
+    stack_.push_back({Backtrack::Kind::GiveBack, at.node, end, start + node.min});
   return end - start >= node.min;
 }
 

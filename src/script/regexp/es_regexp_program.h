@@ -37,6 +37,8 @@ class EsRegExpClass {
   void Finish(bool complement = false);
 
   bool Matches(char16_t c) const { return c < ascii_.size() ? ascii_[c] : InRanges(c); }
+  /// Whether some member lies beyond ASCII. Must follow Finish.
+  bool ReachesBeyondAscii() const { return !ranges_.empty() && ranges_.back().high >= kEsAsciiCount; }
 
  private:
   struct Range {
@@ -83,6 +85,8 @@ struct EsRegExpNode {
 
   Kind kind;
   bool greedy = true;
+  /// Of a RepeatUnit: what follows it can never match once a unit it took is given back, so none is.
+  bool keeps_units = false;
   int index = 0;
   int distance = 0;
   int min = 0;
@@ -119,6 +123,13 @@ struct EsRegExpProgram : RefCounted<EsRegExpProgram> {
         beyond_ascii_ = true;
     }
     void AddBeyondAscii() { beyond_ascii_ = true; }
+    bool SharesUnitWith(const UnitSet& other) const {
+      return (ascii_[0] & other.ascii_[0]) || (ascii_[1] & other.ascii_[1]) || (beyond_ascii_ && other.beyond_ascii_);
+    }
+    bool IsWithin(const UnitSet& other) const {
+      return !(ascii_[0] & ~other.ascii_[0]) && !(ascii_[1] & ~other.ascii_[1]) &&
+             (!beyond_ascii_ || other.beyond_ascii_);
+    }
 
    private:
     uint64_t ascii_[2] = {};

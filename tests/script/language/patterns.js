@@ -12,6 +12,18 @@ cases([
   "'aXbxc'.replace(/x/gi, '-')", "a-b-c",
   "[/(?!b)\\w/.exec('bba').index, /^b/m.exec('a\\nb').index, /\\Bb/.exec('b ab').index, /(?=.a)\\w/.exec('-xa').index]", [2, 2, 3, 1],
   "'one two, three'.replace(/\\b\\w+\\b/g, function (w) { return w.length; })", "3 3, 5",
+  // A repetition gives back what it took only where what follows could then match: not past a unit it could have
+  // taken (folded, or beyond ASCII), the end, or a word boundary inside a run of word units.
+  "[/\\w+\\w/.exec('abc')[0], /[a-z]*c/.exec('abcd')[0], /[a-z]+K/i.exec('abck')[0], /[\u00e0-\u00ff]+\u00e9/.exec('\u00e0\u00e9\u00e9')[0]]",
+  ["abc", "abc", "abck", "\u00e0\u00e9\u00e9"],
+  "[/\"[^\"]*\"/.exec('x\"ab\"c')[0], /a+$/.exec('aab aa').index, /[^x]+$/m.exec('ab\\ncdx')[0], /.+$/m.exec('ab\\ncd')[0]]",
+  ["\"ab\"", 4, "ab", "ab"],
+  "['ab cd'.match(/\\w+\\b/g), /\\W+\\b/.exec('a  b')[0], /\\w*\\b./.exec('ab c')[0], /-?\\d+/.exec('x-12')[0]]",
+  [["ab", "cd"], "  ", "ab ", "-12"],
+  // A search from lastIndex or past an empty match begins at that place when a match can begin there.
+  "var r = /b+/g; r.lastIndex = 1; [r.exec('bbb')[0], r.lastIndex, 'abab'.replace(/b*/g, '-'), 'xayb'.split(/(?=[ab])/)]",
+  ["bb", 3, "-a--a--", ["x", "ay", "b"]],
+  "var r = /^a|b/gm, found = []; while (r.test('ab\\na')) found.push(r.lastIndex); found", [1, 2, 4],
   "/a|ab/.exec(\"abc\")", ["a"],
   "/((a)|(ab))((c)|(bc))/.exec(\"abc\")", ["abc", "a", "a", , "bc", , "bc"],
   "/a[a-z]{2,4}/.exec(\"abcdefghi\")", ["abcde"],
