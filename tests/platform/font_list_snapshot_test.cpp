@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/gdi/system_font_list.h"
 #include "support/temporary_device.h"
 
 namespace torvi::platform {
@@ -108,6 +109,23 @@ TEST(FontFamilyTest, TellsWhetherARangeHoldsACharacterOfTheFamily) {
   for (const Range& range : kRanges)
     EXPECT_EQ(family.HasCharactersIn(range.first, range.last), range.has)
         << std::hex << int{range.first} << "-" << int{range.last};
+}
+
+// A family's class comes from its name; one of fixed pitch has none, except the device's Japanese system faces, which
+// are the sans-serif faces of their script in any letter case.
+TEST(FamilyClass, ComesFromTheNameAndThePitch) {
+  const std::tuple<std::u16string_view, bool, FamilyClass> kCases[] = {
+      {u"DejaVu Sans", false, FamilyClass::SansSerif},
+      {u"Liberation Serif", false, FamilyClass::Serif},
+      {u"DejaVu Sans Mono", true, FamilyClass::Other},
+      {u"MS Gothic", true, FamilyClass::SansSerif},
+      {u"ms mincho", true, FamilyClass::SansSerif},
+      {u"MS MINCHO", false, FamilyClass::SansSerif},
+      {u"\uFF2D\uFF33 \u660E\u671D", true, FamilyClass::SansSerif},
+      {u"IPA Mincho", true, FamilyClass::Other},
+      {u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF", true, FamilyClass::SansSerif}};
+  for (const auto& [name, fixed_pitch, expected] : kCases)
+    EXPECT_EQ(ClassOfFamily(name, fixed_pitch), expected) << static_cast<int>(expected);
 }
 
 }  // namespace

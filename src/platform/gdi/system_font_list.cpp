@@ -64,13 +64,23 @@ std::u16string Widen(const FcChar8* utf8) {
   return text;
 }
 
-FamilyClass ClassOf(std::u16string_view name) {
+}  // namespace
+
+FamilyClass ClassOfFamily(std::u16string_view name, bool fixed_pitch) {
+  // The device's Japanese system faces are of fixed pitch, and are still the sans-serif ones of their script.
+  constexpr std::u16string_view kJapaneseSystemFaces[] = {u"ms mincho", u"\uFF2D\uFF33 \u660E\u671D", u"ms gothic",
+                                                          u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF"};
+  if (std::ranges::any_of(kJapaneseSystemFaces, [&](std::u16string_view face) { return SameName(name, face); }))
+    return FamilyClass::SansSerif;
+  if (fixed_pitch) return FamilyClass::Other;
   const auto mentions = [&](std::initializer_list<std::u16string_view> words) {
     return std::ranges::any_of(words, [&](std::u16string_view word) { return name.find(word) != name.npos; });
   };
   if (mentions({u"Sans", u"Gothic", u" Hei", u"Arial", u"Helvetica"})) return FamilyClass::SansSerif;
   return mentions({u"Serif", u"Roman", u"Mincho", u"Ming", u"Song"}) ? FamilyClass::Serif : FamilyClass::Other;
 }
+
+namespace {
 
 void AddColumns(const FcCharSet* characters, FontFamily& family) {
   FcChar32 map[FC_CHARSET_MAP_SIZE];
@@ -158,7 +168,7 @@ struct Family {
     info.has_regular |= !member.Style().bold;
     info.has_italic |= member.Style().italic;
     info.fixed_pitch |= IntegerOf(pattern, FC_SPACING, FC_PROPORTIONAL) >= FC_DUAL;
-    info.family_class = info.fixed_pitch ? FamilyClass::Other : ClassOf(info.name);
+    info.family_class = ClassOfFamily(info.name, info.fixed_pitch);
     AddColumns(characters, info);
   }
 

@@ -30,6 +30,9 @@ struct FontFamily {
   std::bitset<0x10000 / kColumnSize> columns;  ///< The columns of the code charts in which it has characters.
 };
 
+/// The class of a family by its name; a family of fixed pitch is of neither class, unless it is a Japanese system face.
+FamilyClass ClassOfFamily(std::u16string_view name, bool fixed_pitch);
+
 /// The fonts of the device, listed once per process. Family 0 is the default sans-serif one. Safe on any thread.
 class SystemFontList {
  public:
