@@ -45,6 +45,31 @@ TEST_F(ScriptTest, LocalDateTextsNameTheOffsetOfTheZone) {
   EXPECT_EQ(Run(u"new Date(0).toTimeString()"), "05:30:00 GMT+0530");
 }
 
+// The getters of a date keep the fields of the last time read; dates read by turns, either side of a month's, a
+// year's or the zone's edge, and dates that are not valid each give their own.
+TEST_F(ScriptTest, DateGettersGiveTheFieldsOfTheirOwnTime) {
+  FakeClock clock;
+  clock.SetTimezoneSeconds(-3600);
+  EXPECT_EQ(
+      Run(u"function fields(d) {"
+          u"  return [d.getFullYear(), d.getMonth(), d.getDate(), d.getDay(), d.getHours(), d.getMinutes(),"
+          u"          d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate(), d.getUTCDay(), d.getUTCHours()].join();"
+          u"}"
+          u"var year = new Date(Date.UTC(1999, 11, 31, 23, 30)), leap = new Date(Date.UTC(2004, 1, 28, 23)),"
+          u"    early = new Date(-1), invalid = new Date(NaN), out = [];"
+          u"for (var i = 0; i < 2; i++)"
+          u"  out.push(fields(year), fields(leap), fields(early), fields(invalid), early.getUTCMilliseconds(),"
+          u"           invalid.getTime(), year.getTime() - leap.getTime() < 0);"
+          u"out.slice(0, 7).join('|') == out.slice(7).join('|') ? out.slice(0, 7).join('|') : 'differs'"),
+      "2000,0,1,6,0,30,1999,11,31,5,23|2004,1,29,0,0,0,2004,1,28,6,23|1970,0,1,4,0,59,1969,11,31,3,23|"
+      "NaN,NaN,NaN,NaN,NaN,NaN,NaN,NaN,NaN,NaN,NaN|999|NaN|true");
+  EXPECT_EQ(Run(u"var got = [];"
+                u"for (var x = [{}, 5, 'a', Date.prototype], i = 0; i < x.length; i++)"
+                u"  try { got.push(Date.prototype.getMonth.call(x[i])); } catch (e) { got.push(e.name); }"
+                u"got.join()"),
+            "TypeError,TypeError,TypeError,NaN");
+}
+
 // The zone is read once a slice: a script that runs on while the device moves to another zone sees the new offset
 // from the next slice on, in its getters, its texts and the dates it makes from local fields.
 TEST_F(ScriptTest, AZoneChangedWhileAScriptRunsIsSeenByItsLaterDates) {

@@ -7,6 +7,7 @@
 #include "script/es_conversions.h"
 #include "script/es_engine.h"
 #include "script/interpreter/es_fused_runs.h"
+#include "script/library/es_native.h"
 #include "script/objects/es_hosted_object.h"
 
 namespace torvi {
@@ -787,6 +788,10 @@ void EsInterpreter::RunInstructions() {
       frame = callee, pc = callee->pc, locals = callee->locals, sp = callee->floor;
       ES_NEXT();
     }
+    if (EsValue* const past = TryQuickNative(instruction, sp)) {
+      sp = past;
+      ES_NEXT();
+    }
     sp_ = sp;
     EsInterpreter::Call(instruction);
     continue;
@@ -1340,6 +1345,27 @@ void EsInterpreter::RunInstructions() {
   return &frames_.emplace_back(&code, &function->runtime, function->scope, base, locals,
                                locals + local_count + (argument_count - bound), argument_count,
                                construct ? Frame::Kind::Construct : Frame::Kind::Call);
+}
+
+/// A plain call of a built-in whose quick course takes its this and arguments as they are, when the slice has a step
+/// left: its result in place of the callee, and the stack's top past it. Null, with nothing changed, otherwise.
+[[gnu::always_inline]] inline EsValue* EsInterpreter::TryQuickNative(EsInstruction instruction, EsValue* sp) {
+  if (instruction.Opcode() != EsOpcode::Call || static_cast<EsCallKind>(instruction.Count()) == EsCallKind::Construct ||
+      steps_ <= 0 || Current().pending_argument_count != Frame::kNone)
+    return nullptr;
+  const uint32_t count = instruction.Index();
+  EsValue* const base = sp - count - 2;
+  const EsFunction* const function = EsObject::Cast<EsFunction>(base[0]);
+  if (!function || !function->native || !function->native->quick) return nullptr;
+  // A course may make a string, and memory may run out while it does.
+  sp_ = sp;
+  const std::optional<EsValue> result =
+      function->native->quick(base[1], std::span<const EsValue>(base + 2, count), function->native->selector);
+  if (!result) return nullptr;
+  --steps_;
+  base[0] = *result;
+  if (EsHeap::Get().IsOverThreshold()) steps_ = 0;
+  return base + 1;
 }
 
 /// Objects that a constructor makes get room in their cells for this many properties at most.

@@ -146,6 +146,7 @@ class EsInterpreter final : public EsRootHolder {
   // Calls and exceptions, in es_interpreter_calls.cpp.
   void Call(EsInstruction instruction);
   Frame* TryEnterPlainFunction(EsInstruction instruction, EsValue* sp);
+  EsValue* TryQuickNative(EsInstruction instruction, EsValue* sp);
   enum class NativeCall { NotTaken, Done, Asked };
   NativeCall TryCallNative(EsInstruction instruction);
   bool CallNative(EsFunction& function, bool construct);

@@ -61,8 +61,18 @@ EsValue Utc(EsCall& call) {
   return EsValue::Number(TimeClip(TimeFromArguments(call)));
 }
 
-EsValue GetField(EsCall& call) {
-  return EsValue::Number(EsDateFieldOf(IsUtc(call) ? This(call) : EsLocalTime(This(call)), FieldOf(call)));
+EsValue FieldValue(double time, int selector) {
+  const auto field = static_cast<EsDateField>(selector % kUtc);
+  return EsValue::Number(EsDateFieldOf(selector >= kUtc ? time : EsLocalTime(time), field));
+}
+
+EsValue GetField(EsCall& call) { return FieldValue(This(call), call.selector); }
+
+/// For a this that is a date; any other has the body raise the error.
+std::optional<EsValue> QuickGetField(EsValue this_value, std::span<const EsValue>, int selector) {
+  const EsWrapper* const date = EsWrapper::Cast(this_value, EsClassId::Date);
+  if (!date) return std::nullopt;
+  return FieldValue(date->value.AsNumber(), selector);
 }
 
 EsValue GetYear(EsCall& call) {
@@ -89,7 +99,7 @@ EsValue SetFields(EsCall& call) {
 }
 
 constexpr EsNative Getter(std::string_view name, EsDateField field, int zone = 0) {
-  return {name, GetField, 0, "", static_cast<int>(field) + zone};
+  return {name, GetField, 0, "", static_cast<int>(field) + zone, QuickGetField};
 }
 
 constexpr EsNative Setter(std::string_view name, EsDateField field, int zone = 0) {
@@ -105,6 +115,12 @@ constexpr EsNative Formatter(std::string_view name, EsDateFormat format) {
 
 EsValue GetTime(EsCall& call) { return call.ThisPrimitive(EsClassId::Date); }
 
+std::optional<EsValue> QuickGetTime(EsValue this_value, std::span<const EsValue>, int) {
+  const EsWrapper* const date = EsWrapper::Cast(this_value, EsClassId::Date);
+  if (!date) return std::nullopt;
+  return date->value;
+}
+
 constexpr EsNative kConstructor{"Date", ConstructDate, 7};
 constexpr EsNative kStatics[] = {{"parse", Parse, 1, "-s-"}, {"UTC", Utc, 7, "-n"}};
 constexpr EsNative kMethods[] = {
@@ -116,8 +132,8 @@ constexpr EsNative kMethods[] = {
     Formatter("toLocaleString", EsDateFormat::Locale),
     Formatter("toLocaleDateString", EsDateFormat::LocaleDate),
     Formatter("toLocaleTimeString", EsDateFormat::Time),
-    {"valueOf", GetTime},
-    {"getTime", GetTime},
+    {"valueOf", GetTime, 0, "", 0, QuickGetTime},
+    {"getTime", GetTime, 0, "", 0, QuickGetTime},
     {"getYear", GetYear},
     {"getTimezoneOffset",
      [](EsCall& call) { return EsValue::Number((This(call) - EsLocalTime(This(call))) / kMsPerMinute); }},

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <type_traits>
 
@@ -103,6 +104,11 @@ class EsCall {
   EsFunction* call_back_ = nullptr;
 };
 
+/// A body's course for the calls whose this and arguments are already of the types it works on, which need no
+/// conversion: the result, or nothing, having changed nothing, when the body itself has to run. It runs no script and
+/// raises nothing.
+using EsQuickBody = std::optional<EsValue> (*)(EsValue this_value, std::span<const EsValue> arguments, int selector);
+
 /// A function of the library that is written in C++.
 struct EsNative {
   std::string_view name;
@@ -113,6 +119,7 @@ struct EsNative {
   /// call passes no arguments.
   std::string_view signature = {};
   int selector = 0;  ///< Tells a body that serves several functions which one it is.
+  EsQuickBody quick = nullptr;
 };
 
 using EsNativeTable = std::span<const EsNative>;

@@ -85,40 +85,82 @@ double Power(double base, double exponent) {
   return std::pow(base, exponent);
 }
 
+using Quick = std::optional<EsValue>;
+
+// The quick courses take arguments that are numbers already.
+
 template <double (*kFunction)(double)>
 constexpr EsNative Unary(std::string_view name) {
-  return {name, [](EsCall& call) { return EsValue::Number(kFunction(EsToNumber(call[0]))); }, 1, "-n-"};
+  const auto quick = [](EsValue, std::span<const EsValue> arguments, int) -> Quick {
+    if (arguments.empty() || !arguments[0].IsNumber()) return std::nullopt;
+    return EsValue::Number(kFunction(arguments[0].AsNumber()));
+  };
+  return {name, [](EsCall& call) { return EsValue::Number(kFunction(EsToNumber(call[0]))); }, 1, "-n-", 0, quick};
 }
 
 template <double (*kFunction)(double, double)>
 constexpr EsNative Binary(std::string_view name) {
-  return {name, [](EsCall& call) { return EsValue::Number(kFunction(EsToNumber(call[0]), EsToNumber(call[1]))); }, 2,
-          "-nn-"};
+  const auto quick = [](EsValue, std::span<const EsValue> arguments, int) -> Quick {
+    if (arguments.size() < 2 || !arguments[0].IsNumber() || !arguments[1].IsNumber()) return std::nullopt;
+    return EsValue::Number(kFunction(arguments[0].AsNumber(), arguments[1].AsNumber()));
+  };
+  return {name, [](EsCall& call) { return EsValue::Number(kFunction(EsToNumber(call[0]), EsToNumber(call[1]))); },
+          2,    "-nn-",
+          0,    quick};
 }
 
-/// The selector is 1 for max and -1 for min.
-EsValue Extreme(EsCall& call) {
-  double best = -kInfinity * call.selector;
-  for (size_t index = call.arguments.size(); index-- > 0;) {
-    if (call[index].IsObject()) return call.Ask(EsCall::Request::ConvertToNumber, index);
-    const double number = EsToNumber(call[index]);
+/// The greatest of primitive values for a selector of 1, the least for -1, NaN if any of them is. Of the zeros, +0 is
+/// the greater.
+EsValue ExtremeOf(std::span<const EsValue> values, int selector) {
+  double best = -kInfinity * selector;
+  for (size_t index = values.size(); index-- > 0;) {
+    const double number = EsToNumber(values[index]);
     if (std::isnan(number)) return EsValue::NaN();
-    if (number * call.selector > best * call.selector) best = number;
+    if (number * selector > best * selector || (number == 0 && best == 0 && std::signbit(number) == (selector < 0)))
+      best = number;
   }
   return EsValue::Number(best);
 }
 
-EsValue Random(EsCall&) {
+/// The selector is 1 for max and -1 for min.
+EsValue Extreme(EsCall& call) {
+  for (size_t index = call.arguments.size(); index-- > 0;)
+    if (call[index].IsObject()) return call.Ask(EsCall::Request::ConvertToNumber, index);
+  return ExtremeOf(call.arguments, call.selector);
+}
+
+Quick QuickExtreme(EsValue, std::span<const EsValue> arguments, int selector) {
+  if (!std::ranges::all_of(arguments, &EsValue::IsNumber)) return std::nullopt;
+  return ExtremeOf(arguments, selector);
+}
+
+EsValue RandomNumber() {
   static std::mt19937 generator{std::random_device()()};
   return EsValue::Double(std::ldexp(generator(), -32));
 }
 
+EsValue Random(EsCall&) { return RandomNumber(); }
+Quick QuickRandom(EsValue, std::span<const EsValue>, int) { return RandomNumber(); }
+
 constexpr EsNative kMathFunctions[] = {
-    Unary<std::fabs>("abs"),     Unary<std::acos>("acos"),    Unary<std::asin>("asin"), Unary<std::atan>("atan"),
-    Unary<std::ceil>("ceil"),    Unary<std::cos>("cos"),      Unary<std::exp>("exp"),   Unary<std::floor>("floor"),
-    Unary<std::log>("log"),      Unary<Round>("round"),       Unary<std::sin>("sin"),   Unary<std::sqrt>("sqrt"),
-    Unary<std::tan>("tan"),      Binary<std::atan2>("atan2"), Binary<Power>("pow"),     {"max", Extreme, 2, "", 1},
-    {"min", Extreme, 2, "", -1}, {"random", Random, 2},
+    Unary<std::fabs>("abs"),
+    Unary<std::acos>("acos"),
+    Unary<std::asin>("asin"),
+    Unary<std::atan>("atan"),
+    Unary<std::ceil>("ceil"),
+    Unary<std::cos>("cos"),
+    Unary<std::exp>("exp"),
+    Unary<std::floor>("floor"),
+    Unary<std::log>("log"),
+    Unary<Round>("round"),
+    Unary<std::sin>("sin"),
+    Unary<std::sqrt>("sqrt"),
+    Unary<std::tan>("tan"),
+    Binary<std::atan2>("atan2"),
+    Binary<Power>("pow"),
+    {"max", Extreme, 2, "", 1, QuickExtreme},
+    {"min", Extreme, 2, "", -1, QuickExtreme},
+    {"random", Random, 2, "", 0, QuickRandom},
 };
 
 }  // namespace

@@ -110,18 +110,92 @@ EsValue ChangeCase(EsCall& call) {
 
 EsValue ValueOf(EsCall& call) { return call.ThisPrimitive(EsClassId::String); }
 
+// The quick courses take a string this and whole-number positions that are Int32 already; any other call runs the
+// body, which converts them.
+
+using Quick = std::optional<EsValue>;
+
+/// The text of a string this whose arguments, at least `least` of them, are all Int32.
+EsString* TextWithPositions(EsValue this_value, std::span<const EsValue> arguments, size_t least) {
+  if (!this_value.IsString() || arguments.size() < least) return nullptr;
+  for (const EsValue argument : arguments)
+    if (!argument.IsInt32()) return nullptr;
+  return this_value.AsString();
+}
+
+/// A position in [0, length]; a negative one counts back from the end when `from_end` is set.
+uint32_t Clamped(int32_t position, uint32_t length, bool from_end) {
+  const int64_t place = position < 0 && from_end ? int64_t{length} + position : position;
+  return static_cast<uint32_t>(std::clamp<int64_t>(place, 0, length));
+}
+
+Quick QuickFromCharCode(EsValue, std::span<const EsValue> arguments, int) {
+  if (arguments.size() != 1 || !arguments[0].IsNumber()) return std::nullopt;
+  return EsValue(EsString::FromUnit(static_cast<char16_t>(EsToUint32(arguments[0]))));
+}
+
+Quick QuickCharAt(EsValue this_value, std::span<const EsValue> arguments, int) {
+  if (!this_value.IsString() || arguments.empty() || !arguments[0].IsInt32()) return std::nullopt;
+  const WideView text = this_value.AsString()->Text();
+  const auto position = static_cast<uint32_t>(arguments[0].AsInt32());
+  return EsValue(position < text.size() ? EsString::FromUnit(text[position]) : EsPredefined().empty);
+}
+
+Quick QuickCharCodeAt(EsValue this_value, std::span<const EsValue> arguments, int) {
+  if (!this_value.IsString() || arguments.empty() || !arguments[0].IsInt32()) return std::nullopt;
+  const WideView text = this_value.AsString()->Text();
+  const auto position = static_cast<uint32_t>(arguments[0].AsInt32());
+  return position < text.size() ? EsValue::Int32(text[position]) : EsValue::NaN();
+}
+
+Quick QuickIndexOf(EsValue this_value, std::span<const EsValue> arguments, int) {
+  if (!this_value.IsString() || arguments.empty() || arguments.size() > 2 || !arguments[0].IsString() ||
+      (arguments.size() == 2 && !arguments[1].IsInt32()))
+    return std::nullopt;
+  const WideView text = this_value.AsString()->Text();
+  const uint32_t from = arguments.size() == 2 ? Clamped(arguments[1].AsInt32(), text.size(), false) : 0;
+  return PositionValue(text.find(arguments[0].AsString()->Text(), from));
+}
+
+Quick QuickSlice(EsValue this_value, std::span<const EsValue> arguments, int) {
+  EsString* const text = TextWithPositions(this_value, arguments, 1);
+  if (!text) return std::nullopt;
+  const uint32_t length = text->Length();
+  const uint32_t first = Clamped(arguments[0].AsInt32(), length, true);
+  const uint32_t end = arguments.size() < 2 ? length : Clamped(arguments[1].AsInt32(), length, true);
+  return EsValue(text->Substring(first, std::max(first, end) - first));
+}
+
+Quick QuickSubstring(EsValue this_value, std::span<const EsValue> arguments, int) {
+  EsString* const text = TextWithPositions(this_value, arguments, 1);
+  if (!text) return std::nullopt;
+  const uint32_t length = text->Length();
+  const uint32_t start = Clamped(arguments[0].AsInt32(), length, false);
+  const uint32_t end = arguments.size() < 2 ? length : Clamped(arguments[1].AsInt32(), length, false);
+  return EsValue(text->Substring(std::min(start, end), std::max(start, end) - std::min(start, end)));
+}
+
+Quick QuickSubstr(EsValue this_value, std::span<const EsValue> arguments, int) {
+  EsString* const text = TextWithPositions(this_value, arguments, 1);
+  if (!text) return std::nullopt;
+  const uint32_t start = Clamped(arguments[0].AsInt32(), text->Length(), true);
+  const uint32_t rest = text->Length() - start;
+  const uint32_t count = arguments.size() < 2 ? rest : Clamped(arguments[1].AsInt32(), rest, false);
+  return EsValue(text->Substring(start, count));
+}
+
 constexpr EsNative kConstructor{"String", ConstructString, 1, "-s-"};
-constexpr EsNative kStatics[] = {{"fromCharCode", FromCharCode, 1, "-n"}};
+constexpr EsNative kStatics[] = {{"fromCharCode", FromCharCode, 1, "-n", 0, QuickFromCharCode}};
 constexpr EsNative kMethods[] = {
-    {"charAt", CharAt, 1, "sn-"},
-    {"charCodeAt", CharCodeAt, 1, "sn-"},
+    {"charAt", CharAt, 1, "sn-", 0, QuickCharAt},
+    {"charCodeAt", CharCodeAt, 1, "sn-", 0, QuickCharCodeAt},
     {"concat", Concatenate, 1, "s"},
-    {"indexOf", IndexOf, 1, "ssn-"},
+    {"indexOf", IndexOf, 1, "ssn-", 0, QuickIndexOf},
     {"lastIndexOf", LastIndexOf, 1, "ssn-"},
     {"localeCompare", LocaleCompare, 1, "ss-"},
-    {"slice", Slice, 2, "snn-"},
-    {"substring", Substring, 2, "tnn-"},
-    {"substr", Substr, 2, "snn-"},
+    {"slice", Slice, 2, "snn-", 0, QuickSlice},
+    {"substring", Substring, 2, "tnn-", 0, QuickSubstring},
+    {"substr", Substr, 2, "snn-", 0, QuickSubstr},
     {"toLowerCase", ChangeCase<UnicodeToLower>, 0, "s-"},
     {"toLocaleLowerCase", ChangeCase<UnicodeToLower>, 0, "s-"},
     {"toUpperCase", ChangeCase<UnicodeToUpper>, 0, "s-"},

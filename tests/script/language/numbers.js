@@ -207,3 +207,21 @@ cases([
      [-Infinity, Infinity, -2147483648, -2147483648, -2147483649, 4294967294, 1, NaN, Infinity, 4, -Infinity,
       3.0000000000000004]);
 })(0, 1, 2147483647, 0.5, 1e300);
+
+// Math functions given numbers take a short course past the conversions; other arguments take the long one.
+(function (big, half) {
+  is([Math.floor(-half), Math.ceil(-half), Math.abs(-big - 1), Math.round(-2.5), Math.round(2.5), Math.round(-0.2), Math.sqrt(-1),
+      Math.pow(NaN, 0), Math.pow(1, Infinity), Math.pow(2, 10), Math.atan2(0, -0) == Math.PI, Math.abs(-0), Math.floor(big)],
+     [-1, -0, 2147483648, -2, 3, -0, NaN, 1, NaN, 1024, true, 0, 2147483647]);
+  is([Math.max(), Math.min(), Math.max(1, NaN, 3), Math.max(0, -0), Math.max(-0, 0), Math.min(0, -0), Math.min(-0, 0), Math.max(-1, 2.5, 2),
+      Math.min(3, -big - 1)],
+     [-Infinity, Infinity, NaN, 0, 0, -0, -0, 2.5, -2147483648]);
+  var seven = {valueOf: function () { return 7; }};
+  is([Math.max(2, seven), Math.min("5", 6), Math.floor(seven), Math.abs("-3"), Math.pow(seven, "2"), Math.sqrt(), Math.max(1, undefined)],
+     [7, 5, 7, 3, 49, NaN, NaN]);
+  for (var i = 0, inRange = true; i < 100; i++) {
+    var r = Math.random();
+    inRange = inRange && typeof r == "number" && r >= 0 && r < 1;
+  }
+  is(inRange, true);
+})(2147483647, 0.5);

@@ -176,3 +176,30 @@ var made = 0;
 function keyed(base, make) { var key = make(); try { base[key] = 5; } catch (e) { return e.name + made; } return base[1] + "," + made; }
 function makeKey() { return {toString: function () { made++; return "1"; }}; }
 is([keyed([], makeKey), keyed(null, makeKey), keyed({}, makeKey)], ["5,1", "TypeError1", "5,2"]);
+
+// A string this with Int32 positions, or a string to look for, takes a short course past the conversions; any other
+// this or argument takes the long one. Both give the same at every edge.
+(function (text, wide, pair, at) {
+  var n = text.length, huge = 2147483647, least = -2147483648;
+  is([text.charAt(-1), text.charAt(n), text.charAt(n - 1), text.charAt(huge), text.charAt(least), wide.charAt(1).charCodeAt(0)],
+     ["", "", "f", "", "", 258]);
+  is([text.charCodeAt(-1), text.charCodeAt(n), text.charCodeAt(0), pair.charCodeAt(0), pair.charCodeAt(1), pair.charAt(1).charCodeAt(0)],
+     [NaN, NaN, 97, 55357, 56832, 56832]);
+  is([String.fromCharCode(65), String.fromCharCode(-1).charCodeAt(0), String.fromCharCode(65601), String.fromCharCode(66.9),
+      String.fromCharCode(NaN).charCodeAt(0), String.fromCharCode(4294967361), String.fromCharCode(0x101).charCodeAt(0)],
+     ["A", 65535, "A", "B", 0, "A", 257]);
+  is([text.substring(-3, 2), text.substring(4, 1), text.substring(2), text.substring(2, 99), text.substring(huge, least), text.substring(n, n)],
+     ["ab", "bcd", "cdef", "cdef", "abcdef", ""]);
+  is([text.slice(-2), text.slice(-99, 2), text.slice(2, -1), text.slice(4, 1), text.slice(least, huge), text.slice(n)],
+     ["ef", "ab", "cde", "", "abcdef", ""]);
+  is([text.substr(-2), text.substr(-99, 2), text.substr(1, -1), text.substr(4, huge), text.substr(huge), text.substr(least, 1)],
+     ["ef", "ab", "", "ef", "", "a"]);
+  is([at.indexOf("c", 99), at.indexOf("", 99), at.indexOf("c", -5), at.indexOf("bc", 2), at.indexOf("", 3), at.indexOf("abcabcd"), at.indexOf("c", least)],
+     [-1, 6, 2, 4, 3, -1, 2]);
+  // Positions and receivers of other types, and objects that convert, go the long way.
+  var one = {valueOf: function () { return 1; }}, c = {toString: function () { return "c"; }};
+  is([text.charAt(one), text.charAt(true), text.charAt(-0.5), text.charAt(2.9), text.charCodeAt(NaN), text.substring(one, 3), text.substring(null, 2),
+      text.slice(one), text.substr(1.5, 1), at.indexOf(c), at.indexOf("c", one + 2), new String(text).charAt(1), String.prototype.charCodeAt.call(45, 1),
+      String.fromCharCode(one), String.fromCharCode("66")],
+     ["b", "b", "a", "c", 97, "bc", "ab", "bcdef", "b", 2, 5, "b", 53, "\x01", "B"]);
+})("abcdef", "\u0101\u0102", "\ud83d\ude00", "abcabc");
