@@ -177,6 +177,20 @@ TEST_F(XsltEngineTest, AppliesImportsOfTheTemplatesOwnDocumentOnly) {
   EXPECT_EQ(Transform(stylesheet, "<r><i>1</i></r>"), "ab|m1");
 }
 
+TEST_F(XsltEngineTest, AppliesImportsForTheTemplateThatHoldsTheInstruction) {
+  files_["b.xsl"] = std::string(kXslStart) + "<xsl:template match='i'>b</xsl:template></xsl:stylesheet>";
+  // A named template applies the imports of its own document in the default mode.
+  const std::string named = std::string(kXslStart) +
+                            "<xsl:import href='b.xsl'/><xsl:output method='text'/>"
+                            "<xsl:template match='i'>a<xsl:call-template name='n'/></xsl:template>"
+                            "<xsl:template name='n'>n<xsl:apply-imports/></xsl:template></xsl:stylesheet>";
+  EXPECT_EQ(Transform(named, "<i/>"), "anb");
+  const std::string outside = std::string(kXslStart) +
+                              "<xsl:variable name='v'><xsl:apply-imports/></xsl:variable>"
+                              "<xsl:template match='/'><xsl:value-of select='$v'/></xsl:template></xsl:stylesheet>";
+  EXPECT_EQ(Transform(outside, "<i/>"), "error: xsl:apply-imports instantiated outside xsl:template");
+}
+
 TEST_F(XsltEngineTest, ExpandsAttributeSetsWhereTheyAreUsed) {
   const std::string sets = std::string(kXslStart) +
                            "<xsl:output omit-xml-declaration='yes'/>"

@@ -451,13 +451,13 @@ const XsltEngine::Template* XsltEngine::FindNamedTemplate(const XmlExpandedName&
   return found;
 }
 
-/// The template rule whose body holds `at`, found through the element's ancestors.
+/// The template, named or matching, whose body holds `at`, found through the element's ancestors.
 const XsltEngine::Template* XsltEngine::EnclosingTemplate(const Instr& at) {
   XmlTreeAccessor& tree = *at.sheet->tree;
   tree.ResetFilter();
   for (XmlTreeNode node = at.node; node != XmlTreeNode::None; node = tree.GetParent(node)) {
     for (const Template& rule : templates_) {
-      if (rule.at.sheet == at.sheet && rule.at.node == node) return rule.patterns.empty() ? nullptr : &rule;
+      if (rule.at.sheet == at.sheet && rule.at.node == node) return &rule;
     }
   }
   return nullptr;
@@ -533,7 +533,7 @@ void XsltEngine::CompileCallTemplate(const Instr& at, XsltProgramBuilder& builde
 void XsltEngine::CompileApplyImports(const Instr& at, XsltProgramBuilder& builder) {
   CheckChildren(at, {}, false);
   const Template* rule = EnclosingTemplate(at);
-  if (!rule) Fail(u"xsl:apply-imports outside a template rule");
+  if (!rule) Fail(u"xsl:apply-imports instantiated outside xsl:template");
   // Each node of xsl:for-each is processed without a template rule.
   XmlTreeAccessor& tree = *at.sheet->tree;
   for (XmlTreeNode node = at.node; node != rule->at.node && node != XmlTreeNode::None;) {
