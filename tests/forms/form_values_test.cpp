@@ -92,6 +92,23 @@ TEST_F(FormValueTest, OneLineTextsLoseTheirLineBreaksAndTextAreasUseCrLf) {
   EXPECT_EQ(Text("text"), "cd");
 }
 
+// The content is only the default: a value that a script has set stays until the form is reset.
+TEST_F(FormValueTest, ATextAreaFollowsItsContentOnlyUntilItsValueIsSet) {
+  LoadHtml(
+      "<form id=form><textarea id=shown>a</textarea><textarea id=hidden style='display: none'>a</textarea>"
+      "<textarea id=plain>a</textarea></form><script>"
+      "var shown = document.getElementById('shown'), hidden = document.getElementById('hidden');"
+      "shown.value = 'set'; shown.appendChild(document.createTextNode('b'));"
+      "hidden.value = 'set'; hidden.textContent = 'c';"
+      "document.getElementById('plain').textContent = 'd';</script>");
+  EXPECT_EQ(Text("shown"), "set");
+  EXPECT_EQ(Text("hidden"), "set");
+  EXPECT_EQ(Text("plain"), "d");
+  FormReset(Doc(), ById("form"));
+  EXPECT_EQ(Text("shown"), "ab");
+  EXPECT_EQ(Text("hidden"), "c");
+}
+
 TEST_F(FormValueTest, AHiddenControlClampsItsSelectionAndCaret) {
   LoadHtml("<input id=text value=0123456789 style='display: none'>");
   FormValue& value = ValueOf("text");

@@ -207,7 +207,8 @@ void ContentChanged(const DocumentContext& context, HtmlElement& node, bool inse
   } else if (HtmlElement* list = owner->IsMatchingType(Option) ? owner->EnclosingSelect() : nullptr) {
     list->MarkPropsDirty(document);
   } else if (FormValue* value = owner->IsMatchingType(Textarea) ? owner->GetFormValue() : nullptr) {
-    if (!value->IsChangedByUser()) value->ResetToDefault(*owner);
+    // The content is the default: the value follows it only until a script or the user sets one.
+    if (!value->IsChanged()) value->ResetToDefault(*owner);
   }
 }
 
