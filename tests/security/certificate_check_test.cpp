@@ -431,6 +431,30 @@ TEST_F(CertificateCheckTest, AnIntermediateKeptAmongTheAuthoritiesWarnsOrRefuses
   EXPECT_THAT(user_.questions, IsEmpty());
 }
 
+TEST_F(CertificateCheckTest, AnExpiredIntermediateIsNamedAndGivesWayToAStoredRenewalOfIt) {
+  authority_.Issue("through", {.from_intermediate = true});
+  authority_.WriteExpiredIntermediate(folder_ + "/expired.pem");
+  user_.answer = CertificateAnswer::Reject;
+  {
+    const OpensslServer server(folder_, "through", "TLSv1", {"-cert_chain", "expired.pem"});
+    EXPECT_FALSE(Load(server.Address("localhost", "/page.html")).IsLoaded());
+    ASSERT_THAT(user_.questions, SizeIs(1));
+    // The intermediate is the one that expired; the server's own certificate is good.
+    EXPECT_THAT(Comments(user_.questions[0]), HasSubstr("certificate of Test Intermediate expired"));
+    EXPECT_THAT(Comments(user_.questions[0]), Not(HasSubstr("localhost")));
+  }
+  std::ofstream(folder_ + "/intermediate.pem") << ToPem(authority_.IntermediateDer());
+  auto context = CertificateManagerContext::Open(CertificateManagerContext::Store::Authorities);
+  ASSERT_TRUE(context);
+  ASSERT_EQ(context->Import(FromUtf8(folder_ + "/intermediate.pem")), STATUS_OK);
+  ASSERT_EQ(context->Commit(), STATUS_OK);
+  user_.questions.clear();
+  const OpensslServer server(folder_, "through", "TLSv1", {"-cert_chain", "expired.pem"});
+  const Url url = Load(server.Address("localhost", "/page.html"));
+  EXPECT_TRUE(url.IsLoaded()) << ToUtf8(url.ErrorMessage());
+  EXPECT_THAT(user_.questions, IsEmpty());
+}
+
 TEST_F(CertificateCheckTest, DecisionsTakenForGoodSurviveARestart) {
   authority_.Issue("other", {.common_name = "other.example", .alternative_names = {"DNS:other.example"}});
   authority_.Issue("stranger", {.unknown_issuer = true});

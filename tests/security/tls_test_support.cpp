@@ -192,6 +192,13 @@ std::string TestAuthority::IntermediateDer() const {
   return bytes;
 }
 
+void TestAuthority::WriteExpiredIntermediate(const std::string& path) const {
+  X509* expired = MakeCertificate("Test Intermediate", intermediate_key_, certificate_, key_, -400, -30, true);
+  X509_sign(expired, key_, EVP_sha256());
+  WritePem(path, expired);
+  X509_free(expired);
+}
+
 void TestAuthority::Issue(const std::string& name, const CertificateRequest& request) {
   EVP_PKEY* key = MakeKey(request.key_type);
   X509* issuer = request.unknown_issuer ? stranger_ : request.from_intermediate ? intermediate_ : certificate_;

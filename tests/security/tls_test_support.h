@@ -56,6 +56,8 @@ class TestAuthority {
   std::string KeyPath() const { return folder_ + "/ca.key"; }
   /// The intermediate authority between this one and the certificates issued from_intermediate, as DER.
   std::string IntermediateDer() const;
+  /// Writes PATH: the intermediate authority with its subject and key, as it was before it expired a month ago.
+  void WriteExpiredIntermediate(const std::string& path) const;
   /// Writes NAME.pem and NAME.key.
   void Issue(const std::string& name, const CertificateRequest& request);
   /// Writes NAME.ocsp: this authority's OCSP answer on certificate NAME, good or revoked; a forged one is signed

@@ -168,6 +168,8 @@ int CertificateHandler::OnVerifyStep(int ok, X509_STORE_CTX* context) {
   X509* current = X509_STORE_CTX_get_current_cert(context);
   if (!current) return 0;
   CertificateEntry& entry = EntryFor(current);
+  // A certificate that passes is reported with the error of the last one that did not, which is not its own.
+  if (ok == 1) return ok;
   switch (VerdictFor(X509_STORE_CTX_get_error(context))) {
     case StepVerdict::Continue: return ok;
     case StepVerdict::UnknownIssuer: entry.flags.unknown_issuer = true; return 1;
