@@ -352,8 +352,10 @@ int LayoutWorkplace::GetViewportWidth() const {
 int LayoutWorkplace::GetViewportHeight() const { return rendering_ ? GetFrameSize().height : 0; }
 
 int LayoutWorkplace::GetRootViewWidth() const {
+  // The least width that the user sets for a root that grows holds in place of the view's, even below it.
   const int least = CanUseView() ? DisplayPrefs::Get().Integer(DisplayPref::FlexRootMinWidth) : 0;
-  return std::max(least, rendering_ ? GetFrameSize().width : 0);
+  if (least > 0) return least;
+  return rendering_ ? GetFrameSize().width : 0;
 }
 
 int LayoutWorkplace::GetRootViewHeightBasis() const {

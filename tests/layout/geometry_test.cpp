@@ -226,6 +226,17 @@ TEST_F(FlexibleRootTest, WidensForBoxesAtAFixedLeftWithAFixedWidth) {
   }
 }
 
+// The least width that the user gives a growing root holds instead of the view's, narrower or wider.
+TEST_F(FlexibleRootTest, TakesTheLeastWidthThatTheUserGivesIt) {
+  ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::FlexRootMaxWidth, 2000), STATUS_OK);
+  OpenNewTab({800, 600});
+  for (const int least : {300, 1200}) {
+    ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::FlexRootMinWidth, least), STATUS_OK);
+    LoadHtml("<!DOCTYPE html><body style='margin: 0'><div id=flow>x</div>");
+    EXPECT_EQ(RectOf("flow").width, least);
+  }
+}
+
 // A box inside other absolutely positioned boxes adds their left edges to its own; one at its static place also adds
 // the margins, borders and paddings of the blocks that it stands in.
 TEST_F(FlexibleRootTest, CountsTheLeftEdgesOfWhatHoldsTheBox) {
