@@ -10,23 +10,32 @@
 namespace torvi {
 namespace {
 
-TEST(PageIcons, AnIconBelongsToItsPageAloneNotToEveryPageOfTheHost) {
+// A site's pages share the icon file of their host, which a bare host name names too.
+TEST(PageIcons, TheIconFileIsNamedByTheHost) {
   const TemporaryDevice device;
-  const ZupoPageIcon icon{.size = {2, 1}, .pixels = {0xFF112233, 0xFF445566}};
-  SavePageIcon(u"http://example.com/docs/a.html", icon);
+  const struct {
+    WideView address;
+    WideView name;
+  } cases[] = {
+      {u"ftp://intranet/x", u"intranet.ico"},
+      {u"ftp://a.b.c.d/", u"a.b.c.d.ico"},
+      {u"ftp://a.b.c.d", u"a.b.c.d.ico"},
+      {u"http://example.com/docs/a.html#part", u"example.com.ico"},
+      {u"example.com", u"example.com.ico"},
+      // Without "://" the whole text is the host.
+      {u"mailto:someone", u"mailto_someone.ico"},
+  };
+  for (const auto& [address, name] : cases) {
+    const WideString path = PageIconPath(address);
+    EXPECT_TRUE(WideView(path).ends_with(Concat(u"\\images\\", name))) << ToUtf8(address) << " " << ToUtf8(path);
+  }
 
-  EXPECT_EQ(LoadPageIcon(u"http://example.com/docs/a.html").GetSize(), Size(2, 1));
-  EXPECT_EQ(LoadPageIcon(u"http://example.com/docs/a.html#part").GetSize(), Size(2, 1)) << "a fragment is the page";
-  for (const WideView other : {u"http://example.com/", u"http://example.com/docs/b.html", u"http://example.com/docs"})
-    EXPECT_FALSE(LoadPageIcon(other)) << ToUtf8(other);
-}
-
-TEST(PageIcons, AnAddressTooLongForAFileNameHasNoIconRatherThanAnotherPagesIcon) {
-  const TemporaryDevice device;
-  const WideString base = u"http://example.com/" + WideString(300, u'a');
-  SavePageIcon(base + u"1", {.size = {1, 1}, .pixels = {0xFF000000}});
-  EXPECT_TRUE(PageIconPath(base + u"1").empty());
-  EXPECT_FALSE(LoadPageIcon(base + u"2"));
+  SavePageIcon(u"http://example.com/docs/a.html", {.size = {2, 1}, .pixels = {0xFF112233, 0xFF445566}});
+  for (const WideView page : {u"http://example.com/", u"http://example.com/docs/b.html", u"example.com"})
+    EXPECT_EQ(LoadPageIcon(page).GetSize(), Size(2, 1)) << ToUtf8(page);
+  EXPECT_FALSE(LoadPageIcon(u"http://www.example.com/docs/a.html"));
+  // A host too long for a file name has no icon.
+  EXPECT_TRUE(PageIconPath(u"http://" + WideString(300, u'a') + u".com/").empty());
 }
 
 TEST(PageIcons, AListShowsTheIconCentredInAFrameWithAMargin) {

@@ -47,19 +47,12 @@ std::optional<IconPixels> ReadIcon(WideView address) {
 
 }  // namespace
 
-// Each page has its own icon: a site may give its pages different ones, and a page that declares none has none.
 WideString PageIconPath(WideView address) {
-  const AddressParts parts = SplitAddress(address.substr(0, address.find(u'#')));
-  WideString name(parts.host);
-  if (!name.empty()) name += u'.';
-  name += parts.path;
-  std::ranges::replace_if(
-      name, [](char16_t c) { return c == u'\\' || c == u'/'; }, u'_');
-  const WideString folder = IconFolder();
-  // A longer name is not cut, since two pages would then share a file.
-  if (folder.size() + 1 + name.size() + WideView(u".ico").size() > kMaxPathLength) return {};
+  WideString name(SplitAddress(address).host);
+  std::ranges::replace(name, u'\\', u'_');
+  if (IconFolder().size() + 1 + name.size() + WideView(u".ico").size() > kMaxPathLength) return {};
   name = SafeFileName(name, u"");
-  return name.empty() ? WideString() : CombinePath(folder, name + u".ico");
+  return name.empty() ? WideString() : CombinePath(IconFolder(), name + u".ico");
 }
 
 void SavePageIcon(WideView address, const ZupoPageIcon& icon) {
