@@ -8,6 +8,7 @@
 #include "embedding/api/appearance.h"
 #include "embedding/api/core.h"
 #include "embedding/api/settings.h"
+#include "embedding/api/stores.h"
 #include "embedding/api/views.h"
 #include "embedding/api/windows.h"
 #include "platform/controls/list_view.h"
@@ -16,6 +17,7 @@
 #include "platform/windows/window_manager.h"
 #include "running_browser.h"
 #include "shell/app/app_object.h"
+#include "shell/chrome/address_completion.h"
 #include "shell/chrome/toolbar.h"
 #include "shell/framework/dialog_base.h"
 #include "shell/framework/layout_metrics.h"
@@ -182,6 +184,36 @@ TEST_F(Browsing, TheFirstBackspaceAfterEnterEditsTheAddressWithoutOfferingComple
       << Robot().ScreenText();
   Robot().Press(platform::VirtualKey::Backspace);
   EXPECT_TRUE(offered());
+}
+
+// After the history's pages come the bookmarks whose title or address begins the typed text or begins with it,
+// ignoring case; a bookmarked page that the history offers is listed among both.
+TEST_F(Browsing, BookmarksAreOfferedWhenTheTypedTextAndTheirTitleOrAddressBeginAlike) {
+  Start(server_.Address("/alpha"));
+  ASSERT_TRUE(WaitForTitle(u"Alpha page"));
+  const std::u16string alpha = Address("/alpha");
+  Robot().Do([&] {
+    ZupoHotlistAdd(ZupoHotlist::Bookmarks, 0, {.title = u"Foo", .address = u"http://www.example.com/x"});
+    ZupoHotlistAdd(ZupoHotlist::Bookmarks, 0, {.title = u"a", .address = u"http://other.test/"});
+    ZupoHotlistAdd(ZupoHotlist::Bookmarks, 0, {.title = u"Alpha", .address = alpha});
+  });
+  const struct {
+    std::u16string typed;
+    std::vector<std::u16string> offered;
+  } cases[] = {
+      {u"exa", {}},
+      {u"az", {u"http://other.test/"}},
+      {u"fOO bar", {u"http://www.example.com/x"}},
+      {u"HTTP://WWW.EX", {u"http://www.example.com/x"}},
+      {alpha.substr(0, 16), {alpha, alpha}},
+  };
+  for (const auto& [typed, offered] : cases) {
+    Robot().Do([&] {
+      std::vector<std::u16string> addresses;
+      for (const Completion& completion : CompletionSources().Query(typed)) addresses.push_back(completion.address);
+      EXPECT_EQ(addresses, offered) << ToUtf8(typed);
+    });
+  }
 }
 
 // A hold on the address field opens its menu with what it can do there, and goes no further as a tap, even when the

@@ -1,6 +1,7 @@
 #include "shell/chrome/address_completion.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "embedding/api/stores.h"
 #include "foundation/strings/ascii.h"
@@ -22,11 +23,11 @@ std::vector<Completion> ReadBookmarks() {
   return bookmarks;
 }
 
+/// Equal over the length of the shorter, ignoring case: an empty text matches whatever is typed.
 bool EitherBeginsOther(WideView a, WideView b) { return StartsWithIgnoreCase(a, b) || StartsWithIgnoreCase(b, a); }
 
 bool BookmarkMatches(const Completion& bookmark, WideView typed) {
-  return EitherBeginsOther(bookmark.title, typed) || EitherBeginsOther(bookmark.address, typed) ||
-         AddressBeginsWith(bookmark.address, typed);
+  return EitherBeginsOther(bookmark.title, typed) || EitherBeginsOther(bookmark.address, typed);
 }
 
 }  // namespace
@@ -36,14 +37,6 @@ platform::ListItem Completion::ToListItem() const {
   return {.text = title.empty() ? shown : title,
           .detail = title.empty() ? WideString() : shown,
           .icon = LoadAddressIcon(address, platform::theme::IconSize())};
-}
-
-bool AddressBeginsWith(WideView address, WideView typed) {
-  for (const WideView prefix : {u"http://", u"https://", u"www."}) {
-    if (StartsWithIgnoreCase(address, typed)) return true;
-    if (address.starts_with(prefix)) address.remove_prefix(prefix.size());
-  }
-  return StartsWithIgnoreCase(address, typed);
 }
 
 namespace {
@@ -75,10 +68,9 @@ std::vector<Completion> CompletionSources::Query(WideView typed) {
   std::vector<Completion> found;
   for (const ZupoHistoryEntry& entry : ZupoHistorySearch(typed)) found.push_back({entry.address, entry.title});
   if (!bookmarks_) bookmarks_ = ReadBookmarks();
-  for (const Completion& bookmark : *bookmarks_) {
-    if (BookmarkMatches(bookmark, typed) && std::ranges::count(found, bookmark.address, &Completion::address) == 0)
-      found.push_back(bookmark);
-  }
+  // A bookmarked page that the history offers too is listed again among the bookmarks.
+  std::ranges::copy_if(*bookmarks_, std::back_inserter(found),
+                       [typed](const Completion& bookmark) { return BookmarkMatches(bookmark, typed); });
   return found;
 }
 

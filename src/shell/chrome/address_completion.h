@@ -17,9 +17,6 @@ struct Completion {
   WideString title;
 };
 
-/// Whether `typed` begins the address, with or without its scheme and "www.", ignoring case.
-bool AddressBeginsWith(WideView address, WideView typed);
-
 /// Whether `typed` occurs in the address, matching case, at its start or right after the start of "http://",
 /// "http://www.", their secure forms or "www.": what the Go-to dialog keeps of a list that an earlier text brought. A
 /// local file filed as "file://localhost/..." also matches as "file:///...".
@@ -28,7 +25,7 @@ bool AddressCompletionMatches(WideView address, WideView typed);
 /// Finds completions in the history and then among the bookmarks, which it reads only once.
 class CompletionSources {
  public:
-  /// Each address once.
+  /// The history's matches, then every bookmark whose title or address begins the typed text or begins with it.
   std::vector<Completion> Query(WideView typed);
 
  private:
