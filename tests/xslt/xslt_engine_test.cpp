@@ -965,6 +965,28 @@ TEST_F(XsltEngineTest, RefusesMisplacedElementsInTemplatesThatNeverRun) {
   }
 }
 
+// An error of the stylesheet fails it as a whole, whether or not its template runs; what the instruction does when it
+// runs fails only the transformation that reaches it.
+TEST_F(XsltEngineTest, ErrorsInATemplateThatNeverRunsFailTheStylesheet) {
+  const struct {
+    std::string_view body;
+    std::string_view result;
+  } kCases[] = {
+      {"<xsl:if/>", "error: xsl:if missing required test attribute"},
+      {"<xsl:choose/>", "error: xsl:choose without xsl:when"},
+      {"<xsl:call-template name='none'/>", "error: no template is named none"},
+      {"<e xsl:use-attribute-sets='none'/>", "error: unknown attribute set none"},
+      {"<e a='{'/>", "ok"},
+      {"<xsl:for-each select='.'><xsl:apply-imports/></xsl:for-each>", "ok"},
+      {"<xsl:element name='q:e'/>", "ok"},
+  };
+  for (const auto& each : kCases) {
+    EXPECT_EQ(TransformText(kXslStart, "<xsl:template name='never'>" + std::string(each.body) + "</xsl:template>"),
+              each.result)
+        << each.body;
+  }
+}
+
 TEST_F(XsltEngineTest, RunsTheFallbackOfAnExtensionElement) {
   const struct {
     std::string_view body;

@@ -212,9 +212,12 @@ void XsltEngine::ExpandAttributeSets(const Instr& at, WideView names, XsltProgra
 void XsltEngine::CompileGuarded(XsltProgramBuilder& builder, const std::function<void()>& compile) {
   const size_t mark = builder.size();
   const size_t saved_sets = attribute_set_stack_.size();
+  fails_when_run_ = false;
   const Status status = TrapFrame::Run(compile);
   if (IsOk(status)) return;
-  if (status == STATUS_NO_MEMORY) RaiseError(status);
+  // Only a failure that belongs to running the instruction waits until it runs; any other error is the stylesheet's,
+  // also in a template that never runs.
+  if (status == STATUS_NO_MEMORY || !std::exchange(fails_when_run_, false)) RaiseError(status);
   attribute_set_stack_.resize(saved_sets);
   builder.Truncate(mark);
   WideString message = std::exchange(error_, {});
@@ -301,7 +304,7 @@ std::vector<XsltEngine::ValueTemplatePiece> XsltEngine::SplitValueTemplate(WideV
     const char16_t c = source[i];
     if (c == u'}') {
       // Outside an expression a closing brace stands only doubled.
-      if (i + 1 >= source.size() || source[i + 1] != u'}') Fail(InvalidValueTemplate(source));
+      if (i + 1 >= source.size() || source[i + 1] != u'}') FailWhenRun(InvalidValueTemplate(source));
       literal += u'}';
       ++i;
       continue;
@@ -326,7 +329,7 @@ std::vector<XsltEngine::ValueTemplatePiece> XsltEngine::SplitValueTemplate(WideV
         break;
       }
     }
-    if (end >= source.size() || end == i + 1) Fail(InvalidValueTemplate(source));
+    if (end >= source.size() || end == i + 1) FailWhenRun(InvalidValueTemplate(source));
     if (!literal.empty()) pieces.push_back({std::move(literal), false});
     literal.clear();
     pieces.push_back({WideString(source.substr(i + 1, end - i - 1)), true});
@@ -533,14 +536,14 @@ void XsltEngine::CompileCallTemplate(const Instr& at, XsltProgramBuilder& builde
 void XsltEngine::CompileApplyImports(const Instr& at, XsltProgramBuilder& builder) {
   CheckChildren(at, {}, false);
   const Template* rule = EnclosingTemplate(at);
-  if (!rule) Fail(u"xsl:apply-imports instantiated outside xsl:template");
+  if (!rule) FailWhenRun(u"xsl:apply-imports instantiated outside xsl:template");
   // Each node of xsl:for-each is processed without a template rule.
   XmlTreeAccessor& tree = *at.sheet->tree;
   for (XmlTreeNode node = at.node; node != rule->at.node && node != XmlTreeNode::None;) {
     tree.ResetFilter();
     node = tree.GetParent(node);
     if (node != XmlTreeNode::None && IsXsl({at.sheet, node}, XslName::ForEach))
-      Fail(u"xsl:apply-imports instantiated with null current template rule");
+      FailWhenRun(u"xsl:apply-imports instantiated with null current template rule");
   }
   const XsltProgram& imports = GetDispatcher(&rule->mode, rule->at.sheet->unit, nullptr, false);
   builder.Emit(XsltOpcode::CallProgram, builder.AddProgram(&imports));
@@ -737,7 +740,7 @@ void XsltEngine::CompileFallbacks(const Instr& at, XsltProgramBuilder& builder) 
   }
   const auto version = Attribute({at.sheet, at.sheet->tree->GetDocumentElement()}, u"version");
   if (!had_fallback && (!version || XPathStringToNumber(*version) <= 1.0))
-    Fail(u"unknown instruction xsl:" + Info(at).local);
+    FailWhenRun(u"unknown instruction xsl:" + Info(at).local);
 }
 
 const XsltProgram& XsltEngine::GlobalProgram(Global& global) {

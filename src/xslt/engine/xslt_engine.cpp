@@ -115,6 +115,11 @@ void XsltEngine::Fail(WideString message) {
   RaiseError(STATUS_ERROR);
 }
 
+void XsltEngine::FailWhenRun(WideString message) {
+  fails_when_run_ = true;
+  Fail(std::move(message));
+}
+
 void XsltEngine::FailArgument(const XPathFunctionArgument& argument, WideView otherwise) {
   const WideString* error = argument.ErrorMessage();
   Fail(error ? *error : WideString(otherwise));

@@ -115,6 +115,8 @@ class XsltEngine {
   const NodeInfo* ResolveVariable(const Instr& at, const XmlExpandedName& name) { return FindLocalVariable(at, name); }
   XPathValue CallFunction(int function, XPathCallRecord& call);
   [[noreturn]] void Fail(WideString message);
+  /// Fails as Fail does; while compiling, the instruction is compiled into this failure, which comes when it runs.
+  [[noreturn]] void FailWhenRun(WideString message);
   /// Ends it for a function argument that could not be read, with the argument's own error when it reported one.
   [[noreturn]] void FailArgument(const XPathFunctionArgument& argument, WideView otherwise);
 
@@ -647,6 +649,8 @@ class XsltEngine {
   uintptr_t stack_start_ = 0;
   std::vector<XsltParameter> parameters_;
   WideString error_;
+  /// The failure being raised is one that a compiled instruction makes when it runs.
+  bool fails_when_run_ = false;
   XmlTreeAccessor* source_tree_ = nullptr;
 };
 

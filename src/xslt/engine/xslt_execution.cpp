@@ -34,7 +34,7 @@ uintptr_t XsltEngine::StackUsed() const {
 }
 
 void XsltEngine::CheckNesting() {
-  if (StackUsed() > kMaxStackBytes) Fail(u"the stylesheet or what it copies nests too deeply");
+  if (StackUsed() > kMaxStackBytes) FailWhenRun(u"the stylesheet or what it copies nests too deeply");
 }
 
 Status XsltEngine::Transform(XmlTreeAccessor& source, const Url& base, std::span<const XsltParameter> parameters,
