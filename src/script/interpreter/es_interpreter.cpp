@@ -557,6 +557,18 @@ template <EsOpcode comparison, class Number>
   if constexpr (comparison == NotEqual || comparison == StrictNotEqual) return a != b;
 }
 
+constexpr bool IsEquality(EsOpcode comparison) {
+  using enum EsOpcode;
+  return comparison == Equal || comparison == StrictEqual || comparison == NotEqual || comparison == StrictNotEqual;
+}
+
+/// What an equality that a fused instruction does gives for two strings, which are equal, loosely or strictly, when
+/// their texts are.
+template <EsOpcode comparison>
+[[gnu::always_inline]] inline bool TextsCompare(const EsString& a, const EsString& b) {
+  return a.Equals(b) == (comparison == EsOpcode::Equal || comparison == EsOpcode::StrictEqual);
+}
+
 EsValue AddToNumber(EsValue value, int32_t immediate) {
   return value.IsInt32() ? EsValue::Integer(int64_t{value.AsInt32()} + immediate)
                          : EsValue::Number(EsToNumber(value) + immediate);
@@ -1194,18 +1206,20 @@ void EsInterpreter::RunInstructions() {
       pc = back ? pc - branch_at->Operand() : pc + branch_at->Operand();     \
     ES_NEXT();                                                               \
   } while (false)
-#define ES_FUSED_SHORTCUT(comparison)                           \
-  comparison##_branch : {                                       \
-    const EsValue a = sp[-2], b = sp[-1];                       \
-    bool truth;                                                 \
-    if (a.IsInt32() && b.IsInt32()) [[likely]]                  \
-      truth = Compares<comparison>(a.AsInt32(), b.AsInt32());   \
-    else if (a.IsNumber() && b.IsNumber())                      \
-      truth = Compares<comparison>(a.AsNumber(), b.AsNumber()); \
-    else                                                        \
-      ES_FALL_BACK();                                           \
-    sp -= 2;                                                    \
-    ES_BRANCH_AT(pc, truth);                                    \
+#define ES_FUSED_SHORTCUT(comparison)                                 \
+  comparison##_branch : {                                             \
+    const EsValue a = sp[-2], b = sp[-1];                             \
+    bool truth;                                                       \
+    if (a.IsInt32() && b.IsInt32()) [[likely]]                        \
+      truth = Compares<comparison>(a.AsInt32(), b.AsInt32());         \
+    else if (a.IsNumber() && b.IsNumber())                            \
+      truth = Compares<comparison>(a.AsNumber(), b.AsNumber());       \
+    else if (IsEquality(comparison) && a.IsString() && b.IsString())  \
+      truth = TextsCompare<comparison>(*a.AsString(), *b.AsString()); \
+    else                                                              \
+      ES_FALL_BACK();                                                 \
+    sp -= 2;                                                          \
+    ES_BRANCH_AT(pc, truth);                                          \
   }
     ES_FUSED_COMPARISONS(ES_FUSED_SHORTCUT)
 #undef ES_FUSED_SHORTCUT

@@ -404,9 +404,11 @@ void EsInterpreter::Activate(Frame& frame, EsFunction& function) {
     frame.locals = frame.scope->Slots();
     for (uint32_t index = 0; index < code.parameter_count; ++index) frame.locals[index] = passed(index);
   } else {
-    constexpr uint32_t kMostRoom = UINT8_MAX;
-    EsObject& variables = *EsObject::Create(nullptr, EsClassId::Object,
-                                            static_cast<uint8_t>(std::min(code.declared_name_count, kMostRoom)));
+    // More names than fit in a cell get their room at once, where adding them one by one would grow it twice.
+    const uint32_t names = code.declared_name_count;
+    const bool in_cell = names <= EsObject::kMostInlineSlots;
+    EsObject& variables = *EsObject::Create(nullptr, EsClassId::Object, in_cell ? static_cast<uint8_t>(names) : 1);
+    if (!in_cell) variables.Properties().Reserve(names);
     frame.scope = EsScopeLink::Push(function.scope, variables, EsScopeLink::Role::Variables);
     for (uint32_t index = 0; index < code.parameter_count; ++index)
       frame.scope->object->DefineProperty(code.parameter_names[index], passed(index), kEsPermanent);

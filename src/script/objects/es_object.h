@@ -46,6 +46,9 @@ class EsAccessorPair final : public EsCell {
 /// is EsPropertyAccess's.
 class EsObject : public EsCell {
  public:
+  /// The most values of properties that a cell holds.
+  static constexpr uint8_t kMostInlineSlots = 31;
+
   /// With room in its cell for the values of as many properties as `inline_slots`.
   static EsObject* Create(EsObject* prototype, EsClassId class_id = EsClassId::Object, uint8_t inline_slots = 0) {
     const uint8_t slots = std::clamp<uint8_t>(inline_slots, 1, kMostInlineSlots);
@@ -122,7 +125,6 @@ class EsObject : public EsCell {
  private:
   friend class EsPropertyTable;
   friend class EsArray;
-  static constexpr uint8_t kMostInlineSlots = 31;
 
   EsObject& FollowHosts();
 

@@ -128,6 +128,8 @@ class EsPropertyTable {
   void Watch() const;
   bool IsWatched() const;
 
+  /// Makes room for `count` slots, so that an object about to take that many properties grows once.
+  void Reserve(size_t count) const;
   /// With the deleted ones; a deleted one has no name.
   size_t Count() const;
   /// Visits each property in order, as (name, value, attributes).
@@ -141,8 +143,6 @@ class EsPropertyTable {
   void TraceProperties(EsHeap& heap) const;
   /// Room for as many slots.
   size_t Capacity() const;
-  /// Makes room for `count` slots.
-  void Reserve(size_t count) const;
   /// Makes the shape the object's own.
   EsShape& OwnShape() const;
   /// Drops deleted entries once they are many.

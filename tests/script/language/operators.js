@@ -216,3 +216,20 @@ function texts() {
   return [+a < b, a < +b, a < b, "10" < +b, a - b * 1, a * (b - 1), -a + +b, ~a, c++, c];
 }
 is(texts(), [false, false, true, false, 1, 80, -1, -11, 10, 11]);
+
+// An equality of two strings runs as one with the branch after it: texts compare by their units, whatever cells hold
+// them, and a string beside a number still converts.
+function branches(pairs) {
+  for (var i = 0, got = []; i < pairs.length; i++) {
+    var a = pairs[i][0], b = pairs[i][1], seen = "";
+    if (a == b) seen += "="; else seen += "!";
+    if (a === b) seen += "="; else seen += "!";
+    if (a != b) seen += "!"; else seen += "=";
+    if (a !== b) seen += "!"; else seen += "=";
+    got.push(seen);
+  }
+  return got.join();
+}
+is(branches([["xab".substring(1), "ab"], ["ab", "ab"], ["ab", "abc"], ["", ""], ["a", "b"], ["ab", "aB"], ["\ud800", "\ud800"],
+             ["\ud800", "\udc00"], ["1", 1], [1, "1"], ["", 0]]),
+   "====,====,!!!!,====,!!!!,!!!!,====,!!!!,=!=!,=!=!,=!=!");
