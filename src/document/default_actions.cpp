@@ -63,6 +63,14 @@ HtmlElement* FindControlWithWidget(const HtmlElement& target) {
   });
 }
 
+/// The options of a drop-down are pressed only in its list, whose widget has had the press already: pressing the
+/// drop-down for them again would open the list once more after the choice.
+bool IsOptionOfDropDown(const HtmlElement& target) {
+  if (!target.IsAnyOf(Type::Option, Type::Optgroup)) return false;
+  const HtmlElement* select = target.FindAncestor(Type::Select);
+  return select && !select->IsMultipleSelect() && select->GetInputSize() < 2;
+}
+
 /// The default action of one event: it climbs from an element through its ancestors until one of them acts.
 class DefaultAction {
  public:
@@ -179,6 +187,7 @@ void DefaultAction::HandleWheel() const {
 
 void DefaultAction::Press() const {
   interaction_.ClearDefaultButton();
+  if (IsOptionOfDropDown(target_)) return;
   if (HtmlElement* control = FindControlWithWidget(target_)) {
     interaction_.SetCapturedFormElement(control);
     return FormSupport::Get().OnMouseDown(*control, Pointer());

@@ -20,7 +20,10 @@
 #include "support/engine/page_test.h"
 #include "widgets/forms/button_widget.h"
 #include "widgets/forms/file_chooser_widget.h"
+#include "widgets/lists/dropdown_widget.h"
 #include "widgets/lists/item_list_widget.h"
+#include "widgets/lists/listbox_widget.h"
+#include "widgets/widget_manager.h"
 
 namespace torvi {
 namespace {
@@ -339,6 +342,22 @@ TEST_F(FormValueTest, TheUserChoosesOptionsInTheWidgets) {
   ById("drop").GetFormObject()->SetFocus(FocusReason::Keyboard);
   PressKey(Key::Down);
   EXPECT_THAT(As<FormValueList>("drop").GetSelectedIndexes(ById("drop")), ElementsAre(1));
+}
+
+/// The page hears of presses on the rows of an open drop-down as presses on its options, which the list has taken
+/// already: they do not press the drop-down again, which would open the list once more after the choice.
+TEST_F(FormValueTest, ARowOfAnOpenDropDownIsPressedOnItsOptionAndClosesTheList) {
+  LoadHtml(
+      "<select id=drop onchange='status += \" change\"' style='width: 100px; height: 20px'>"
+      "<option>x<option onmousedown='status = \"down\"' onmouseup='status += \" up\"'>y</select>");
+  Click("drop");
+  ASSERT_TRUE(WidgetManager::Get().HasOpenPopup());
+  ListboxWidget& rows = *static_cast<DropdownWidget&>(*WidgetManager::Get().GetPopupOwner()).GetList();
+  Click(rows.ToScreen(rows.GetOptionRect(1)).Center());
+  Settle();
+  EXPECT_EQ(ScriptStatus(), "down up change");
+  EXPECT_THAT(As<FormValueList>("drop").GetSelectedIndexes(ById("drop")), ElementsAre(1));
+  EXPECT_FALSE(WidgetManager::Get().HasOpenPopup());
 }
 
 TEST_F(FormValueTest, ADropDownWhoseOptionsAreAllDisabledSelectsNoneButAnswersForItsFirst) {
