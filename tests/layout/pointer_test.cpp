@@ -316,6 +316,32 @@ TEST_F(PointerTest, TheContextMenuForgetsAPictureThatLeavesAndLeavesTextFieldsTh
   EXPECT_EQ(target.link, Doc().GetUrl());
 }
 
+// A release with Ctrl alone over a picture does not reach the page: neither the link around it nor its handlers.
+TEST_F(PointerTest, AReleaseWithCtrlOverAPictureIsNotThePages) {
+  AddFile("black.wbmp", std::string("\0\0\x40\x20", 4) + std::string(8 * 32, '\0'));
+  AddFile("next.html", "<title>Next</title>");
+  Load(
+      "<title>First</title><a href=next.html><img id=img src=black.wbmp width=64 height=32 "
+      "onmouseup='document.title = \"up\"'></a><br><a id=text href=next.html>text</a>");
+  WaitUntilLoaded();
+  const auto click = [&](std::string_view id) {
+    PressPointer(CenterOf(id));
+    ReleasePointer(CenterOf(id));
+    Settle();
+  };
+  InputManager::Get().OnKeyDown(Key::Control, KeyModifier::Ctrl);
+  click("img");
+  EXPECT_EQ(Title(), "First");
+  InputManager::Get().OnKeyDown(Key::Shift, {KeyModifier::Ctrl, KeyModifier::Shift});
+  click("img");
+  EXPECT_EQ(Title(), "up");
+  InputManager::Get().OnKeyUp(Key::Shift, KeyModifier::Ctrl);
+  click("text");
+  WaitUntilLoaded();
+  EXPECT_EQ(Title(), "Next");
+  InputManager::Get().OnKeyUp(Key::Control, {});
+}
+
 TEST_F(PointerTest, ScrollsByUnitsWithinTheDocument) {
   Load("<div style='height: 1300px'></div>");
   const std::tuple<Action, int, int> steps[] = {

@@ -44,6 +44,19 @@ FormObject* FindControlAt(const DocumentRendering& document, Point position) {
   return box ? box->GetFormObject() : nullptr;
 }
 
+/// A release with Ctrl alone over a picture is not the page's: the picture, not what it links to, is what it is about.
+bool IsCtrlReleaseOverPicture(const DocumentRendering& document, const PointerEvent& event) {
+  if (event.modifiers != KeyModifiers(KeyModifier::Ctrl)) return false;
+  const HtmlDocument* page = document.GetHtmlDocument();
+  const LayoutBox* box =
+      page ? HitTestDocument(page->GetDocumentParts(), InDocument(document, event).position).box : nullptr;
+  const HtmlElement* element = box ? box->GetElement() : nullptr;
+  if (!element) return false;
+  const HtmlElement* picture = FindElement(
+      SelfAndAncestors(*element), [](const HtmlElement& each) { return each.IsMatchingType(ElementType::Img); });
+  return picture && picture->GetImageUrl().IsImage();
+}
+
 }  // namespace
 
 PointerEvent ViewInputListener::MakeEvent(PointerButton button) const {
@@ -93,7 +106,9 @@ void ViewInputListener::OnPointerUp(Point point, PointerButton button, ContentVi
   DocumentRendering* document = device_.GetRendering();
   if (!document) return;
   if (button == PointerButton::Right) return ReleaseRightButton(*document);
-  document->GetEvents().OnMouseUp(MakeEvent(button));
+  const PointerEvent event = MakeEvent(button);
+  if (button == PointerButton::Left && IsCtrlReleaseOverPicture(*document, event)) return;
+  document->GetEvents().OnMouseUp(event);
 }
 
 void ViewInputListener::ReleaseRightButton(DocumentRendering& document) {
