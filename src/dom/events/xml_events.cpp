@@ -293,11 +293,13 @@ void XmlEventsListener::OnInserted(HtmlElement& subtree) {
   if (!Contains(subtree, &element_) && !observer_id_) return;
   Register();
   // The document learns the ids of an inserted subtree only after it has told of it: an element of the observer's id
-  // in the subtree that stands before the observer found takes its place.
+  // in the subtree that stands before the observer found takes its place. Only a subtree before the observer can
+  // hold one, and only among its nodes that the document registers.
   if (!observer_id_ || !IsInDocument(element_) || !IsInDocument(subtree)) return;
-  HtmlElement* inserted = FindElement(ActualSubtree(subtree), [&](const HtmlElement& each) {
-    return each.IsElement() && each.GetId() == *observer_id_;
-  });
+  if (observer_ && !subtree.Precedes(observer_)) return;
+  HtmlElement* inserted =
+      FindElement(MarkedActualSubtree(subtree, ElementFlag::NotableBelow),
+                  [&](const HtmlElement& each) { return each.IsElement() && each.GetId() == *observer_id_; });
   if (inserted && inserted != observer_ && (!observer_ || inserted->Precedes(observer_))) Register(inserted);
 }
 
