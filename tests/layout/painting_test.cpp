@@ -72,6 +72,12 @@ TEST_F(PaintingTest, SetsText) {
       {"<p style='text-shadow: 3px 3px lime, 3px 3px red'>a",
        "<p class=a style='left: 3px; top: 3px; color: lime'>a</p><p class=a style='left: 3px; top: 3px; color: red'>a"
        "</p><p class=a>a"},
+      // The dots that end a cut line have the shadows of its text.
+      {"<p style='width: 60px; padding-bottom: 60px; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; "
+       "text-shadow: 0 40px red'>abcdefghijklmnop",
+       "<p class=a style='width: 60px; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; top: 40px; "
+       "color: red'>abcdefghijklmnop</p><p class=a style='width: 60px; overflow: hidden; text-overflow: ellipsis; "
+       "white-space: nowrap'>abcdefghijklmnop"},
   });
 }
 

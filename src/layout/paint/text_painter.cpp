@@ -169,8 +169,19 @@ void TextPainter::DrawWithEllipsis(const TraversalTextRun& run, WordInfo word) {
 
   ellipsis.drawn_at = std::min(word.x + word.width, ellipsis.limit);
   ApplyFontToDevice(*ellipsis.style, device_);
+  const Point at{*ellipsis.drawn_at, run.baseline - ellipsis.style->ascent};
+  // The dots are in the font and colour of the line's box, with the shadows of the text that they end.
+  const int width = device_.GetFonts().GetTextWidth(kEllipsis);
+  for (size_t index = 0; index < run.style.GetTextShadowCount(); ++index) {
+    const TextShadow shadow = run.style.GetTextShadow(index);
+    const Rect rect{at.x + shadow.x, run.rect.y + shadow.y, width, run.rect.height};
+    const bool is_blurred = shadow.blur > 0 && device_.BeginShadowLayer(rect, shadow.blur);
+    device_.SetColor(shadow.color);
+    device_.GetFonts().DrawText({at.x + shadow.x, at.y + shadow.y}, kEllipsis);
+    if (is_blurred) device_.EndShadowLayer();
+  }
   device_.SetColor(GetTextColor(*ellipsis.style));
-  device_.GetFonts().DrawText({*ellipsis.drawn_at, run.baseline - ellipsis.style->ascent}, kEllipsis);
+  device_.GetFonts().DrawText(at, kEllipsis);
 }
 
 void TextPainter::EndRun(const TraversalTextRun& run) {
