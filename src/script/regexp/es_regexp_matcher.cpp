@@ -15,6 +15,18 @@ constexpr int kUnitsPerStep = 8;
 
 }  // namespace
 
+[[gnu::always_inline]] inline int EsRegExpMatcher::FindStart(int from) {
+  const EsRegExpProgram& program = *program_;
+  const size_t count = program.prefix.size();
+  if (count == 0) return from <= Length() ? from : -1;
+  if (count > 1) return FindStartOfPrefix(from);
+  const EsRegExpProgram::UnitSet& place = program.prefix.front();
+  const char16_t* const units = subject_.data();
+  for (int start = from; start < Length(); ++start)
+    if (place.Has(units[start])) return start;
+  return -1;
+}
+
 void EsRegExpMatcher::Start(const Ref<EsRegExpProgram>& program, int position, bool search) {
   if (program_ != program.get()) program_ = program;
   // Most searches run the pattern of the one before. Only the ends of the groups need clearing: every other register
@@ -162,7 +174,7 @@ inline bool EsRegExpMatcher::MatchesUnit(const EsRegExpNode& node, char16_t unit
 
 /// Where the units from `start` that the node matches end, at `limit` at most. The kind of node is settled once, before
 /// the units are read, for the runs of many units that a repetition takes.
-int EsRegExpMatcher::RunOfUnits(const EsRegExpNode& node, int start, int limit) const {
+[[gnu::always_inline]] inline int EsRegExpMatcher::RunOfUnits(const EsRegExpNode& node, int start, int limit) const {
   const char16_t* const units = subject_.data();
   int end = start;
   if (program_->options.ignore_case) {
@@ -231,22 +243,17 @@ bool EsRegExpMatcher::NextStart(Place& at) {
   return true;
 }
 
-/// The unit under the prefix's last place tells how far the next position that could begin a match can be. Where
-/// the units of the prefix are common in the subject that is seldom far, and each position is looked at place by
-/// place; once the first rounds show that, the rest of the subject is read unit by unit instead.
-int EsRegExpMatcher::FindStart(int from) {
+/// FindStart for a prefix of two places or more. The unit under the prefix's last place tells how far the next
+/// position that could begin a match can be. Where the units of the prefix are common in the subject that is seldom
+/// far, and each position is looked at place by place; once the first rounds show that, the rest of the subject is
+/// read unit by unit instead.
+int EsRegExpMatcher::FindStartOfPrefix(int from) {
   constexpr int kRoundsToJudge = 16;
   const EsRegExpProgram& program = *program_;
   const EsRegExpProgram::UnitSet* const places = program.prefix.data();
   const int count = static_cast<int>(program.prefix.size());
-  if (count == 0) return from <= Length() ? from : -1;
   const EsRegExpProgram::UnitSet last_place = places[count - 1];
   const char16_t* const units = subject_.data();
-  if (count == 1) {
-    for (int start = from; start < Length(); ++start)
-      if (last_place.Has(units[start])) return start;
-    return -1;
-  }
   if (slow_to_skip_ == &program) return FindStartUnitByUnit(from);
   int start = from;
   // True when a match may begin at `start`; otherwise moves it on.

@@ -56,6 +56,7 @@ class EsRegExpMatcher {
   bool NextStart(Place& at);
   /// The first position from `from` at which a match could begin, as far as the prefix tells; -1 when there is none.
   int FindStart(int from);
+  int FindStartOfPrefix(int from);
   int FindStartUnitByUnit(int from) const;
   void Restart(int start, Place& at);
   bool MatchesUnit(const EsRegExpNode& node, char16_t unit) const;
