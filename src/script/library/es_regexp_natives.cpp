@@ -270,7 +270,84 @@ EsValue Replace(EsCall& call) {
   return finish();
 }
 
-constexpr EsNative kStringShortcuts[] = {{"replace", Replace}};
+/// Where a global search goes on after a match: past its end, or one place further after an empty one.
+uint32_t PastMatch(const EsRegExpResult& match) {
+  return static_cast<uint32_t>(match.length > 0 ? match.End() : match.End() + 1);
+}
+
+/// String.prototype.match on a string with a global RegExp: the texts of all its matches, or null. Between its calls
+/// it keeps the array of those found so far and where the next search begins; the method's script does the rest.
+EsValue MatchAll(EsCall& call) {
+  enum Kept { kMatches, kFrom };
+  EsRegExpObject* const regexp = EsObject::Cast<EsRegExpObject>(call[0]);
+  const std::span<const EsValue> kept = call.kept;
+  if (kept.empty()) {
+    if (!call.this_value.IsString() || !regexp || !regexp->IsGlobal()) return call.Ask(Request::FallBack);
+    regexp->LastIndex() = EsValue::Int32(0);
+  }
+  EsString& subject = *call.this_value.AsString();
+  EsArray* const matches = kept.empty() ? call.runtime.NewArray() : EsObject::Cast<EsArray>(kept[kMatches]);
+  auto from = static_cast<uint32_t>(kept.empty() ? 0 : kept[kFrom].AsInt32());
+  while (true) {
+    const std::optional<bool> matched =
+        call.interpreter.SliceSpent() ? std::nullopt : MatchFrom(call, *regexp, subject, from, !regexp->IsNoSearch());
+    if (!matched) {
+      call.Keep({EsValue(matches), EsValue::Int32(static_cast<int32_t>(from))});
+      return call.Ask(Request::NextSlice);
+    }
+    if (!*matched) break;
+    const EsRegExpResult whole = *call.interpreter.LastMatch()[0];
+    matches->Append(EsValue(subject.Substring(whole.start, whole.length)));
+    from = PastMatch(whole);
+    call.interpreter.Charge(1);
+  }
+  return matches->Length() > 0 ? EsValue(matches) : EsValue::Null();
+}
+
+/// String.prototype.split on a non-empty string by a RegExp, with no limit or a number: the pieces between the
+/// matches, each followed by the match's groups. Between its calls it keeps the pieces so far, how much of the
+/// subject they cover and where the next search begins; the method's script does the rest.
+EsValue SplitByPattern(EsCall& call) {
+  enum Kept { kPieces, kCopied, kFrom };
+  EsRegExpObject* const regexp = EsObject::Cast<EsRegExpObject>(call[0]);
+  const EsValue maximum = call[1];
+  const std::span<const EsValue> kept = call.kept;
+  if (kept.empty() && (!call.this_value.IsString() || call.this_value.AsString()->Length() == 0 || !regexp ||
+                       !(maximum.IsUndefined() || maximum.IsNumber())))
+    return call.Ask(Request::FallBack);
+  EsString& subject = *call.this_value.AsString();
+  const uint32_t length = subject.Length();
+  const uint32_t limit = maximum.IsUndefined() ? UINT32_MAX : EsToUint32(maximum);
+  EsArray* const pieces = kept.empty() ? call.runtime.NewArray() : EsObject::Cast<EsArray>(kept[kPieces]);
+  auto copied = static_cast<uint32_t>(kept.empty() ? 0 : kept[kCopied].AsInt32());
+  auto from = static_cast<uint32_t>(kept.empty() ? 0 : kept[kFrom].AsInt32());
+  while (pieces->Length() < limit) {
+    const std::optional<bool> matched =
+        call.interpreter.SliceSpent() ? std::nullopt : MatchFrom(call, *regexp, subject, from, !regexp->IsNoSearch());
+    if (!matched) {
+      call.Keep(
+          {EsValue(pieces), EsValue::Int32(static_cast<int32_t>(copied)), EsValue::Int32(static_cast<int32_t>(from))});
+      return call.Ask(Request::NextSlice);
+    }
+    const EsRegExpMatch& match = call.interpreter.LastMatch();
+    if (!*matched || static_cast<uint32_t>(match[0]->start) == length) break;
+    const auto start = static_cast<uint32_t>(match[0]->start), end = static_cast<uint32_t>(match[0]->End());
+    call.interpreter.Charge(1);
+    // An empty match where the last piece ended splits nothing off.
+    if (end == copied) {
+      ++from;
+      continue;
+    }
+    pieces->Append(EsValue(subject.Substring(copied, start - copied)));
+    for (size_t group = 1; group < match.size() && pieces->Length() < limit; ++group)
+      pieces->Append(CaptureText(subject, match[group]));
+    copied = from = end;
+  }
+  if (pieces->Length() < limit) pieces->Append(EsValue(subject.Substring(copied, length - copied)));
+  return EsValue(pieces);
+}
+
+constexpr EsNative kStringShortcuts[] = {{"replace", Replace}, {"match", MatchAll}, {"split", SplitByPattern}};
 
 }  // namespace
 
