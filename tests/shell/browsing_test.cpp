@@ -561,6 +561,34 @@ TEST_F(Browsing, TheToolbarItemsAreMeasuredByTheSkinsBar) {
   EXPECT_EQ(padlock->height, 48);
 }
 
+// The bar under the page is as high as the skin's bars too, at the bottom of the screen, and the page ends over it.
+TEST_F(Browsing, TheBottomBarIsAsHighAsTheSkinsBars) {
+  Start();
+  ASSERT_TRUE(Robot().WaitForText(u"Home"));
+  for (const int bar_height : {0, 40}) {
+    Size screen;
+    int page_bottom = 0;
+    int window_height = 0;
+    int expected = bar_height;
+    Robot().Do([&] {
+      if (bar_height) GetLayoutMetrics().TakeBarMeasures({bar_height, bar_height}, 1, 5);
+      if (!bar_height) expected = ZupoSkinGetImage(u"Stop Enable").GetSize().height;
+      // Leaving full screen gives the bar its face again, at the bar height.
+      MainWindow::Get().SetFullScreenMode(true);
+      MainWindow::Get().SetFullScreenMode(false);
+      MainWindow::Get().LayOutIfNeeded();
+      screen = platform::WindowManager::Get().ScreenSize();
+      page_bottom = MainWindow::Get().GetPageView().Bounds().Bottom();
+      window_height = MainWindow::Get().Height();
+    });
+    const std::optional<Rect> home = Robot().Find(u"Home");
+    ASSERT_TRUE(home);
+    EXPECT_EQ(home->height, expected);
+    EXPECT_EQ(home->Bottom(), screen.height);
+    EXPECT_EQ(page_bottom, window_height - expected);
+  }
+}
+
 // The bars wait for a pen that is down on them: a tap on the menu button just as they were going still opens the menu.
 TEST_F(Browsing, TheBarsStayUnderThePen) {
   Start(server_.Address("/alpha"));

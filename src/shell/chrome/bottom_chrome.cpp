@@ -40,6 +40,7 @@ CaptionedElement& BottomChrome::AddCommandButton(WideView name, std::string_view
 
 void BottomChrome::SetFace(Face face) {
   if (std::exchange(face_, face) != face) Invalidate();
+  FitToBarHeight();
   for (CaptionedElement* button : {&back_, &favorites_, &tabs_, &home_, &submenu_})
     button->SetVisible(face == Face::Normal);
   launch_.SetVisible(face == Face::FullScreen);

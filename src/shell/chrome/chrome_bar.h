@@ -2,13 +2,14 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "foundation/strings/wide_string.h"
 #include "shell/framework/table_layout.h"
 
 namespace torvi {
 
-/// A dark row of buttons and fields, as high as a finger needs.
+/// A dark row of buttons and fields, as high as the skin's bars, whose buttons are squares of that height.
 class ChromeBar : public TableLayout {
  public:
   ChromeBar();
@@ -18,6 +19,13 @@ class ChromeBar : public TableLayout {
                               CellPlacement placement = {});
   /// The pictures of a button, at the size that suits the screen.
   static SkinImageSet LoadImages(std::string_view image);
+  /// The height of the skin's bars, or one that suits the screen while no skin has given one.
+  static int BarHeight();
+  /// Takes the bar height again, for a skin changed since the bar was made.
+  void FitToBarHeight();
+
+ private:
+  std::vector<CaptionedElement*> buttons_;
 };
 
 }  // namespace torvi
