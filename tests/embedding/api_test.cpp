@@ -460,6 +460,25 @@ TEST_F(ApiTest, TheViewFollowsFragmentsTapsAndNewPages) {
   EXPECT_TRUE(RunUntil([&] { return ZupoWindowGetDocumentSize(window).width == 480; }));
 }
 
+/// The end of a text input says whether the field keeps what was typed, as it does when the user leaves the field.
+TEST_F(ApiTest, TheEndOfATextInputSaysWhetherTheFieldKeepsTheText) {
+  const LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond("<body style='margin: 0'><input style='width: 300px; height: 40px'><div style='height: 300px'>",
+                     kHtml);
+  });
+  ASSERT_TRUE(ZupoScreenAttach(screen_.screen, {480, 700}, 480));
+  const ZupoWindow window = Open(server.Address("/"));
+  EXPECT_TRUE(RunUntil([&] { return counts_[ZUPO_EVENT_LOADING_FINISHED] > 0; }));
+  const auto tap = [&](Point at) {
+    ZupoPointerInput(screen_.screen, ZupoPointerKind::Press, ZupoViewScreenToBuffer(window, at));
+    ZupoPointerInput(screen_.screen, ZupoPointerKind::Release, ZupoViewScreenToBuffer(window, at));
+  };
+  tap({20, 20});
+  WaitFor(ZUPO_EVENT_TEXT_INPUT_BEGIN);
+  tap({20, 200});
+  EXPECT_TRUE(WaitFor(ZUPO_EVENT_TEXT_INPUT_END).Get<ZupoTextInput>().commit);
+}
+
 TEST_F(ApiTest, NavigationSaysWhetherItMovedAndScrollsOnlyWhenAllowed) {
   const LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
     exchange.Respond("<body style='margin: 0'><div style='height: 5000px'></div><a href=/far>far</a>", kHtml);

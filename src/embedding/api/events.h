@@ -43,7 +43,7 @@ enum ZupoEventCode {
   ZUPO_EVENT_INPUT_MODE = 27,               ///< int: the input mode of the field that is about to be edited.
   ZUPO_EVENT_TEXT_INPUT_BEGIN = 28,         ///< ZupoTextInput. May be refused.
   ZUPO_EVENT_TEXT_INPUT_UPDATE = 29,        ///< ZupoTextInput, with only the rectangle.
-  ZUPO_EVENT_TEXT_INPUT_END = 30,           ///< Nothing.
+  ZUPO_EVENT_TEXT_INPUT_END = 30,           ///< ZupoTextInput, with only whether the field keeps the text.
   ZUPO_EVENT_DIALOG_REQUEST = 31,           ///< ZupoDialog; may be global.
   ZUPO_EVENT_MESSAGE_BOX = 32,              ///< ZupoDialog; may be global. The engine stands still until answered.
   ZUPO_EVENT_OVERLAY_SHOW = 35,             ///< Nothing; global.
@@ -180,6 +180,7 @@ struct ZupoTextInput {
   bool password = false;
   std::optional<int> max_length{};
   WideString input_style{};  ///< The page's name for the kind of text the field wants, such as "numeric".
+  bool commit = false;       ///< At the end: the field keeps what was typed, rather than the editing being dropped.
 };
 
 enum class ZupoDialogKind {

@@ -139,8 +139,8 @@ void EngineHost::MoveInputWindow(DisplayWindow& window, const Rect& field) {
   instance_.Raise(ZUPO_EVENT_TEXT_INPUT_UPDATE, instance_.HandleOf(window), ZupoTextInput{field});
 }
 
-void EngineHost::CloseInputWindow(DisplayWindow& window, bool) {
-  instance_.Raise(ZUPO_EVENT_TEXT_INPUT_END, instance_.HandleOf(window));
+void EngineHost::CloseInputWindow(DisplayWindow& window, bool commit) {
+  instance_.Raise(ZUPO_EVENT_TEXT_INPUT_END, instance_.HandleOf(window), ZupoTextInput{.commit = commit});
 }
 
 void EngineHost::ShowEditMenu(DocumentTab* window, const EditMenuRequest& request) {
