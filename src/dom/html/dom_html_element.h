@@ -32,7 +32,8 @@ enum class FrameContent { Document, Window, Location };
 class DomHTMLElement;
 
 /// insertAdjacentElement, which any node has.
-DomResult<DomNode*> DomInsertAdjacentElement(DomNode& node, const DomCall& call, WideView where, EsObject& element);
+DomResult<EsExportedValue> DomInsertAdjacentElement(DomNode& node, const DomCall& call, WideView where,
+                                                    EsObject& element);
 
 /// The methods of the repetition model, which any element has: a template adds blocks, a block moves or goes.
 DomResult<EsExportedValue> DomAddRepetitionBlock(DomElement& element, EsObject* reference);
@@ -108,8 +109,8 @@ class DomHTMLElement : public DomElement {
   DomResult<void> ResumeInsertAdjacentHTML(const DomCall& call, DomRestartOf<MarkupProgress>& state);
   DomResult<void> ResumeInsertAdjacentText(const DomCall& call, DomRestartOf<MarkupProgress>& state);
   /// Removes the element, leaving its children in its place unless `deep` is true.
-  DomResult<void> removeNode(const DomCall& call, const EsExportedValue& deep);
-  DomResult<void> ResumeRemoveNode(const DomCall& call, DomRestartOf<RemoveNodeProgress>& state);
+  DomResult<EsExportedValue> removeNode(const DomCall& call, const EsExportedValue& deep);
+  DomResult<EsExportedValue> ResumeRemoveNode(const DomCall& call, DomRestartOf<RemoveNodeProgress>& state);
   /// The SVG document that an OBJECT or EMBED shows; NOT_SUPPORTED_ERR when it shows none.
   DomResult<EsObject*> getSVGDocument();
   DomResult<void> focus(const DomCall& call);

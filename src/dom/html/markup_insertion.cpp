@@ -215,12 +215,13 @@ DomResult<void> DomHTMLElement::ResumeInsertAdjacentText(const DomCall& call, Do
   return AdjacentAnswer(outcome, value);
 }
 
-DomResult<DomNode*> DomInsertAdjacentElement(DomNode& node, const DomCall& call, WideView where, EsObject& object) {
+DomResult<EsExportedValue> DomInsertAdjacentElement(DomNode& node, const DomCall& call, WideView where,
+                                                    EsObject& object) {
   DomObject* argument = DomObject::FromEngineObject(&object);
   if (!argument || !argument->Is(DomKind::Node)) return DomFailure::Internal(InternalExceptionIndex::WrongArguments);
   auto& inserted = static_cast<DomNode&>(*argument);
   const std::optional<MarkupPosition> position = ParsePosition(where);
-  if (!position) return nullptr;
+  if (!position) return EsExportedValue();
   DomNode* parent = nullptr;
   DomNode* reference = nullptr;
   Status status = STATUS_OK;
@@ -228,7 +229,9 @@ DomResult<DomNode*> DomInsertAdjacentElement(DomNode& node, const DomCall& call,
     if (status == STATUS_NO_MEMORY) return DomFailure::NoMemory();
     return DomFailure::Internal(InternalExceptionIndex::WrongThis);
   }
-  return parent->insertBefore(call, inserted, reference);
+  DomResult<DomNode*> answer = parent->insertBefore(call, inserted, reference);
+  if (!answer.ok()) return answer.failure();
+  return dom_binding::Export(answer.value());
 }
 
 namespace {
@@ -263,11 +266,21 @@ EsCallResult RunRemoveNode(const DomCall& call, RemoveNodeState* state, EsExport
 
 }  // namespace
 
-DomResult<void> DomHTMLElement::removeNode(const DomCall& call, const EsExportedValue& deep) {
+namespace {
+
+/// The call's value is the removal's: the element taken out.
+DomResult<EsExportedValue> RemoveNodeAnswer(EsCallResult answer, EsExportedValue& value) {
+  if (answer == EsCallResult::Value) return std::move(value);
+  return DomFailure::FromAnswer(answer, std::move(value));
+}
+
+}  // namespace
+
+DomResult<EsExportedValue> DomHTMLElement::removeNode(const DomCall& call, const EsExportedValue& deep) {
   using Step = RemoveNodeProgress::Step;
   DomNode* parent = nullptr;
   DOM_RETURN_IF_FAILED(DomResult<void>::FromStatus(GetParentNode(parent)));
-  if (!parent) return {};
+  if (!parent) return EsExportedValue();
   DomRuntime* runtime = call.Caller() ? call.Caller() : GetDomRuntime();
   RemoveNodeState* state = runtime ? DomObject::BindPlain(std::make_unique<RemoveNodeState>(), *runtime) : nullptr;
   if (!state) return DomFailure::NoMemory();
@@ -275,13 +288,14 @@ DomResult<void> DomHTMLElement::removeNode(const DomCall& call, const EsExported
   state->progress = {Truthy(deep) ? Step::RemovingElement : Step::MovingChildren, parent, this, nullptr};
   EsExportedValue value;
   const EsCallResult answer = RunRemoveNode(call, state, value);
-  return DomFromAnswer(answer, value);
+  return RemoveNodeAnswer(answer, value);
 }
 
-DomResult<void> DomHTMLElement::ResumeRemoveNode(const DomCall& call, DomRestartOf<RemoveNodeProgress>& state) {
+DomResult<EsExportedValue> DomHTMLElement::ResumeRemoveNode(const DomCall& call,
+                                                            DomRestartOf<RemoveNodeProgress>& state) {
   EsExportedValue value;
   const EsCallResult answer = RunRemoveNode(call, &state, value);
-  return DomFromAnswer(answer, value);
+  return RemoveNodeAnswer(answer, value);
 }
 
 }  // namespace torvi

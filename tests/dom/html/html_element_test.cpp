@@ -125,6 +125,7 @@ TEST_F(HtmlElementTest, MarkupIsReadAndReplaced) {
   EXPECT_EQ(Run(u"var lone = document.createElement('div'); lone.outerHTML = 'x'; lone.outerHTML"), "x");
   EXPECT_EQ(Run(u"lone.innerHTML = '<b></b>'; lone.childNodes.length"), "0");
   EXPECT_EQ(Code(u"lone.insertAdjacentElement('beforebegin', document.createElement('i'))"), "7");
+  EXPECT_EQ(Run(u"String(lone.insertAdjacentElement('inside', document.createElement('i')))"), "undefined");
 }
 
 TEST_F(HtmlElementTest, RemoveNodeKeepsOrMovesTheChildren) {
@@ -132,7 +133,8 @@ TEST_F(HtmlElementTest, RemoveNodeKeepsOrMovesTheChildren) {
                 u"var b = build(p, 'b', 'b'); build(b, 'i', 'c'); p.appendChild(document.createTextNode('d'));"
                 u"b.removeNode(); p.innerHTML.toLowerCase()"),
             "ab<i>c</i>d");
-  EXPECT_EQ(Run(u"p.childNodes[2].removeNode(1); p.innerHTML.toLowerCase()"), "abd");
+  EXPECT_EQ(Run(u"var i = p.childNodes[2]; String(i.removeNode(1) === i) + p.innerHTML.toLowerCase()"), "trueabd");
+  EXPECT_EQ(Run(u"var s = build(p, 's', 'e'); String(s.removeNode() === s) + p.innerHTML.toLowerCase()"), "trueabde");
   EXPECT_EQ(Run(u"var x = document.createElement('b'); String(x.removeNode())"), "undefined");
 }
 
