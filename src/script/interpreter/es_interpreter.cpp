@@ -33,7 +33,8 @@ bool TryArithmetic(EsValue* sp, Operation operation) {
   return true;
 }
 
-/// Two integers first, the operands of most comparisons.
+/// Two integers first, the operands of most comparisons; two other numbers, or two strings, whose units compare in
+/// their order.
 template <class Comparison>
 bool TryComparison(EsValue* sp, Comparison comparison) {
   const EsValue a = sp[-2], b = sp[-1];
@@ -42,6 +43,8 @@ bool TryComparison(EsValue* sp, Comparison comparison) {
     truth = comparison(a.AsInt32(), b.AsInt32());
   else if (a.IsNumber() && b.IsNumber())
     truth = comparison(a.AsNumber(), b.AsNumber());
+  else if (a.IsString() && b.IsString())
+    truth = comparison(a.AsString()->Text().compare(b.AsString()->Text()), 0);
   else
     return false;
   sp[-2] = EsValue::Boolean(truth);
@@ -471,8 +474,8 @@ EsString* KeptCharacterAt(EsValue text, EsValue index) {
 
 /// The read of an element by a string key that an atom spells: a name as for a read of a named property, kept in the
 /// code's entries by the atom itself so that one place reading many names of one object keeps each of them, or an
-/// index as for a number.
-bool TryGetByName(EsValue*& sp, EsFunctionCode& code, const EsRuntime& runtime) {
+/// index as for a number. The value takes the object's place, below the key.
+bool TryGetByName(EsValue* sp, EsFunctionCode& code, const EsRuntime& runtime) {
   // A key made by the script, a piece of a text say, names a property only when an atom of its text is there.
   const EsAtom* const atom = sp[-1].AsString()->FindAtom();
   if (!atom) return false;
@@ -480,14 +483,14 @@ bool TryGetByName(EsValue*& sp, EsFunctionCode& code, const EsRuntime& runtime) 
     if (atom->array_index > static_cast<uint32_t>(INT32_MAX)) return false;
     const EsValue* element = FindPlainElement(sp[-2], EsValue::Int32(static_cast<int32_t>(atom->array_index)));
     if (!element) return false;
-    (--sp)[-1] = *element;
+    sp[-2] = *element;
     return true;
   }
   EsValue base = sp[-2];
   if (!TryGetProperty(base, atom, runtime,
                       code.CachedSlotAt(static_cast<uint32_t>(std::bit_cast<uintptr_t>(atom) >> 4))))
     return false;
-  (--sp)[-1] = base;
+  sp[-2] = base;
   return true;
 }
 
@@ -557,16 +560,14 @@ template <EsOpcode comparison, class Number>
   if constexpr (comparison == NotEqual || comparison == StrictNotEqual) return a != b;
 }
 
-constexpr bool IsEquality(EsOpcode comparison) {
-  using enum EsOpcode;
-  return comparison == Equal || comparison == StrictEqual || comparison == NotEqual || comparison == StrictNotEqual;
-}
-
-/// What an equality that a fused instruction does gives for two strings, which are equal, loosely or strictly, when
-/// their texts are.
+/// What a comparison that a fused instruction does gives for two strings: equal, loosely or strictly, when their
+/// texts are, and ordered by their units.
 template <EsOpcode comparison>
 [[gnu::always_inline]] inline bool TextsCompare(const EsString& a, const EsString& b) {
-  return a.Equals(b) == (comparison == EsOpcode::Equal || comparison == EsOpcode::StrictEqual);
+  using enum EsOpcode;
+  if constexpr (comparison == Equal || comparison == StrictEqual) return a.Equals(b);
+  if constexpr (comparison == NotEqual || comparison == StrictNotEqual) return !a.Equals(b);
+  return Compares<comparison>(a.Text().compare(b.Text()), 0);
 }
 
 EsValue AddToNumber(EsValue value, int32_t immediate) {
@@ -970,7 +971,7 @@ void EsInterpreter::RunInstructions() {
     goto general;
   }
   get_element:
-    if (TryGetElement(sp)) {
+    if (TryGetElement(sp) || (sp[-1].IsString() && TryGetByName(sp, *frame->code, *frame->runtime))) {
       --sp;
       ES_NEXT();
     }
@@ -1214,7 +1215,7 @@ void EsInterpreter::RunInstructions() {
       truth = Compares<comparison>(a.AsInt32(), b.AsInt32());         \
     else if (a.IsNumber() && b.IsNumber())                            \
       truth = Compares<comparison>(a.AsNumber(), b.AsNumber());       \
-    else if (IsEquality(comparison) && a.IsString() && b.IsString())  \
+    else if (a.IsString() && b.IsString())                            \
       truth = TextsCompare<comparison>(*a.AsString(), *b.AsString()); \
     else                                                              \
       ES_FALL_BACK();                                                 \
@@ -1455,7 +1456,10 @@ void EsInterpreter::Execute(EsInstruction instruction) {
     case EsOpcode::DeleteName: return ExecuteNameAccess(instruction);
 
     case EsOpcode::GetElement:
-      if (Top().IsString() && TryGetByName(sp_, *frame.code, runtime)) return;
+      if (Top().IsString() && TryGetByName(sp_, *frame.code, runtime)) {
+        --sp_;
+        return;
+      }
       return ExecutePropertyAccess(instruction);
     case EsOpcode::GetProperty:
     case EsOpcode::PutProperty:

@@ -136,7 +136,8 @@ Quick QuickExtreme(EsValue, std::span<const EsValue> arguments, int selector) {
 
 EsValue RandomNumber() {
   static std::mt19937 generator{std::random_device()()};
-  return EsValue::Double(std::ldexp(generator(), -32));
+  constexpr double kScale = 0x1p-32;  // Exact: a draw's 32 bits as a fraction of one.
+  return EsValue::Double(generator() * kScale);
 }
 
 EsValue Random(EsCall&) { return RandomNumber(); }

@@ -233,3 +233,18 @@ function branches(pairs) {
 is(branches([["xab".substring(1), "ab"], ["ab", "ab"], ["ab", "abc"], ["", ""], ["a", "b"], ["ab", "aB"], ["\ud800", "\ud800"],
              ["\ud800", "\udc00"], ["1", 1], [1, "1"], ["", 0]]),
    "====,====,!!!!,====,!!!!,!!!!,====,!!!!,=!=!,=!=!,=!=!");
+// So does an ordering of two strings, by their units from the first; a string beside a number compares as numbers.
+function orders(pairs) {
+  for (var i = 0, got = []; i < pairs.length; i++) {
+    var a = pairs[i][0], b = pairs[i][1], seen = "";
+    if (a < b) seen += "<";
+    if (a > b) seen += ">";
+    if (a <= b) seen += "l";
+    if (a >= b) seen += "g";
+    got.push(seen + (a < b ? 1 : 0) + (a >= b ? 1 : 0));
+  }
+  return got.join();
+}
+is(orders([["a", "b"], ["b", "a"], ["a", "a"], ["a", "ab"], ["", "a"], ["Z", "a"], ["\u00e9", "z"], ["\ud800", "\uffff"],
+           ["10", "9"], ["10", 9], ["abc".substring(1), "bc"]]),
+   "<l10,>g01,lg01,<l10,<l10,<l10,>g01,<l10,<l10,>g01,lg01");
