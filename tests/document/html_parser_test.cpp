@@ -5,6 +5,7 @@
 #include "document/parser/character_references.h"
 #include "document/parser/html_tokenizer.h"
 #include "document/tree/element_type_set.h"
+#include "prefs/collections/doc_prefs.h"
 #include "support/allocation_failure.h"
 
 namespace torvi {
@@ -142,6 +143,25 @@ TEST_F(HtmlParserTest, DoctypeChoosesMode) {
       {"<!DOCTYPE html SYSTEM \"about:legacy-compat\" [<!ENTITY a 'b>'>] >", false},
   };
   for (const auto& [markup, quirks] : kCases) EXPECT_EQ(Load(markup).profile().IsQuirksMode(), quirks) << markup;
+}
+
+/// A transitional DTD stays almost standards whatever makes the page quirky after it, which shows when standards mode
+/// is forced; text before its identifier hides it.
+TEST_F(HtmlParserTest, ATransitionalDtdIsAlmostStandardsAsItIsNamed) {
+  constexpr std::pair<const char*, bool> kCases[] = {
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" \"x\" stray>", true},
+      {"<!DOCTYPE html PUBLIC stray \"-//W3C//DTD XHTML 1.0 Transitional//EN\">", false},
+      {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"x\" stray>", true},
+      {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" stray \"x\">", false},
+      {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">", false},
+  };
+  ASSERT_EQ(DocPrefs::Get().Write(DocPref::CompatModeOverride, 2), STATUS_OK);
+  for (const auto& [markup, almost] : kCases) {
+    const DocumentProfile& profile = Load(markup).profile();
+    EXPECT_FALSE(profile.IsQuirksMode()) << markup;
+    EXPECT_EQ(profile.almost_standards(), almost) << markup;
+  }
+  ASSERT_EQ(DocPrefs::Get().Write(DocPref::CompatModeOverride, 0), STATUS_OK);
 }
 
 TEST_F(HtmlParserTest, KeepsTheDoctypeBeforeTheDocumentElementOnly) {

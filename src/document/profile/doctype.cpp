@@ -104,8 +104,10 @@ void DocumentProfile::HandleDoctype(WideView text) {
   const WideView keyword = reader.Word();
   const bool is_public = EqualsIgnoreCase(keyword, "PUBLIC");
   const WideView public_id = is_public ? reader.Quoted().value_or(u"") : u"";
+  const bool stray_before_public = reader.has_stray_text();
   const std::optional<WideView> system_id =
       is_public || EqualsIgnoreCase(keyword, "SYSTEM") ? reader.Quoted() : std::nullopt;
+  const bool stray_before_system = reader.has_stray_text();
   if (is_public || system_id) reader.SkipRest();
   doctype_ = {WideString(name), WideString(public_id), WideString(system_id.value_or(u""))};
 
@@ -114,7 +116,10 @@ void DocumentProfile::HandleDoctype(WideView text) {
                       (facts.transitional && !facts.xhtml && !system_id) || public_id == kQuirkyPublicId ||
                       system_id == kQuirkySystemId;
   is_xhtml_ = facts.xhtml;
-  almost_standards_ = facts.transitional && !quirks;
+  // A transitional or frameset DTD read as it is named is almost standards, even when what follows it makes the page
+  // quirky: XHTML's by its public identifier alone, HTML's with a system identifier.
+  almost_standards_ =
+      facts.transitional && !stray_before_public && (facts.xhtml || (system_id && !stray_before_system));
   SetCompatMode(quirks ? CompatMode::Quirks : CompatMode::Standards);
   CheckMobileDoctype(name, public_id);
 }
