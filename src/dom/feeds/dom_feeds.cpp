@@ -433,7 +433,8 @@ EsGetResult DomFeedEntry::GetByAtom(DomAtom atom, EsExportedValue* value, const 
     case DomAtom::Title: return FoundContent(value, *this, kTitleSlot, entry.GetTitle());
     case DomAtom::Uri: {
       const Url uri = entry.GetUri();
-      return FoundText(value, uri.IsEmpty() ? WideString() : uri.UniName(NameForm::WithoutUserInfo));
+      // The link's fragment stays: it may name the part of the page that the entry is about.
+      return FoundText(value, uri.IsEmpty() ? WideString() : uri.UniNameWithRelative(NameForm::WithoutUserInfo));
     }
     default: return DomObject::GetByAtom(atom, value, access);
   }

@@ -61,7 +61,8 @@ TEST_F(BrowserScriptObjectTest, ALocalPageReadsAndChangesTheFeedStore) {
     exchange.Respond(
         "<?xml version='1.0'?><feed xmlns='http://www.w3.org/2005/Atom'><title>News</title>"
         "<entry><title>First</title><id>a</id><updated>2009-02-13T23:31:30Z</updated>"
-        "<content type='html'>&lt;script>alert(1)&lt;/script>Hello</content></entry>"
+        "<link href='http://me:secret@example.com/story#part'/><content "
+        "type='html'>&lt;script>alert(1)&lt;/script>Hello</content></entry>"
         "<entry><title>Second</title><id>b</id><updated>2009-02-12T23:31:30Z</updated></entry></feed>",
         "Content-Type: application/atom+xml\r\n");
   });
@@ -72,7 +73,8 @@ TEST_F(BrowserScriptObjectTest, ALocalPageReadsAndChangesTheFeedStore) {
       server.Address("/news.atom") +
       "', function (feed, status) {"
       "  var first = feed.entries[0];"
-      "  seen.push(status, feed.title.data, feed.total, feed.unread, first.title.data, first.content.isMarkup,"
+      "  seen.push(status, feed.title.data, feed.total, feed.unread, first.title.data, first.content.isMarkup, "
+      "first.uri,"
       "    feed.entries.item(1).title.data, feed.entries[2], first === feed.entries[0], feed.size, feed.logo);"
       "  first.status = torvi.FeedEntry.STATUS_READ; seen.push(feed.unread);"
       "  try { feed.id = 3; } catch (e) { seen.push(e.code); }"
@@ -81,7 +83,7 @@ TEST_F(BrowserScriptObjectTest, ALocalPageReadsAndChangesTheFeedStore) {
       "});</script>");
   RunMessagesUntil([&] { return Text().find('|') != std::string::npos; }, 1000);
   EXPECT_EQ(ToUtf8(ById("out").GetTextAttr(HtmlAttr::Title)), "object|0|1|0");
-  EXPECT_EQ(Text(), "object|0|1|0|0|News|2|2|First|true|Second||true|0||1|7|1|true");
+  EXPECT_EQ(Text(), "object|0|1|0|0|News|2|2|First|true|http://example.com/story#part|Second||true|0||1|7|1|true");
 }
 
 // On the configuration page a field saves what fits its preference at once, and shows the stored value again for
