@@ -409,6 +409,20 @@ TEST_F(NavigationTest, DraggingAFrameBorderResizesTheFramesBesideIt) {
   }
 }
 
+/// The gap between two frames has the device's button face, with a raised edge on the frame before it and a sunken
+/// edge on the frame after it.
+TEST_F(NavigationTest, AFrameBorderIsPaintedInTheDevicesButtonShades) {
+  Serve("/left", "<body bgcolor=lime>");
+  Serve("/right", "<body bgcolor=red>");
+  Serve("/", "<frameset cols='100,*' border=6><frame src=left><frame src=right></frameset>");
+  Visit("/");
+  // The device's button face and its shades an eighth lighter and darker.
+  constexpr uint32_t kFace = 0xC8CDD0, kLight = 0xE1E6EA, kDark = 0xAFB3B6;
+  std::vector<uint32_t> gap;
+  for (int x = 100; x < 106; ++x) gap.push_back(PixelAt({x, 100}));
+  EXPECT_THAT(gap, ElementsAre(kFace, kLight, kFace, kFace, kDark, 0u));
+}
+
 /// On a small screen the frames of a frameset are stacked at its full width, each as high as its page; in the
 /// compact mode they keep their places and grow to their pages, which scroll as one.
 TEST_F(NavigationTest, NarrowModesStackOrGrowTheFrames) {

@@ -5,17 +5,12 @@
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames/frame_sizing.h"
 #include "display/paint_device.h"
-#include "document/names/color_names.h"
+#include "foundation/services/ui_info.h"
 
 namespace torvi {
 namespace {
 
-/// The system colours of a raised surface.
-enum class Shade { Face = 0, Light = 1, Dark = 2 };
-
-CssColor ColorOf(Shade shade) {
-  return CssColor::FromRgb(ResolveColorValue(SystemColorValue(static_cast<uint32_t>(shade))));
-}
+CssColor ColorOf(SystemColor shade) { return CssColor::FromRgb(UiInfo::Get().GetSystemColor(shade)); }
 
 int Along(Point point, bool rows) { return rows ? point.y : point.x; }
 
@@ -28,24 +23,28 @@ bool FrameElement::HasNeighbour(Edge edge) const {
 
 void FrameElement::PaintBorders(PaintDevice& device) const {
   const Point origin{GetAbsX(), GetAbsY()};
-  if (border_ > 0) device.FillRectWithColor(Rect::At(origin, rect_.GetSize()), ColorOf(Shade::Face));
+  if (border_ > 0) device.FillRectWithColor(Rect::At(origin, rect_.GetSize()), ColorOf(SystemColor::Button));
   for (const auto& child : children_) child->PaintBorders(device);
   if (is_frameset_ || !frame_border_ || border_ == 0) return;
 
   const auto [x, y, width, height] = Rect::At(origin, rect_.GetSize());
   const auto line = [&](const Rect& rect, CssColor color) { device.FillRectWithColor(rect, color); };
   if (HasNeighbour({.rows = true, .leading = true})) {
-    line({x - 2, y - 2, width + 4, 1}, ColorOf(Shade::Dark));
+    line({x - 2, y - 2, width + 4, 1}, ColorOf(SystemColor::ButtonDark));
     line({x - 1, y - 1, width + 2, 1}, kCssBlack);
   }
-  if (HasNeighbour({.rows = true, .leading = false}))
-    line({x - 1, y + height + 1, width + 2, 1}, ColorOf(Shade::Light));
+  if (HasNeighbour({.rows = true, .leading = false})) {
+    line({x, y + height, width, 1}, ColorOf(SystemColor::Button));
+    line({x - 1, y + height + 1, width + 2, 1}, ColorOf(SystemColor::ButtonLight));
+  }
   if (HasNeighbour({.rows = false, .leading = true})) {
-    line({x - 2, y - 2, 1, height + 4}, ColorOf(Shade::Dark));
+    line({x - 2, y - 2, 1, height + 4}, ColorOf(SystemColor::ButtonDark));
     line({x - 1, y - 1, 1, height + 2}, kCssBlack);
   }
-  if (HasNeighbour({.rows = false, .leading = false}))
-    line({x + width + 1, y - 2, 1, height + 4}, ColorOf(Shade::Light));
+  if (HasNeighbour({.rows = false, .leading = false})) {
+    line({x + width, y - 1, 1, height + 2}, ColorOf(SystemColor::Button));
+    line({x + width + 1, y - 2, 1, height + 4}, ColorOf(SystemColor::ButtonLight));
+  }
 }
 
 bool FrameElement::CanResize() const {
