@@ -715,12 +715,16 @@ TEST_F(XsltEngineTest, FormatsNumbersByDecimalFormats) {
   // A comma that is no grouping separator is the prefix's own. Of a longer value the first character counts, and an
   // empty one keeps the default.
   EXPECT_EQ(Transform(stylesheet, "<r/>"), "-26,931.40 (2.5) 48.6% 1.234.567,9 huge n,o 1_234");
+  // A character beyond 16 bits is one character, as a sign in the pattern and as a digit or a separator written.
   EXPECT_EQ(Transform(std::string(kXslStart) +
-                          "<xsl:output method='text'/><xsl:decimal-format per-mille='&#x1D7CE;'/>"
-                          "<xsl:template match='/'><xsl:value-of select=\"format-number(0.25, '0&#x2030;')\"/>"
-                          "</xsl:template></xsl:stylesheet>",
+                          "<xsl:output method='text'/><xsl:decimal-format per-mille='&#x1D11E;'/>"
+                          "<xsl:decimal-format name='wide' zero-digit='&#x1D7CE;' grouping-separator='&#x10400;' "
+                          "decimal-separator='&#x1D11F;' minus-sign='&#x10401;'/><xsl:template match='/'>"
+                          "<xsl:value-of select=\"concat(format-number(0.25, '0&#x1D11E;'), ' ', format-number(0.25, "
+                          "'0&#x2030;'), ' ', format-number(-1234.5, '#&#x10400;##&#x1D7CE;&#x1D11F;&#x1D7CE;', "
+                          "'wide'))\"/></xsl:template></xsl:stylesheet>",
                       "<r/>"),
-            "250\u2030");
+            "250\U0001D11E 0\u2030 \U00010401\U0001D7CF\U00010400\U0001D7D0\U0001D7D1\U0001D7D2\U0001D11F\U0001D7D3");
 }
 
 TEST_F(XsltEngineTest, FormatNumberReadsQuotedPatternTextAndSignsNegativeZero) {

@@ -171,15 +171,16 @@ class XsltEngine {
     int precedence = 0;
   };
   /// What xsl:decimal-format says; the defaults are those of the unnamed format.
+  /// Each character is a whole code point, also one beyond 16 bits.
   struct DecimalFormat {
-    char16_t decimal_separator = u'.';
-    char16_t grouping_separator = u',';
-    char16_t minus_sign = u'-';
-    char16_t percent = u'%';
-    char16_t per_mille = u'\x2030';
-    char16_t zero_digit = u'0';
-    char16_t digit = u'#';
-    char16_t pattern_separator = u';';
+    char32_t decimal_separator = U'.';
+    char32_t grouping_separator = U',';
+    char32_t minus_sign = U'-';
+    char32_t percent = U'%';
+    char32_t per_mille = U'\x2030';
+    char32_t zero_digit = U'0';
+    char32_t digit = U'#';
+    char32_t pattern_separator = U';';
     WideString infinity = u"Infinity";
     WideString nan = u"NaN";
   };
@@ -553,7 +554,7 @@ class XsltEngine {
     double scale = 1;
   };
   /// Reads the prefix and the suffix of the sub-pattern that starts at `text`.
-  static NumberAffixes ReadNumberAffixes(WideView text, const DecimalFormat& format);
+  static NumberAffixes ReadNumberAffixes(std::u32string_view text, const DecimalFormat& format);
   /// The digit places of a format-number() pattern's number part.
   struct NumberPlaces {
     int min_integer = 0;
@@ -562,7 +563,7 @@ class XsltEngine {
     /// Digits between grouping separators; 0 for no grouping.
     int grouping = 0;
   };
-  static NumberPlaces ReadNumberPlaces(WideView pattern, const DecimalFormat& format);
+  static NumberPlaces ReadNumberPlaces(std::u32string_view pattern, const DecimalFormat& format);
   /// The digits of a finite, non-negative value as the places ask, all in the format's digits. None when the value
   /// cannot be written out.
   static std::optional<WideString> FormatDecimalDigits(double value, const NumberPlaces& places,

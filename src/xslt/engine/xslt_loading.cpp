@@ -405,11 +405,11 @@ void XsltEngine::RegisterSpaceRules(const Instr& at, int precedence, bool strip)
 void XsltEngine::ReadDecimalFormat(const Instr& at) {
   const auto name = Attribute(at, u"name");
   DecimalFormat& format = decimal_formats_[NameKey(name ? ExpandName(at, *name, false) : XmlExpandedName{})];
-  const auto character = [&](WideView attribute, char16_t& out) {
-    // The first character counts; an empty value keeps the default, and so does one beyond the 16 bits that a
-    // format character holds, rather than half of it.
+  const auto character = [&](WideView attribute, char32_t& out) {
+    // The first character counts, a surrogate pair as one; an empty value keeps the default.
     const auto value = Attribute(at, attribute);
-    if (value && !value->empty() && ((*value)[0] < 0xD800 || (*value)[0] > 0xDFFF)) out = (*value)[0];
+    size_t first = 0;
+    if (value && !value->empty()) out = NextCodePoint(*value, first);
   };
   character(u"decimal-separator", format.decimal_separator);
   character(u"grouping-separator", format.grouping_separator);

@@ -40,15 +40,6 @@ std::vector<char32_t> CodePoints(WideView text) {
   return points;
 }
 
-void AppendCodePoint(WideString& out, char32_t point) {
-  if (point < 0x10000) {
-    out += static_cast<char16_t>(point);
-    return;
-  }
-  out += static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
-  out += static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
-}
-
 /// A decimal token is zeros followed by a one, all of one digit family: gives that family's zero and the width.
 std::optional<std::pair<char32_t, size_t>> DecimalToken(WideView token) {
   const std::vector<char32_t> points = CodePoints(token);
@@ -260,17 +251,20 @@ XPathValue XsltEngine::FormatNumber(XPathCallRecord& call) {
   WideView pattern_view;
   if (call.arguments[1]->GetString(pattern_view) != XPATH_DONE)
     FailArgument(*call.arguments[1], u"format-number() cannot read its pattern");
-  const WideString pattern_text(pattern_view);
-  const WideView pattern = pattern_text;
+  // Read by code points, since a format's characters may lie beyond 16 bits.
+  std::u32string pattern_text;
+  for (size_t at = 0; at < pattern_view.size();) pattern_text += NextCodePoint(pattern_view, at);
+  const std::u32string_view pattern = pattern_text;
   const DecimalFormat& format = DecimalFormatOf(call);
 
   // A negative number takes the text around it from the second sub-pattern when there is one, else the minus sign
   // goes in front of the first one's. Negative zero is negative too.
   const bool negative = std::signbit(number) && !std::isnan(number);
   const size_t separator = pattern.find(format.pattern_separator);
-  const bool own_negative = negative && separator != WideView::npos;
+  const bool own_negative = negative && separator != std::u32string_view::npos;
   const NumberAffixes affixes = ReadNumberAffixes(own_negative ? pattern.substr(separator + 1) : pattern, format);
-  WideString text = negative && !own_negative ? WideString(1, format.minus_sign) : WideString();
+  WideString text;
+  if (negative && !own_negative) AppendCodePoint(text, format.minus_sign);
   text += affixes.prefix;
   const double value = std::fabs(number) * affixes.scale;
   if (std::isnan(number)) {
@@ -300,8 +294,8 @@ const XsltEngine::DecimalFormat& XsltEngine::DecimalFormatOf(XPathCallRecord& ca
   return kDefault;
 }
 
-XsltEngine::NumberAffixes XsltEngine::ReadNumberAffixes(WideView text, const DecimalFormat& format) {
-  const auto is_pattern_character = [&](char16_t c) {
+XsltEngine::NumberAffixes XsltEngine::ReadNumberAffixes(std::u32string_view text, const DecimalFormat& format) {
+  const auto is_pattern_character = [&](char32_t c) {
     return c == format.digit || c == format.zero_digit || c == format.grouping_separator ||
            c == format.decimal_separator || c == format.pattern_separator;
   };
@@ -311,18 +305,18 @@ XsltEngine::NumberAffixes XsltEngine::ReadNumberAffixes(WideView text, const Dec
   // Up to the next pattern character. An apostrophe quotes up to the next one, and two in a row stand for one.
   const auto read = [&](WideString& out) {
     while (at < text.size()) {
-      const char16_t c = text[at];
-      if (c == u'\'' && at + 1 < text.size() && text[at + 1] == u'\'') {
-        out += c;
+      const char32_t c = text[at];
+      if (c == U'\'' && at + 1 < text.size() && text[at + 1] == U'\'') {
+        AppendCodePoint(out, c);
         at += 2;
         continue;
       }
-      if (c == u'\'') {
+      if (c == U'\'') {
         for (++at; at < text.size(); ++at) {
-          if (text[at] != u'\'') {
-            out += text[at];
-          } else if (at + 1 < text.size() && text[at + 1] == u'\'') {
-            out += text[++at];
+          if (text[at] != U'\'') {
+            AppendCodePoint(out, text[at]);
+          } else if (at + 1 < text.size() && text[at + 1] == U'\'') {
+            AppendCodePoint(out, text[++at]);
           } else {
             break;
           }
@@ -335,7 +329,7 @@ XsltEngine::NumberAffixes XsltEngine::ReadNumberAffixes(WideView text, const Dec
         marked = true;
         affixes.scale = c == format.percent ? 100 : 1000;
       }
-      out += c;
+      AppendCodePoint(out, c);
       ++at;
     }
   };
@@ -345,8 +339,8 @@ XsltEngine::NumberAffixes XsltEngine::ReadNumberAffixes(WideView text, const Dec
   return affixes;
 }
 
-XsltEngine::NumberPlaces XsltEngine::ReadNumberPlaces(WideView pattern, const DecimalFormat& format) {
-  const auto in_number = [&](char16_t c) {
+XsltEngine::NumberPlaces XsltEngine::ReadNumberPlaces(std::u32string_view pattern, const DecimalFormat& format) {
+  const auto in_number = [&](char32_t c) {
     return c == format.digit || c == format.zero_digit || c == format.grouping_separator ||
            c == format.decimal_separator;
   };
@@ -357,8 +351,8 @@ XsltEngine::NumberPlaces XsltEngine::ReadNumberPlaces(WideView pattern, const De
   int since_grouping = 0;
   // Optional digits first, then the zeros that are always written, grouping separators anywhere among them. A
   // format that gives both separators one character has no grouping.
-  const auto is_grouping = [&](char16_t c) { return c == format.grouping_separator && c != format.decimal_separator; };
-  for (const char16_t place : {format.digit, format.zero_digit}) {
+  const auto is_grouping = [&](char32_t c) { return c == format.grouping_separator && c != format.decimal_separator; };
+  for (const char32_t place : {format.digit, format.zero_digit}) {
     for (; at < pattern.size() && (pattern[at] == place || is_grouping(pattern[at])); ++at) {
       if (is_grouping(pattern[at])) {
         grouped = true;
@@ -395,15 +389,24 @@ std::optional<WideString> XsltEngine::FormatDecimalDigits(double value, const Nu
   if (integer_digits == u"0" && min_integer == 0) integer_digits.clear();
   while (static_cast<int>(integer_digits.size()) < min_integer) integer_digits.insert(0, 1, u'0');
   if (integer_digits.empty() && fraction_digits.empty()) integer_digits = u"0";
-  const auto localize = [&](WideString digits) {
-    for (char16_t& c : digits)
-      if (c >= u'0' && c <= u'9') c = static_cast<char16_t>(format.zero_digit + (c - u'0'));
-    return digits;
+  // Grouped with a comma first, so that the digits' own family and the separator apply to what they stand for.
+  const auto localize = [&](WideView digits, WideString& out) {
+    for (const char16_t c : digits) {
+      if (c >= u'0' && c <= u'9') {
+        AppendCodePoint(out, format.zero_digit + (c - u'0'));
+      } else if (c == u',') {
+        AppendCodePoint(out, format.grouping_separator);
+      } else {
+        out += c;
+      }
+    }
   };
-  // Grouped with a comma first, so that the digits' own family is applied to digits only.
-  WideString text = localize(GroupDigits(integer_digits, u",", group));
-  if (group > 0) std::ranges::replace(text, u',', format.grouping_separator);
-  if (!fraction_digits.empty()) text += WideString(1, format.decimal_separator) + localize(fraction_digits);
+  WideString text;
+  localize(GroupDigits(integer_digits, u",", group), text);
+  if (!fraction_digits.empty()) {
+    AppendCodePoint(text, format.decimal_separator);
+    localize(fraction_digits, text);
+  }
   return text;
 }
 
