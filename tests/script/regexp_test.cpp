@@ -68,6 +68,11 @@ TEST(RegExp, Matches) {
        {.ignore_case = true}},
       {u"\u00e9[ab]{3}c", u"abababababababababababababababababababab\u00e8abacab\u00e9abac", "|\u00e9abac|"},
       {u"ab[ab]{6}c", u"ababababababababababababababababababababababababababc", "|ababababc|"},
+      // A place of one unit is looked for four units at a time when the last place would skip little.
+      {u"a.", u"bbbbbbbbbbba\nbbab", "|ab|"},
+      {u"a.", u"bbbbbbbbba", "none"},
+      {u"[ab]x\\w", u"aaaa-xxxxxxxx-bx_", "|bx_|"},
+      {u"(?:\\.|;)\\w|\\*.", u"a.b;c", "|.b|"},
   };
   for (const auto& [pattern, text, expected, options] : kCases)
     EXPECT_EQ(Match(pattern, text, options), expected) << ToUtf8(pattern);

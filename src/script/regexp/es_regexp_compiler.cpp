@@ -391,6 +391,15 @@ class PrefixFinder {
       for (int place = 0; place < count; ++place)
         if (prefix[place].Has(unit)) program_.prefix_places[unit] |= static_cast<uint8_t>(1 << place);
     }
+    // A last place of more than a few units is found nearly everywhere, and tells a search to move on by little.
+    constexpr int kFewUnits = 4;
+    if (count < 2 || prefix.back().Count() <= kFewUnits) return;
+    for (int place = 0; place < count; ++place) {
+      if (prefix[place].Count() != 1) continue;
+      program_.anchor_place = place;
+      program_.anchor_unit = prefix[place].OnlyUnit();
+      return;
+    }
   }
 
  private:

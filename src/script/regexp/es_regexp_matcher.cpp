@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "foundation/strings/ascii.h"
 #include "script/es_characters.h"
@@ -254,6 +255,7 @@ int EsRegExpMatcher::FindStartOfPrefix(int from) {
   const int count = static_cast<int>(program.prefix.size());
   const EsRegExpProgram::UnitSet last_place = places[count - 1];
   const char16_t* const units = subject_.data();
+  if (program.anchor_place >= 0) return FindStartByAnchor(from);
   if (slow_to_skip_ == &program) return FindStartUnitByUnit(from);
   int start = from;
   // True when a match may begin at `start`; otherwise moves it on.
@@ -275,6 +277,34 @@ int EsRegExpMatcher::FindStartOfPrefix(int from) {
   }
   while (start <= Length() - count)
     if (may_begin()) return start;
+  return -1;
+}
+
+/// As FindStart, by the prefix's place of a single unit: a word of four units at a time is read for it.
+int EsRegExpMatcher::FindStartByAnchor(int from) const {
+  const EsRegExpProgram& program = *program_;
+  const int count = static_cast<int>(program.prefix.size());
+  const int offset = program.anchor_place;
+  constexpr uint64_t kLows = 0x0001'0001'0001'0001, kHighs = 0x8000'8000'8000'8000;
+  const uint64_t spread = kLows * program.anchor_unit;
+  const char16_t* const units = subject_.data();
+  // The anchor lies `offset` units into a start, and the whole prefix must fit before the end.
+  const int last = Length() - count + offset;
+  int at = from + offset;
+  while (at <= last) {
+    if (at + 4 <= last + 1) {
+      uint64_t word;
+      std::memcpy(&word, units + at, sizeof(word));
+      // A unit of the word that is the anchor's is zero after the exclusive or; the test finds a zero unit.
+      const uint64_t different = word ^ spread;
+      if (((different - kLows) & ~different & kHighs) == 0) {
+        at += 4;
+        continue;
+      }
+    }
+    if (units[at] == program.anchor_unit && program.MayMatchAt(subject_, at - offset)) return at - offset;
+    ++at;
+  }
   return -1;
 }
 

@@ -57,6 +57,7 @@ class EsRegExpMatcher {
   /// The first position from `from` at which a match could begin, as far as the prefix tells; -1 when there is none.
   int FindStart(int from);
   int FindStartOfPrefix(int from);
+  int FindStartByAnchor(int from) const;
   int FindStartUnitByUnit(int from) const;
   void Restart(int start, Place& at);
   bool MatchesUnit(const EsRegExpNode& node, char16_t unit) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <bitset>
 #include <cstdint>
 #include <limits>
@@ -116,6 +117,13 @@ struct EsRegExpProgram : RefCounted<EsRegExpProgram> {
       return unit < kEsAsciiCount ? (ascii_[unit / 64] >> (unit % 64)) & 1 : beyond_ascii_;
     }
     bool HasAll() const { return beyond_ascii_ && ascii_[0] == ~uint64_t{0} && ascii_[1] == ~uint64_t{0}; }
+    /// How many units it holds, with any beyond ASCII counted as all of them.
+    int Count() const { return beyond_ascii_ ? kAllUnits : std::popcount(ascii_[0]) + std::popcount(ascii_[1]); }
+    /// The unit of a set that holds one, of ASCII.
+    char16_t OnlyUnit() const {
+      return static_cast<char16_t>(ascii_[0] ? std::countr_zero(ascii_[0]) : 64 + std::countr_zero(ascii_[1]));
+    }
+    static constexpr int kAllUnits = 1 << 16;
     void Add(char16_t unit) {
       if (unit < kEsAsciiCount)
         ascii_[unit / 64] |= uint64_t{1} << (unit % 64);
@@ -151,6 +159,11 @@ struct EsRegExpProgram : RefCounted<EsRegExpProgram> {
   std::array<uint8_t, kEsAsciiCount + 1> prefix_places{};
   static_assert(kMaxPrefix <= 8);
   uint8_t PlacesFor(char16_t unit) const { return prefix_places[std::min(unit, kEsAsciiCount)]; }
+
+  /// A place of the prefix that holds a single unit, found in the subject faster than the places are stepped
+  /// through, when the last place would let a search skip little; -1 when there is none.
+  int anchor_place = -1;
+  char16_t anchor_unit = 0;
 
   /// Whether the text from `start` on, past the start of the subject, could begin a match, as far as the prefix
   /// tells.
