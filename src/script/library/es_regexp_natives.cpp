@@ -181,6 +181,63 @@ constexpr EsNative kPrivates[] = {
     {"splitText", SplitText},
 };
 
+/// Replace with a RegExp and a function written in script, which is called back for each match; the body runs again
+/// with what the function returned. Between its calls it keeps the text made so far (a string that grows in place,
+/// which nothing else sees until it is the result), how much of the subject that covers and where the next search
+/// begins.
+EsValue ReplaceByFunction(EsCall& call, EsRegExpObject& regexp, EsFunction& function) {
+  enum Kept { kMade, kCopied, kFrom, kReturned };
+  const std::span<const EsValue> kept = call.kept;
+  EsString& subject = *call.this_value.AsString();
+  EsString* made = nullptr;
+  uint32_t copied = 0, from = 0;
+  // What the function returned last goes on the end of `made` together with the text that follows it.
+  WideView returned_text;
+  if (!kept.empty()) {
+    made = kept[kMade].IsUndefined() ? nullptr : kept[kMade].AsString();
+    copied = static_cast<uint32_t>(kept[kCopied].AsInt32());
+    from = static_cast<uint32_t>(kept[kFrom].AsInt32());
+  }
+  if (kept.size() > kReturned) {
+    const EsValue returned = kept[kReturned];
+    if (returned.IsObject()) return call.Ask(Request::ConvertToString, call.arguments.size() + kReturned);
+    // The string lives on in what the call keeps.
+    returned_text = EsToString(returned)->Text();
+  }
+  const WideView all = subject.Text();
+  const auto keep = [&] {
+    call.Keep({made ? EsValue(made) : EsValue(), EsValue::Int32(static_cast<int32_t>(copied)),
+               EsValue::Int32(static_cast<int32_t>(from))});
+  };
+  const bool replaced_once = !regexp.IsGlobal() && kept.size() > kReturned;
+  const std::optional<bool> matched = replaced_once ? false
+                                      : call.interpreter.SliceSpent()
+                                          ? std::nullopt
+                                          : MatchFrom(call, regexp, subject, from, !regexp.IsNoSearch());
+  if (!matched) {
+    made = EsString::Append(made, returned_text);
+    keep();
+    return call.Ask(Request::NextSlice);
+  }
+  if (!*matched) {
+    if (!made && returned_text.empty()) return EsValue(subject.Substring(copied, all.size() - copied));
+    return EsValue(EsString::Append(made, returned_text, all.substr(copied)));
+  }
+  const EsRegExpMatch& match = call.interpreter.LastMatch();
+  const auto start = static_cast<uint32_t>(match[0]->start), end = static_cast<uint32_t>(match[0]->End());
+  made = EsString::Append(made, returned_text, all.substr(copied, start - copied));
+  copied = end;
+  from = end > start ? end : end + 1;
+  call.interpreter.Charge(1);
+  std::vector<EsValue>& values = call.interpreter.CallBackArguments();
+  values.clear();
+  for (const auto& capture : match) values.push_back(CaptureText(subject, capture));
+  values.push_back(EsValue::Int32(static_cast<int32_t>(start)));
+  values.push_back(call.this_value);
+  keep();
+  return call.CallBack(function);
+}
+
 /// String.prototype.replace on a string, while the pattern is a RegExp or a primitive and the replacement a primitive
 /// or a function written in script; the method's script does the rest. Between its calls it keeps the text made so
 /// far, how much of the subject that covers, where the next search begins and, after a call of the replacement, what
@@ -198,6 +255,7 @@ EsValue Replace(EsCall& call) {
       return call.Ask(Request::FallBack);
     if (regexp && regexp->IsGlobal()) regexp->LastIndex() = EsValue::Int32(0);
   }
+  if (regexp && function) return ReplaceByFunction(call, *regexp, *function);
   EsString& subject = *call.this_value.AsString();
   const WideView all = subject.Text();
   const bool repeat = regexp && regexp->IsGlobal();

@@ -114,6 +114,9 @@ cases([
   "var n = 0; try { \"aaa\".replace(/a/g, function () { if (++n == 2) throw \"stop\"; return n; }); } catch (e) { n += e; } n",
   "2stop",
   "new Array(301).join(\"ab\").replace(/b/g, function (b, at) { return at % 7; }).substring(580)", "a0a2a4a6a1a3a5a0a2a4",
+  "[\"abc\".replace(/\\w/g, function () { return \"\"; }), \"xbcb\".replace(/b/g, function () { return \"\"; }), \"abc\".replace(/x/g, String)," +
+      " \"abab\".replace(/a/g, function () { return {toString: function () { return \"<>\"; }}; })]",
+  ["", "xc", "abc", "<>b<>b"],
   "String.prototype.replace.call(12321, 2, \"$&$&\") + new String(\"aa\").replace(\"a\", \"b\")", "122321ba",
   "\"abc\".match(/b/)", ["b"],
   "\"abc\".match(/(b)(x)?/)", ["b", "b", ,],
