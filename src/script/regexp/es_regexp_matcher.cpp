@@ -73,7 +73,10 @@ EsRegExpMatcher::Outcome EsRegExpMatcher::Run(WideView subject, int64_t budget) 
     } else if (Step(node, at, budget)) {
       continue;
     }
-    if (!GoBack(at) && !NextStart(at)) {
+    if (GoBack(at)) continue;
+    if (const int next = NextStart(); next >= 0) {
+      Restart(next, at);
+    } else {
       outcome = Outcome::Failed;
       break;
     }
@@ -121,8 +124,13 @@ inline bool EsRegExpMatcher::MatchesUnit(const EsRegExpNode& node, char16_t unit
     case Kind::LineEnd: return position == Length() || (multiline && EsIsLineTerminator(subject_[position]));
     case Kind::WordBoundary: return IsWordAt(position - 1) != IsWordAt(position);
     case Kind::NotWordBoundary: return IsWordAt(position - 1) == IsWordAt(position);
-    case Kind::BackReference: return MatchReference(node.index, position);
-    case Kind::NamedReference: return MatchReference(program_->names[node.index].group, position);
+    case Kind::BackReference:
+    case Kind::NamedReference: {
+      // The cold steps return the new position, so that the run's own can stay out of memory.
+      const int group = node.kind == Kind::BackReference ? node.index : program_->names[node.index].group;
+      position = MatchReference(group, position);
+      return position >= 0;
+    }
     case Kind::Alternative: {
       // A way whose first node takes a unit that is not there fails before it changes anything, so the next way is
       // taken at once, as going back to it would.
@@ -155,7 +163,11 @@ inline bool EsRegExpMatcher::MatchesUnit(const EsRegExpNode& node, char16_t unit
     }
     case Kind::Lookahead:
     case Kind::NegativeLookahead: stack_.push_back({Backtrack::Kind::Lookahead, at.node - 1, position}); break;
-    case Kind::EndLookahead: return EndLookahead(position);
+    case Kind::EndLookahead: {
+      const int back = EndLookahead();
+      position = back >= 0 ? back : -1 - back;
+      return back >= 0;
+    }
     case Kind::Match: break;
   }
   return true;
@@ -205,14 +217,14 @@ inline bool EsRegExpMatcher::MatchesUnit(const EsRegExpNode& node, char16_t unit
 
 /// The body of the innermost lookahead has matched. It is never entered again, but what it captured must be undone
 /// when matching goes back past it.
-bool EsRegExpMatcher::EndLookahead(int& position) {
+int EsRegExpMatcher::EndLookahead() {
   const auto is_mark = [](const Backtrack& entry) { return entry.kind == Backtrack::Kind::Lookahead; };
   const auto mark = std::find_if(stack_.rbegin(), stack_.rend(), is_mark).base() - 1;
   const bool positive = program_->nodes[mark->node].kind == Kind::Lookahead;
-  position = mark->position;
+  const int position = mark->position;
   stack_.erase(std::remove_if(mark, stack_.end(), [](auto& entry) { return entry.kind != Backtrack::Kind::Undo; }),
                stack_.end());
-  return positive;
+  return positive ? position : -1 - position;
 }
 
 [[gnu::always_inline]] inline bool EsRegExpMatcher::GoBack(Place& at) {
@@ -236,12 +248,9 @@ bool EsRegExpMatcher::EndLookahead(int& position) {
   return false;
 }
 
-bool EsRegExpMatcher::NextStart(Place& at) {
-  if (!search_ || start_ >= Length()) return false;
-  const int found = FindStart(start_ + 1);
-  if (found < 0) return false;
-  Restart(found, at);
-  return true;
+int EsRegExpMatcher::NextStart() {
+  if (!search_ || start_ >= Length()) return -1;
+  return FindStart(start_ + 1);
 }
 
 /// FindStart for a prefix of two places or more. The unit under the prefix's last place tells how far the next
@@ -323,19 +332,19 @@ int EsRegExpMatcher::FindStartUnitByUnit(int from) const {
   return -1;
 }
 
-void EsRegExpMatcher::Restart(int start, Place& at) {
+[[gnu::always_inline]] inline void EsRegExpMatcher::Restart(int start, Place& at) {
   start_ = start;
   at = {0, start};
 }
 
-bool EsRegExpMatcher::MatchReference(int group, int& position) const {
+int EsRegExpMatcher::MatchReference(int group, int position) const {
   const int* capture = &registers_[GroupRegister(group, 0)];
-  if (capture[kGroupEnd] == kUndefined) return true;
+  if (capture[kGroupEnd] == kUndefined) return position;
   const WideView wanted = subject_.substr(capture[kGroupStart], capture[kGroupEnd] - capture[kGroupStart]);
   const WideView found = subject_.substr(position, wanted.size());
-  position += static_cast<int>(found.size());
-  return program_->options.ignore_case ? std::ranges::equal(wanted, found, {}, EsRegExpFold, EsRegExpFold)
-                                       : wanted == found;
+  const bool same = program_->options.ignore_case ? std::ranges::equal(wanted, found, {}, EsRegExpFold, EsRegExpFold)
+                                                  : wanted == found;
+  return same ? position + static_cast<int>(found.size()) : -1;
 }
 
 bool EsRegExpMatcher::IsWordAt(int position) const {

@@ -53,7 +53,8 @@ class EsRegExpMatcher {
 
   bool Step(const EsRegExpNode& node, Place& at, int64_t& budget);
   bool GoBack(Place& at);
-  bool NextStart(Place& at);
+  /// The next start of a search, or -1.
+  int NextStart();
   /// The first position from `from` at which a match could begin, as far as the prefix tells; -1 when there is none.
   int FindStart(int from);
   int FindStartOfPrefix(int from);
@@ -61,11 +62,13 @@ class EsRegExpMatcher {
   int FindStartUnitByUnit(int from) const;
   void Restart(int start, Place& at);
   bool MatchesUnit(const EsRegExpNode& node, char16_t unit) const;
-  bool MatchReference(int group, int& position) const;
+  /// Where the text of the group ends after `position`, or -1 when it is not there.
+  int MatchReference(int group, int position) const;
   bool RepeatUnit(const EsRegExpNode& node, Place& at, int64_t& budget);
   int RunOfUnits(const EsRegExpNode& node, int start, int limit) const;
   void DecideLoop(const EsRegExpNode& node, Place& at);
-  bool EndLookahead(int& position);
+  /// The position the lookahead began at; for a negative one, as -1 less it.
+  int EndLookahead();
   bool IsWordAt(int position) const;
   void SetRegister(int index, int value);
 
