@@ -850,6 +850,21 @@ TEST_F(XsltEngineTest, RefusesTopLevelElementsOutOfTheirPlace) {
       {"<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
        "exclude-result-prefixes='#default'>",
        "", "error: undeclared prefix in exclude-result-prefixes attribute"},
+      // Extension prefixes must be declared, also where no element of theirs stands, and on a result element of a
+      // template that never runs.
+      {"<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
+       "extension-element-prefixes='q'>",
+       "", "error: extension-element-prefixes names an undeclared prefix: q"},
+      {"<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' xmlns:q='urn:q' "
+       "extension-element-prefixes='q #default'>",
+       "", "ok"},
+      {kXslStart, "<xsl:template match='zzz'><a xsl:extension-element-prefixes='q'/></xsl:template>",
+       "error: extension-element-prefixes names an undeclared prefix: q"},
+      // A template takes only its own attributes, and those of other namespaces; a later version may give it more.
+      {kXslStart, "<xsl:template match='zzz' name='n' mode='m' priority='2' q:x='1' xmlns:q='urn:q'/>", "ok"},
+      {kXslStart, "<xsl:template match='zzz' select='1'/>", "error: invalid attribute"},
+      {"<xsl:stylesheet version='1.1' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>",
+       "<xsl:template match='zzz' select='1'/>", "ok"},
   };
   for (const auto& each : kCases) {
     EXPECT_EQ(TransformText(each.start, each.top), each.result) << each.top;

@@ -394,6 +394,8 @@ class XsltEngine {
   static bool IsDeclarationName(WideView local);
   /// The namespaces that an exclude-result-prefixes value at `at` names. A prefix that is not declared fails.
   std::vector<WideString> ExcludedUris(const Instr& at, WideView prefixes);
+  /// An extension-element-prefixes value at `at` names only declared prefixes, or #default.
+  void CheckExtensionPrefixes(const Instr& at, WideView prefixes);
   void RegisterTemplate(const Instr& at, int precedence);
   /// xsl:strip-space or xsl:preserve-space: a rule for each name test of its list.
   void RegisterSpaceRules(const Instr& at, int precedence, bool strip);

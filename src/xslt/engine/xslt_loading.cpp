@@ -185,6 +185,15 @@ void XsltEngine::CheckTemplateBody(const Instr& body) {
   while (!pending.empty()) {
     const Instr parent = pending.back();
     pending.pop_back();
+    if (!Info(parent).is_xsl && Info(parent).type == XmlTreeNodeType::Element) {
+      XmlTreeAccessor& tree = *parent.sheet->tree;
+      XmlTreeAttribute attribute;
+      WideString buffer;
+      tree.ResetFilter();
+      if (IsOk(tree.GetAttribute(parent.node, {kXsltNamespaceUri, u"extension-element-prefixes", u""}, attribute,
+                                 buffer)))
+        CheckExtensionPrefixes(parent, WideString(attribute.value));
+    }
     const bool checks_own = Info(parent).is_xsl && std::ranges::count(kOwnChildren, Info(parent).instruction) > 0;
     if (Info(parent).is_xsl && std::ranges::count(kEmpty, Info(parent).instruction) > 0)
       CheckChildren(parent, {}, false);
@@ -224,6 +233,7 @@ void XsltEngine::CollectTopLevel(Sheet& sheet, std::vector<Instr>& top, std::vec
   if (!version) Fail(u"missing required version attribute");
   // A stylesheet for a later version may hold declarations that this one does not know, and skips them.
   const bool forwards_compatible = *version != u"1.0";
+  if (const auto extensions = Attribute(root, u"extension-element-prefixes")) CheckExtensionPrefixes(root, *extensions);
   if (const auto excluded = Attribute(root, u"exclude-result-prefixes")) {
     for (const WideString& uri : ExcludedUris(root, *excluded)) excluded_uris_.push_back(uri);
   }
@@ -267,6 +277,14 @@ void XsltEngine::CollectTopLevel(Sheet& sheet, std::vector<Instr>& top, std::vec
       continue;
     }
     top.push_back(child);
+  }
+}
+
+void XsltEngine::CheckExtensionPrefixes(const Instr& at, WideView prefixes) {
+  for (WideView prefix : SplitSpace(prefixes)) {
+    if (prefix == u"#default") continue;
+    if (!XmlIsNCName(XmlVersion::Xml10, prefix) || !LookupPrefix(at, prefix))
+      Fail(u"extension-element-prefixes names an undeclared prefix: " + WideString(prefix));
   }
 }
 
@@ -365,6 +383,9 @@ void XsltEngine::CheckDeclarationContent(const Instr& at, std::initializer_list<
 }
 
 void XsltEngine::RegisterTemplate(const Instr& at, int precedence) {
+  // A stylesheet for a later version may give a template attributes that this one does not know.
+  const auto version = Attribute({at.sheet, at.sheet->tree->GetDocumentElement()}, u"version");
+  if (version && *version == u"1.0") CheckAttributes(at, {u"match", u"name", u"mode", u"priority"});
   Template rule;
   rule.at = at;
   rule.precedence = precedence;
