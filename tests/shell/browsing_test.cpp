@@ -18,7 +18,9 @@
 #include "running_browser.h"
 #include "shell/app/app_object.h"
 #include "shell/chrome/address_completion.h"
+#include "shell/chrome/tabs_menu.h"
 #include "shell/chrome/toolbar.h"
+#include "shell/files/page_icons.h"
 #include "shell/framework/dialog_base.h"
 #include "shell/framework/layout_metrics.h"
 #include "shell/main_window/main_window.h"
@@ -559,6 +561,20 @@ TEST_F(Browsing, TheToolbarItemsAreMeasuredByTheSkinsBar) {
   ASSERT_TRUE(padlock);
   EXPECT_EQ(padlock->width, 18);
   EXPECT_EQ(padlock->height, 48);
+}
+
+// The tabs menu shows a page's icon as large as an item of the bars, and the skin's picture where the page has none.
+TEST_F(Browsing, TheTabsMenuShowsPageIconsAtTheBarsItemSize) {
+  Start();
+  Robot().Do([&] {
+    const std::u16string address = Address("/alpha");
+    SavePageIcon(address, {.size = {16, 16}, .pixels = std::vector<uint32_t>(16 * 16, 0xFF00FF00)});
+    const LayoutMetrics& metrics = GetLayoutMetrics();
+    ASSERT_GT(metrics.bar_height, 16);
+    EXPECT_EQ(TabMenuIcon(address).GetSize(), Size(metrics.bar_unit_width, metrics.bar_height));
+    EXPECT_EQ(TabMenuIcon(u"http://unvisited.example/").GetSize(),
+              ZupoSkinGetImage(u"Doc Status Finished Enable").GetSize());
+  });
 }
 
 // The bar under the page is as high as the skin's bars too, at the bottom of the screen, and the page ends over it.

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/controls/menu.h"
-#include "platform/windows/theme.h"
-#include "shell/chrome/address_bar_icon.h"
 #include "shell/chrome/toolbar.h"
+#include "shell/files/page_icons.h"
+#include "shell/framework/layout_metrics.h"
 #include "shell/framework/localized_string.h"
 #include "shell/framework/skinned_rows.h"
 #include "shell/main_window/main_window.h"
@@ -56,7 +56,7 @@ void ShowTabsMenu(MainWindow& main_window, const Rect& anchor) {
       const TabRecord& tab = *tabs[index];
       menu.Add({.command = static_cast<int>(tab.GetWindow()),
                 .text = tab.GetTitle().empty() ? GetLocalizedString(kTextUntitled) : tab.GetTitle(),
-                .icon = LoadAddressIcon(tab.GetAddress(), platform::theme::IconSize()),
+                .icon = TabMenuIcon(tab.GetAddress()),
                 .checked = &tab == &main_window.CurrentTab()});
     }
     const std::optional<int> command = menu.Track(anchor);
@@ -67,6 +67,12 @@ void ShowTabsMenu(MainWindow& main_window, const Rect& anchor) {
     }
     return *command == kCommandAddTab ? AddTab(main_window) : SelectTab(main_window, static_cast<ZupoWindow>(*command));
   }
+}
+
+platform::Picture TabMenuIcon(WideView address) {
+  const LayoutMetrics& metrics = GetLayoutMetrics();
+  platform::Picture icon = LoadPageIcon(address, {metrics.bar_unit_width, metrics.bar_height});
+  return icon ? icon : LoadSkinBitmap("Doc Status Finished Enable");
 }
 
 }  // namespace torvi
