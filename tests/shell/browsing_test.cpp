@@ -563,6 +563,30 @@ TEST_F(Browsing, TheToolbarItemsAreMeasuredByTheSkinsBar) {
   EXPECT_EQ(padlock->height, 48);
 }
 
+// The completion list's Cancel lies at its top right, measured in the skin's units by the item scale.
+TEST_F(Browsing, TheCompletionListsCancelIsMeasuredByTheItemScale) {
+  Start(server_.Address("/alpha"));
+  ASSERT_TRUE(WaitForTitle(u"Alpha page"));
+  TypeAddress(Address("/alpha"), Address("/alpha").substr(0, 16));
+  ASSERT_TRUE(Robot().WaitForText(u"Cancel"));
+  int scale = 0;
+  int text_inset = 0;
+  Size screen;
+  Robot().Do([&] {
+    scale = GetLayoutMetrics().item_scale;
+    screen = platform::WindowManager::Get().ScreenSize();
+    text_inset = platform::theme::Units(2);
+  });
+  EXPECT_EQ(scale, 2) << "the skin's scale factor, for its bar height";
+  // A button writes its text within its sides.
+  const std::optional<Rect> text = Robot().Find(u"Cancel");
+  ASSERT_TRUE(text);
+  const Rect cancel = text->Inset(-text_inset, 0);
+  EXPECT_EQ(cancel.Right(), screen.width);
+  EXPECT_EQ(cancel.width, 75 * scale);
+  EXPECT_EQ(cancel.height, 22 * scale);
+}
+
 // The tabs menu shows a page's icon as large as an item of the bars, and the skin's picture where the page has none.
 TEST_F(Browsing, TheTabsMenuShowsPageIconsAtTheBarsItemSize) {
   Start();

@@ -1,11 +1,9 @@
 #include "shell/chrome/completion_dropdown.h"
 
-#include "platform/windows/theme.h"
+#include "shell/framework/layout_metrics.h"
 #include "shell/framework/localized_string.h"
 
 namespace torvi {
-
-namespace theme = platform::theme;
 
 CompletionDropdown::CompletionDropdown()
     : cancel_(GetLocalizedString(kTextCancel), platform::Button::Style::Plain, [this] { SetVisible(false); }) {
@@ -43,8 +41,11 @@ const WideString& CompletionDropdown::MoveSelection(bool down) {
 
 void CompletionDropdown::OnLayout() {
   rows_.SetBounds(ClientRect());
-  const Size button{theme::BodyFont().Width(cancel_.Text()) + 2 * theme::Margin(), theme::Units(22)};
-  cancel_.SetBounds(Rect::At({Width() - button.width - theme::Gap(), theme::Units(4)}, button));
+  // Measured in the skin's units, as the rows that leave room for it are.
+  constexpr Size kCancelSize{75, 22};
+  const int scale = GetLayoutMetrics().item_scale;
+  const Size button{kCancelSize.width * scale, kCancelSize.height * scale};
+  cancel_.SetBounds(Rect::At({Width() - button.width, 0}, button));
 }
 
 void CompletionDropdown::Rows::PaintRow(const platform::DeviceContext& context, const Rect& row,
