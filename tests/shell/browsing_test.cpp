@@ -563,6 +563,27 @@ TEST_F(Browsing, TheToolbarItemsAreMeasuredByTheSkinsBar) {
   EXPECT_EQ(padlock->height, 48);
 }
 
+// The address starts where the skin says below the top of its bar, beside the page's icon.
+TEST_F(Browsing, TheAddressTextStartsAtTheSkinsOffsetBelowTheBar) {
+  Start(server_.Address("/alpha"));
+  ASSERT_TRUE(WaitForTitle(u"Alpha page"));
+  const std::u16string shown = Address("/alpha");
+  for (const int offset : {5, 9}) {
+    Robot().Do([&] {
+      MainWindow::Get().SetFullScreenMode(false);
+      GetLayoutMetrics().TakeBarMeasures({48, 48}, 1, offset);
+      // The bar takes the skin's measures when its items change.
+      MainWindow::Get().GetToolbar().ShowSecurityItem(offset == 9);
+      MainWindow::Get().LayOutIfNeeded();
+    });
+    const std::optional<Rect> reload = Robot().Find(u"Reload");
+    const std::optional<Rect> text = Robot().Find(shown);
+    ASSERT_TRUE(reload && text) << Robot().ScreenText();
+    EXPECT_EQ(text->y - reload->y, offset);
+    EXPECT_EQ(text->x - reload->Right(), 34) << "32 pixels for the page's icon and 2 beside it";
+  }
+}
+
 // The completion list's Cancel lies at its top right, measured in the skin's units by the item scale.
 TEST_F(Browsing, TheCompletionListsCancelIsMeasuredByTheItemScale) {
   Start(server_.Address("/alpha"));

@@ -1,6 +1,7 @@
 #include "platform/controls/edit.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/controls/menu.h"
 #include "platform/utf16.h"
@@ -89,9 +90,20 @@ int Edit::PreferredHeight(int) const { return theme::ControlHeight(); }
 
 std::u16string Edit::ShownText() const { return password_ ? std::u16string(Text().size(), u'\u2022') : Text(); }
 
+void Edit::SetFormattingRect(const Rect& rect) {
+  if (std::exchange(formatting_rect_, rect) != rect) Invalidate();
+}
+
 Rect Edit::TextArea() const {
+  if (!formatting_rect_.IsEmpty()) return formatting_rect_;
   return Rect::FromEdges(theme::Gap() + IconRoom(leading_icon_), 0, Width() - theme::Gap() - IconRoom(trailing_icon_),
                          Height());
+}
+
+Rect Edit::TextLine() const {
+  const Rect area = TextArea();
+  const int line = theme::BodyFont().LineHeight();
+  return {area.x, formatting_rect_.IsEmpty() ? (Height() - line) / 2 : area.y, area.width, line};
 }
 
 int Edit::OffsetOf(size_t position) const { return theme::BodyFont().Width(ShownText().substr(0, position)); }
@@ -147,17 +159,22 @@ void Edit::PaintFrame(const DeviceContext& context) {
 void Edit::OnPaint(const DeviceContext& context) {
   PaintFrame(context);
   const int icon = theme::Units(16);
-  context.DrawIcon(leading_icon_, {theme::Gap(), 0, icon, Height()});
-  context.DrawIcon(trailing_icon_, {Width() - theme::Gap() - icon, 0, icon, Height()});
+  const Rect line = TextLine();
+  // Beside a formatting rectangle the icon lies in the room before it, level with the text.
+  const bool formatted = !formatting_rect_.IsEmpty();
+  const Rect band = formatted ? Rect{0, line.y, 0, line.height} : Rect{0, 0, 0, Height()};
+  const int icon_left = formatted ? std::max((formatting_rect_.x - icon) / 2, 0) : theme::Gap();
+  context.DrawIcon(leading_icon_, {icon_left, band.y, icon, band.height});
+  context.DrawIcon(trailing_icon_, {Width() - theme::Gap() - icon, band.y, icon, band.height});
 
   const UiFont font = theme::BodyFont();
   const Rect area = TextArea();
   const Color ink = IsEnabled() ? theme::kText : theme::kDisabledText;
-  if (Text().empty()) context.DrawText(hint_, area, {font, theme::kMutedText});
-  if (!HasFocus() && anchor_ == caret_) return context.DrawText(ShownText(), area, {font, ink});
+  if (Text().empty()) context.DrawText(hint_, line, {font, theme::kMutedText});
+  if (!HasFocus() && anchor_ == caret_) return context.DrawText(ShownText(), line, {font, ink});
 
   const DeviceContext inner = context.ClippedTo(area);
-  const Point origin{area.x - scroll_, (Height() - font.LineHeight()) / 2};
+  const Point origin{area.x - scroll_, line.y};
   const auto [start, end] = std::minmax(anchor_, caret_);
   const Rect selection{origin.x + OffsetOf(start), origin.y, OffsetOf(end) - OffsetOf(start), font.LineHeight()};
   inner.Fill(selection, theme::kAccent.WithAlpha(70));

@@ -26,6 +26,10 @@ class Edit : public Window {
   void SetMaxLength(size_t length) { max_length_ = length; }
   /// Shown at the left and the right of the text; empty for none.
   void SetLeadingIcon(Picture icon);
+  bool HasLeadingIcon() const { return bool(leading_icon_); }
+  /// The text is written from the top of this rectangle, in place of on a line centred between the sides, and the
+  /// leading icon lies in the room before it. An empty one leaves the text centred.
+  void SetFormattingRect(const Rect& rect);
 
   /// The caret goes to `end`. Both are clamped to the text.
   void Select(size_t start, size_t end);
@@ -72,6 +76,8 @@ class Edit : public Window {
   size_t Neighbor(size_t position, bool forward) const;
   std::u16string ShownText() const;
   Rect TextArea() const;
+  /// Where the line of text lies within the text area.
+  Rect TextLine() const;
   int OffsetOf(size_t position) const;
   size_t PositionAt(Point point) const;
   void RevealCaret();
@@ -81,6 +87,7 @@ class Edit : public Window {
   bool hold_always_opens_menu_ = false;
   Picture leading_icon_;
   Picture trailing_icon_;
+  Rect formatting_rect_;
   size_t max_length_ = 30000;
   size_t anchor_ = 0;
   size_t caret_ = 0;

@@ -1,5 +1,7 @@
 #include "shell/chrome/address_input_host.h"
 
+#include <utility>
+
 #include "platform/windows/theme.h"
 
 namespace torvi {
@@ -16,6 +18,21 @@ AddrInputHost::AddrInputHost(std::u16string_view hint) {
   SetMaxLength(kMaxLength);
   // Holding the pen asks for the field's menu, which then opens though it may offer nothing.
   SetHoldAlwaysOpensMenu(true);
+}
+
+void AddrInputHost::SetTextTopOffset(int top) {
+  if (std::exchange(text_top_, top) != top) RequestLayout();
+}
+
+void AddrInputHost::OnLayout() {
+  // The left leaves 32 pixels for the page's icon and 2 beside it.
+  constexpr int kLeftWithIcon = 34;
+  constexpr int kLeft = 2;
+  constexpr int kRight = 5;
+  if (text_top_)
+    SetFormattingRect(
+        Rect::FromEdges(HasLeadingIcon() ? kLeftWithIcon : kLeft, *text_top_, Width() - kRight, Height()));
+  Edit::OnLayout();
 }
 
 int AddrInputHost::PreferredHeight(int) const { return theme::Units(25); }

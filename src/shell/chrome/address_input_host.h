@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/controls/edit.h"
 
 namespace torvi {
@@ -12,12 +14,17 @@ class AddrInputHost : public platform::Edit {
   int PreferredHeight(int width) const override;
   /// The room left above and below the field's surface, within the window.
   void SetFrameInset(int vertical) { frame_inset_ = vertical; }
+  /// The text then starts this far below the top of the window, beside the page's icon, and ends short of the right
+  /// edge; without it the text is centred.
+  void SetTextTopOffset(int top);
 
  protected:
   void PaintFrame(const platform::DeviceContext& context) override;
+  void OnLayout() override;
 
  private:
   int frame_inset_ = 0;
+  std::optional<int> text_top_;
 };
 
 }  // namespace torvi

@@ -1,5 +1,7 @@
 #include "shell/chrome/toolbar.h"
 
+#include <algorithm>
+
 #include "embedding/api/windows.h"
 #include "foundation/strings/ascii.h"
 #include "platform/controls/notification.h"
@@ -121,7 +123,10 @@ void Toolbar::UpdateItems() {
   for (CaptionedElement* button : {&reload_, &stop_, &go_, &find_, &close_tab_}) button->SetPreferredSize(square);
   security_.SetPreferredSize({metrics.security_item_width, metrics.bar_height});
   address_bar_.SetPreferredSize({0, metrics.bar_height});
-  field_.SetFrameInset(std::max(theme::Units(2), (metrics.bar_height - field_.PreferredHeight(0)) / 2));
+  // The surface begins above the text, which starts where the skin says.
+  const int centred = std::max(theme::Units(2), (metrics.bar_height - field_.PreferredHeight(0)) / 2);
+  field_.SetFrameInset(std::clamp(metrics.address_bar_top_offset - theme::Units(1), 0, centred));
+  field_.SetTextTopOffset(metrics.address_bar_top_offset);
   reload_.SetVisible(!editing_ && !loading_);
   stop_.SetVisible(!editing_ && loading_);
   security_.SetVisible(!editing_ && secure_);
