@@ -220,12 +220,20 @@ EsObject* NewLiteral(const EsRuntime& runtime, EsFunctionCode& code, uint32_t po
   });
 }
 
+/// The code's entry for a name that a key spells is found by the atom itself, so that one place reading many names
+/// keeps each of them.
+uint32_t CacheIndexOf(const EsAtom* atom) { return static_cast<uint32_t>(std::bit_cast<uintptr_t>(atom) >> 4); }
+
 /// Whether an object that has no host holds a property of a name, as "in" asks of it, when that can be told without
-/// the general course: a name that is an atom, not an index, found among the object's own properties.
-bool HasOwnPlainName(EsValue object, EsValue key) {
+/// the general course: a name that is an atom, not an index, found among the object's own properties. The code's
+/// entry for the atom, which a read of an element by the same name keeps, tells it at once for an object of the shape
+/// the entry has.
+bool HasOwnPlainName(EsValue object, EsValue key, EsFunctionCode& code) {
   if (!object.IsObject() || !key.IsString() || key.AsString()->Kind() != EsCellKind::Atom) return false;
   const auto* const name = static_cast<const EsAtom*>(key.AsString());
-  return name->array_index == EsAtom::kNotAnIndex && FindPlainProperty(*object.AsObject(), name);
+  if (name->array_index != EsAtom::kNotAnIndex) return false;
+  if (code.cached_slots && FindCachedSlot(object, name, code.CachedSlotAt(CacheIndexOf(name)))) return true;
+  return static_cast<bool>(FindPlainProperty(*object.AsObject(), name));
 }
 
 /// A variable or a global: not one that only a "with" object or a prototype has. A global of a host's global object
@@ -291,7 +299,7 @@ EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess
 /// Whether the entry kept for the name at `index`, in this generation, holds for a lookup from `scope`: it passes
 /// objects of variables of the shapes that the kept one passed, before the same
 /// global: a shared shape never changes, so they lack the name as those did.
-[[gnu::noinline]] bool PassesAlike(const EsCachedName& kept, uint32_t index, const EsScopeLink* scope) {
+inline bool PassesAlike(const EsCachedName& kept, uint32_t index, const EsScopeLink* scope) {
   if (kept.name_index != index || kept.generation != EsCachedRead::Generation()) return false;
   uint8_t passed = 0;
   for (const EsScopeLink* link = scope; link; link = link->outer) {
@@ -487,9 +495,7 @@ bool TryGetByName(EsValue* sp, EsFunctionCode& code, const EsRuntime& runtime) {
     return true;
   }
   EsValue base = sp[-2];
-  if (!TryGetProperty(base, atom, runtime,
-                      code.CachedSlotAt(static_cast<uint32_t>(std::bit_cast<uintptr_t>(atom) >> 4))))
-    return false;
+  if (!TryGetProperty(base, atom, runtime, code.CachedSlotAt(CacheIndexOf(atom)))) return false;
   sp[-2] = base;
   return true;
 }
@@ -1021,7 +1027,7 @@ void EsInterpreter::RunInstructions() {
     }
     goto general;
   in:
-    if (!HasOwnPlainName(sp[-1], sp[-2])) goto general;
+    if (!HasOwnPlainName(sp[-1], sp[-2], *frame->code)) goto general;
     (--sp)[-1] = EsValue::Boolean(true);
     ES_NEXT();
 

@@ -132,18 +132,18 @@ void EsInterpreter::Call(EsInstruction instruction) {
   EsThrowError(EsErrorKind::TypeError);
 }
 
-/// A plain call of a native function whose this and arguments need no script to convert them, when the slice has a
-/// step left: the body runs at once and its result takes the place of the callee, or what it asks for is done.
+/// A plain call or construction of a native function whose this and arguments need no script to convert them, when
+/// the slice has a step left: the body runs at once and its result takes the place of the callee, or what it asks for
+/// is done.
 EsInterpreter::NativeCall EsInterpreter::TryCallNative(EsInstruction instruction) {
-  if (instruction.Opcode() != EsOpcode::Call || static_cast<EsCallKind>(instruction.Count()) == EsCallKind::Construct ||
-      steps_ <= 0)
-    return NativeCall::NotTaken;
+  if (instruction.Opcode() != EsOpcode::Call || steps_ <= 0) return NativeCall::NotTaken;
   Frame& frame = Current();
   if (frame.pending_argument_count != Frame::kNone) return NativeCall::NotTaken;
+  const bool construct = static_cast<EsCallKind>(instruction.Count()) == EsCallKind::Construct;
   const uint32_t count = instruction.Index();
   EsValue* const base = sp_ - count - 2;
   EsFunction* const function = EsObject::Cast<EsFunction>(base[0]);
-  if (!function || !function->native) return NativeCall::NotTaken;
+  if (!function || !function->native || (construct && !function->is_constructor)) return NativeCall::NotTaken;
   const EsNative& native = *function->native;
   const std::span<EsValue> values(base + 1, count + 1);
   if (FirstToConvert(values, native.signature) != kNothingToConvert) return NativeCall::NotTaken;
@@ -151,7 +151,7 @@ EsInterpreter::NativeCall EsInterpreter::TryCallNative(EsInstruction instruction
   frame.pending_argument_count = static_cast<int>(count);
   if ((native.signature.starts_with('s') || native.signature.starts_with('t')) && values.front().IsNullOrUndefined())
     values.front() = EsValue(&function->runtime);
-  EsCall call(*this, function->runtime, values.front(), values.subspan(1), native.selector, false);
+  EsCall call(*this, function->runtime, values.front(), values.subspan(1), native.selector, construct);
   const EsValue result = native.body(call);
   if (call.GetRequest() != EsCall::Request::None) {
     if (!AnswerNative(call, *function, values)) Call(instruction);
@@ -474,6 +474,12 @@ std::optional<EsValue> EsInterpreter::PrimitiveAtOnce(EsObject& object, bool str
     if (!method) return std::nullopt;
     const EsNative& native = *method->native;
     EsValue this_value(&object);
+    if (native.quick) {
+      if (const std::optional<EsValue> result = native.quick(this_value, {}, native.selector)) {
+        if (!result->IsObject()) return result;
+        continue;
+      }
+    }
     if (FirstToConvert(std::span(&this_value, 1), native.signature) != kNothingToConvert) return std::nullopt;
     EsCall call(*this, method->runtime, this_value, {}, native.selector, false);
     const EsValue result = native.body(call);

@@ -110,7 +110,12 @@ constexpr EsNative Formatter(std::string_view name, EsDateFormat format) {
   const auto body = [](EsCall& call) {
     return EsValue(EsFormatDate(This(call), static_cast<EsDateFormat>(call.selector)));
   };
-  return {name, body, 0, "", static_cast<int>(format)};
+  const auto quick = [](EsValue this_value, std::span<const EsValue>, int selector) -> std::optional<EsValue> {
+    const EsWrapper* const date = EsWrapper::Cast(this_value, EsClassId::Date);
+    if (!date) return std::nullopt;
+    return EsValue(EsFormatDate(date->value.AsNumber(), static_cast<EsDateFormat>(selector)));
+  };
+  return {name, body, 0, "", static_cast<int>(format), quick};
 }
 
 EsValue GetTime(EsCall& call) { return call.ThisPrimitive(EsClassId::Date); }

@@ -63,14 +63,30 @@ EsValue ToPrecision(EsCall& call) {
   return EsValue(EsString::FromAscii(DoubleToPrecisionText(number + 0.0, digits)));
 }
 
+/// The number of a number this, or of a Number object.
+std::optional<EsValue> NumberOf(EsValue this_value) {
+  if (this_value.IsNumber()) return this_value;
+  if (const EsWrapper* const wrapper = EsWrapper::Cast(this_value, EsClassId::Number)) return wrapper->value;
+  return std::nullopt;
+}
+
+std::optional<EsValue> QuickValueOf(EsValue this_value, std::span<const EsValue>, int) { return NumberOf(this_value); }
+
+/// In decimals, as toString gives without a radix.
+std::optional<EsValue> QuickToText(EsValue this_value, std::span<const EsValue> arguments, int) {
+  const std::optional<EsValue> number = NumberOf(this_value);
+  if (!number || !arguments.empty()) return std::nullopt;
+  return EsValue(EsToString(*number));
+}
+
 constexpr EsNative kConstructor{"Number", ConstructNumber, 1, "-n-"};
 constexpr EsNative kMethods[] = {
-    {"toString", ToText, 1},
-    {"toLocaleString", ToText, 1},
+    {"toString", ToText, 1, "", 0, QuickToText},
+    {"toLocaleString", ToText, 1, "", 0, QuickToText},
     {"toFixed", ToFixed, 1, "-n-"},
     {"toExponential", ToExponential, 1, "-n-"},
     {"toPrecision", ToPrecision, 1, "-n-"},
-    {"valueOf", [](EsCall& call) { return call.ThisPrimitive(EsClassId::Number); }},
+    {"valueOf", [](EsCall& call) { return call.ThisPrimitive(EsClassId::Number); }, 0, "", 0, QuickValueOf},
 };
 
 double Round(double x) {

@@ -129,6 +129,13 @@ uint32_t Clamped(int32_t position, uint32_t length, bool from_end) {
   return static_cast<uint32_t>(std::clamp<int64_t>(place, 0, length));
 }
 
+/// The text of a string this, or of a String object.
+Quick QuickValueOf(EsValue this_value, std::span<const EsValue>, int) {
+  if (this_value.IsString()) return this_value;
+  if (const EsWrapper* const wrapper = EsWrapper::Cast(this_value, EsClassId::String)) return wrapper->value;
+  return std::nullopt;
+}
+
 Quick QuickFromCharCode(EsValue, std::span<const EsValue> arguments, int) {
   if (arguments.size() != 1 || !arguments[0].IsNumber()) return std::nullopt;
   return EsValue(EsString::FromUnit(static_cast<char16_t>(EsToUint32(arguments[0]))));
@@ -200,8 +207,8 @@ constexpr EsNative kMethods[] = {
     {"toLocaleLowerCase", ChangeCase<UnicodeToLower>, 0, "s-"},
     {"toUpperCase", ChangeCase<UnicodeToUpper>, 0, "s-"},
     {"toLocaleUpperCase", ChangeCase<UnicodeToUpper>, 0, "s-"},
-    {"toString", ValueOf},
-    {"valueOf", ValueOf},
+    {"toString", ValueOf, 0, "", 0, QuickValueOf},
+    {"valueOf", ValueOf, 0, "", 0, QuickValueOf},
 };
 
 }  // namespace

@@ -130,3 +130,25 @@ is([(function () { var i = "5"; i++; var j = "5"; return [i, j + 1, j < 10, {5: 
     (function () { var q = 1; (function () { q = valued; })(); q++; return q; })(),
     (function () { return arguments + ""; })(7)],
    [[6, "51", true, "key"], 42, 42, 42, 42, "41", 42, "[object Object]"]);
+
+// Wrappers and dates that the library's own valueOf and toString convert give their values at once; methods of their
+// own, or in place of the prototype's, are called, and the methods given another kind of this refuse it.
+(function () {
+  var n = new Number(5), s = new String("ab"), d = new Date(0), own = new Number(5), text = new String("q");
+  own.valueOf = function () { return 7; };
+  text.toString = function () { return "T"; };
+  is([n + 1, s + "c", "x" + n, d - 0, d + "" == d.toString(), n * s.length, own + 1, "" + text, String(text), String(n),
+      new Number(255).toString(16), new Number(1.5).toString(), String(new Date(NaN))],
+     [6, "abc", "x5", 0, true, 10, 8, "q", "T", "5", "ff", "1.5", "NaN"]);
+  var kept = Number.prototype.toString;
+  Number.prototype.toString = function () { return "N"; };
+  var replaced = [String(n), n + ""];
+  Number.prototype.toString = kept;
+  is(replaced, ["N", "5"]);
+  function refused(method, value) { try { return method.call(value); } catch (e) { return e.name; } }
+  is([refused(Number.prototype.toString, "5"), refused(Number.prototype.valueOf, {}), refused(String.prototype.valueOf, 5),
+      refused(String.prototype.toString, new Number(1)), refused(Date.prototype.toString, {}), refused(Date.prototype.valueOf, 0)],
+     ["TypeError", "TypeError", "TypeError", "TypeError", "TypeError", "TypeError"]);
+  is([new String("x") instanceof String, typeof new String(3), new String(3) + 4, new Date(2000, 0, 1).getFullYear(), new Array(3).length],
+     [true, "object", "34", 2000, 3]);
+})();

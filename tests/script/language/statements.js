@@ -46,6 +46,18 @@ var shrinking = {a: 1, b: 2, c: 3}, seen = "";
 for (var key in shrinking) { seen += key; delete shrinking.b; }
 for (key in null) seen += "!";
 is(seen, "ac");
+// A loop that reads each name it visits keeps where the names lie in objects of one shape; a name deleted on the way
+// from the next object of that shape is still passed by.
+function visitAll(objects) {
+  var seen = "";
+  for (var i = 0; i < objects.length; i++)
+    for (var name in objects[i]) {
+      seen += name + objects[i][name];
+      if (i > 0 && name == "a") delete objects[i].c;
+    }
+  return seen;
+}
+is(visitAll([{a: 1, b: 2, c: 3}, {a: 4, b: 5, c: 6}, {a: 7, b: 8, c: 9}]), "a1b2c3a4b5a7b8");
 
 // Own names, an index, an inherited name, and one that a getter holds; "in" on a name made at run time.
 function Base() {}
