@@ -711,9 +711,9 @@ TEST_F(XsltEngineTest, FormatsNumbersByDecimalFormats) {
       "format-number(-2.5, '0.0;(0.0)'), ' ', format-number(0.4857, '##.#%'), ' ', "
       "format-number(1234567.891, '#.##0,0', 'eu'), ' ', format-number(1 div 0, '0', 'eu'), ' ', "
       "format-number(1234, 'n,o #_##0', 'low'))\"/>"
-      "</xsl:template></xsl:stylesheet>";
+      "</xsl:template><xsl:decimal-format name='eu' decimal-separator='!' infinity='endless'/></xsl:stylesheet>";
   // A comma that is no grouping separator is the prefix's own. Of a longer value the first character counts, and an
-  // empty one keeps the default.
+  // empty one keeps the default. A second format of a name that is taken changes nothing.
   EXPECT_EQ(Transform(stylesheet, "<r/>"), "-26,931.40 (2.5) 48.6% 1.234.567,9 huge n,o 1_234");
   // A character beyond 16 bits is one character, as a sign in the pattern and as a digit or a separator written.
   EXPECT_EQ(Transform(std::string(kXslStart) +

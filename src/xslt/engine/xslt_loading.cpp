@@ -425,7 +425,11 @@ void XsltEngine::RegisterSpaceRules(const Instr& at, int precedence, bool strip)
 
 void XsltEngine::ReadDecimalFormat(const Instr& at) {
   const auto name = Attribute(at, u"name");
-  DecimalFormat& format = decimal_formats_[NameKey(name ? ExpandName(at, *name, false) : XmlExpandedName{})];
+  // The first declaration of a name, in reading order, is the format of that name; a later one changes nothing.
+  const auto [place, first] =
+      decimal_formats_.try_emplace(NameKey(name ? ExpandName(at, *name, false) : XmlExpandedName{}));
+  if (!first) return;
+  DecimalFormat& format = place->second;
   const auto character = [&](WideView attribute, char32_t& out) {
     // The first character counts, a surrogate pair as one; an empty value keeps the default.
     const auto value = Attribute(at, attribute);
