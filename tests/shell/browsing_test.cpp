@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -359,6 +360,30 @@ TEST_F(Browsing, TabsOpenUpToTheirLimitAndASecondStartHandsItsAddressToTheFirst)
   });
   EXPECT_EQ(exit_code, 0);
   EXPECT_TRUE(WaitUntil([this] { return MainWindow::Get().CurrentTab().GetAddress() == Address("/second"); }));
+}
+
+// A tab asked for at the limit is refused with a box captioned "Torvi"; a second one asked for while the box is up
+// adds no other.
+TEST_F(Browsing, ATabBeyondTheLimitIsRefusedWithOneBox) {
+  Start(server_.Address("/alpha"));
+  ASSERT_TRUE(WaitForTitle(u"Alpha page"));
+  size_t limit = 0;
+  Robot().Do([&] {
+    MainWindow& main_window = MainWindow::Get();
+    while (main_window.HasRoomForTab()) main_window.OpenUrl(u"torvi:blank", MainWindow::Target::NewTab);
+    limit = main_window.Tabs().size();
+    platform::WindowManager::Get().Post([] { MainWindow::Get().CreateTab(); });
+    platform::WindowManager::Get().Post([] { MainWindow::Get().CreateTab(); });
+  });
+  const std::u16string text = u"No more tabs can be opened. Close one first.";
+  ASSERT_TRUE(Robot().WaitForText(text));
+  EXPECT_TRUE(Robot().Find(u"Torvi")) << Robot().ScreenText();
+  Robot().Press(platform::VirtualKey::Return);
+  EXPECT_TRUE(WaitUntil([&] {
+    return std::ranges::none_of(platform::WindowManager::Get().ListScreenText(),
+                                [&](const platform::ScreenText& shown) { return shown.text == text; });
+  }));
+  Robot().Do([&] { EXPECT_EQ(MainWindow::Get().Tabs().size(), limit); });
 }
 
 // A widget that a second start hands over opens whole, blanks and all, in a new tab.

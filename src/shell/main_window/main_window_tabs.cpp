@@ -17,6 +17,7 @@ namespace torvi {
 namespace {
 
 constexpr uint32_t kTextTabLimit = 0x840D2072;
+constexpr WideView kTabLimitCaption = u"Torvi";
 /// The settings page stores its values and then closes itself; one that does not is closed after this time.
 constexpr int kApplySettingsMs = 2000;
 
@@ -37,7 +38,7 @@ bool MainWindow::HasRoomForTab() const { return tabs_.size() < tab_limit_; }
 bool MainWindow::CheckTabLimit() {
   if (HasRoomForTab()) return true;
   if (std::exchange(tab_limit_shown_, true)) return false;
-  MessageDialog::Run(GetLocalizedString(kTextProductName), GetLocalizedString(kTextTabLimit));
+  MessageDialog::Run(kTabLimitCaption, GetLocalizedString(kTextTabLimit));
   tab_limit_shown_ = false;
   return false;
 }
