@@ -323,8 +323,9 @@ TEST_F(ActiveXTest, AnOBJECTGetsItsControlWithItsParametersAndScriptsReachItThro
   const std::string read =
       "var c = document.getElementById('c'); c.greeting + '|' + c.color + '|' + c.add(1, 2) + '|' + c.id";
   EXPECT_EQ(Run(read), "from a param|blue|3|c");
-  // It is activated in place over its box, without a window, and draws itself there.
-  EXPECT_EQ(Run("c.activation"), "windowless 120x40 no window, drawn");
+  // It is activated in place over its box, without a window of its own but with its host window as its site's, and
+  // draws itself there.
+  EXPECT_EQ(Run("c.activation"), "windowless 120x40, drawn");
   const Rect box = RectOf("c");
   EXPECT_EQ(PixelAt({box.x + 60, box.y + 20}), 0x0000FFu);
   // The stylus over it reaches it, in its own pixels, where it says that it draws: not in the strip along its right
@@ -599,6 +600,31 @@ TEST_F(ActiveXTest, AControlsWindowsFollowItsBoxHideByCountAndGoWithIt) {
   EXPECT_FALSE(platform::IsWindow(host_window));
 }
 
+/// The host window speaks for the document of the embed attached to it, which the embed names when it makes its
+/// control and takes back when it goes.
+TEST_F(ActiveXTest, TheHostWindowAnswersForTheDocumentOfTheEmbedAttachedToIt) {
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/object"));
+  Settle();
+  ActiveXEmbed* const embed = dynamic_cast<ActiveXContent&>(*ById("c").layout_box()->GetContent()).GetEmbed();
+  ASSERT_TRUE(embed);
+  const platform::WindowHandle host_window = embed->GetHostWindow();
+  const uint32_t set_proxy = HostWindowMessages::Get().set_proxy;
+  const auto document_told = [&](bool with_word) -> std::optional<uintptr_t> {
+    uintptr_t document = 0;
+    const intptr_t word = with_word ? reinterpret_cast<intptr_t>(&document) : 0;
+    if (!platform::SendWindowMessage(host_window, {kHostGetDocument, 0, word})) return std::nullopt;
+    return document;
+  };
+  EXPECT_EQ(document_told(true), reinterpret_cast<uintptr_t>(&Doc()));
+  EXPECT_EQ(document_told(false), std::nullopt) << "nowhere to write it";
+
+  EXPECT_EQ(platform::SendWindowMessage(host_window, {set_proxy, 0, 0}), 1);
+  EXPECT_EQ(document_told(true), std::nullopt) << "no embed attached";
+  EXPECT_EQ(platform::SendWindowMessage(host_window, {set_proxy, 0, reinterpret_cast<intptr_t>(embed)}), 1);
+  EXPECT_EQ(document_told(true), reinterpret_cast<uintptr_t>(&Doc()));
+}
+
 TEST_F(ActiveXTest, AnEMBEDOfATypeBoundToAControlGetsItWithItsAttributesAndSource) {
   Install("EMBED|SCRIPTS");
   LoadUrl(server_.Address("/embed"));
@@ -712,7 +738,8 @@ TEST_F(ActiveXTest, AControlFindsItsContainerAndHearsOfAmbientChanges) {
 }
 
 // A control may give its host a site of its own, whose container and services then stand behind the host's until it is
-// taken back; the frame that its in-place site describes has one key table, kept for the control's life.
+// taken back; the frame that its in-place site describes is the host window, with one key table kept for the
+// control's life.
 TEST_F(ActiveXTest, AControlCanGiveItsHostASiteAndIsToldOfItsFrame) {
   Install("OBJECT|SCRIPTS");
   LoadUrl(server_.Address("/object"));
@@ -721,7 +748,7 @@ TEST_F(ActiveXTest, AControlCanGiveItsHostASiteAndIsToldOfItsFrame) {
   EXPECT_EQ(Run("c.probe('hostsite')"),
             "before: failed; set: ok, kept, container mine, own service ok, browser ok; "
             "unset: ok, container the host's, own service failed, let go");
-  EXPECT_EQ(Run("c.probe('frame')"), "sized, 1 keys kept");
+  EXPECT_EQ(Run("c.probe('frame')"), "sized, 1 keys kept, a frame window");
 }
 
 // A control that asks to be active without a window but has no in-place object for it is not taken as windowless: it

@@ -36,6 +36,9 @@ using namespace platform;
 namespace {
 
 constexpr WideView kClassIdPrefix = u"CLSID:";
+
+/// A pointer as a message's word.
+intptr_t ToWord(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
 constexpr Size kDefaultControlSize{400, 300};
 
 /// "CLSID:" and a class id with or without braces gives the braced id; anything else none.
@@ -106,10 +109,19 @@ Status ActiveXEmbed::CreateControl(AllowFlags usage, FramesDocument& document, S
   site_->SetDocument(&document);
   if (!(host_ = ActiveXHost::Create(*site_, size))) return STATUS_NO_MEMORY;
   host_->SetInvalidator(invalidate_);
-  site_->SetHost(static_cast<IWebBrowser2*>(host_));
+  if (host_window_) {
+    host_->SetHostWindow(host_window_->Handle());
+    // The host window gives the site its host; one that does not answer has no control made in it.
+    if (!SendWindowMessage(host_window_->Handle(), {HostWindowMessages::Get().set_proxy, 0, ToWord(this)}))
+      return HResultToStatus(E_FAIL);
+  } else {
+    site_->SetHost(static_cast<IWebBrowser2*>(host_));
+  }
   return HResultToStatus(
       host_->CreateControl(params_.GetClassId().c_str(), static_cast<IPropertyBag*>(&params_), usage));
 }
+
+FramesDocument* ActiveXEmbed::GetDocument() const { return site_ ? site_->GetDocument() : nullptr; }
 
 bool ActiveXEmbed::IsValid() const {
   if (!host_window_) return host_ && host_->GetControl();
@@ -165,6 +177,16 @@ intptr_t ActiveXEmbed::HostWindowProc(const WindowMessage& message) {
   const HostWindowMessages& messages = HostWindowMessages::Get();
   IUnknown* const control = host_ ? host_->GetControl() : nullptr;
   if (message.id == 0) return 0;
+  if (message.id == messages.set_proxy) {
+    attached_ = reinterpret_cast<ActiveXEmbed*>(message.lparam);
+    if (attached_ && attached_->site_ && host_) attached_->site_->SetHost(static_cast<IWebBrowser2*>(host_));
+    return 1;
+  }
+  if (message.id == kHostGetDocument) {
+    if (!message.lparam || !attached_) return 0;
+    *reinterpret_cast<uintptr_t*>(message.lparam) = reinterpret_cast<uintptr_t>(attached_->GetDocument());
+    return 1;
+  }
   if (message.id == messages.is_valid) return control != nullptr;
   if (message.id == messages.get_control) {
     if (control) control->AddRef();
@@ -231,6 +253,7 @@ bool ActiveXEmbed::Draw(PaintDevice& device, const Rect& area) {
 }
 
 void ActiveXEmbed::Destroy() {
+  if (host_window_) SendWindowMessage(host_window_->Handle(), {HostWindowMessages::Get().set_proxy, 0, 0});
   ReleaseControl();
   DestroyWindows();
   params_.Cleanup();

@@ -65,6 +65,8 @@ class ActiveXEmbed {
   void HideWindows();
   void ShowWindows();
   platform::WindowHandle GetHostWindow() const;
+  /// The document of the page that the control is in; null before the control is made.
+  FramesDocument* GetDocument() const;
   /// The control goes, its windows, and what the parameters fetched for it.
   void Destroy();
   /// The control as scripts see it, when the allowed-objects list lets scripts call it; null otherwise.
@@ -86,6 +88,8 @@ class ActiveXEmbed {
   Rect placed_;
   ActiveXSite* site_ = nullptr;
   ActiveXHost* host_ = nullptr;
+  /// The embed that the host window serves, as it was last told; it speaks for that embed's document.
+  ActiveXEmbed* attached_ = nullptr;
   std::function<void()> invalidate_;
 };
 

@@ -351,7 +351,7 @@ HRESULT ActiveXHost::ActivateInPlace() {
 
 HRESULT ActiveXHost::DoVerb(int32_t verb) {
   if (!ole_object_) return S_OK;
-  return ole_object_->DoVerb(verb, nullptr, this, 0, nullptr, &position_);
+  return ole_object_->DoVerb(verb, nullptr, this, 0, HostWindowHandle(), &position_);
 }
 
 HRESULT ActiveXHost::ConnectEvents(IUnknown* sink) {
@@ -559,11 +559,15 @@ HRESULT ActiveXHost::ShowObject() {
   return S_OK;
 }
 
+OleWindowHandle ActiveXHost::HostWindowHandle() const {
+  if (!IsWindow(host_window_)) return nullptr;
+  return reinterpret_cast<OleWindowHandle>(static_cast<uintptr_t>(host_window_));
+}
+
 HRESULT ActiveXHost::GetWindow(OleWindowHandle* window) {
   if (!window) return E_POINTER;
-  // The control is drawn into the page, so there is no window to give it.
-  *window = nullptr;
-  return S_FALSE;
+  *window = HostWindowHandle();
+  return *window ? S_OK : S_FALSE;
 }
 
 HRESULT ActiveXHost::OnInPlaceActivate() {
@@ -615,8 +619,8 @@ HRESULT ActiveXHost::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWin
     }
   }
   if (frame_info) {
-    // The control is drawn into the page, so there is no frame window to name.
     *frame_info = OleInPlaceFrameInfo{};
+    frame_info->frame = HostWindowHandle();
     frame_info->accelerators = accelerators_.get();
     frame_info->accelerator_count = accelerators_ ? 1 : 0;
   }

@@ -8,11 +8,16 @@
 #include "platform/com/com_browser_interfaces.h"
 #include "platform/com/com_ole_interfaces.h"
 #include "platform/geometry.h"
+#include "platform/kernel/message_window.h"
 #include "plugins/activex/allowed_objects.h"
 
 namespace torvi {
 
 class ActiveXSite;
+
+/// Messages of fixed number that a control's host window takes. lParam points to a word that receives the document of
+/// the embed attached to the host window; 1, or 0 when there is no word or no embed.
+inline constexpr uint32_t kHostGetDocument = 0xBEBE;
 
 inline constexpr int32_t DISPID_AMBIENT_MESSAGEREFLECT = -706;
 inline constexpr int32_t DISPID_AMBIENT_USERMODE = -709;
@@ -166,6 +171,8 @@ class ActiveXHost final : public platform::IControlHost,
   void OnFocusChanged(bool focused);
   /// Gives a control that is active without a window and has the focus a message of the keys; true when it took it.
   bool SendKey(uint32_t message, uintptr_t code);
+  /// The window that stands for the control towards it: the one its activation and its window context name.
+  void SetHostWindow(platform::WindowHandle window) { host_window_ = window; }
   /// Asked when the control wants its box drawn again.
   void SetInvalidator(std::function<void()> invalidate) { invalidate_ = std::move(invalidate); }
   /// What the control's rectangle is filled with before it draws, as 0xAARRGGBB; 0 until a control is first made.
@@ -198,8 +205,12 @@ class ActiveXHost final : public platform::IControlHost,
   platform::HRESULT ActivateInPlace();
   platform::HRESULT DoVerb(int32_t verb);
 
+  /// Null when the host window is not a window.
+  platform::OleWindowHandle HostWindowHandle() const;
+
   uint32_t references_ = 1;
   ActiveXSite& site_;
+  platform::WindowHandle host_window_ = platform::WindowHandle::None;
   bool user_mode_ = true;
   bool reflect_messages_ = true;
 
