@@ -1,4 +1,6 @@
 // Saving what a tab shows, and passing on what it does not.
+#include <algorithm>
+
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
 #include "browsing/handoff/content_handoff.h"
@@ -44,8 +46,11 @@ WideString Tab::GetSuggestedFileName(const Url& url) const {
   if (url.IsEmpty()) return {};
   const bool is_site_root = url.Final().Path() == "/" && !url.GetResponseHeader("Content-Disposition");
   if (!is_site_root) return FileNameForContent(url.SuggestedFileName(), url.GetContentType());
+  // A host name less its first label, which is mostly "www"; an address in numbers stays whole.
   WideString host(url.Final().UniHostName());
-  if (host.starts_with(u"www.")) host.erase(0, host.find(u'.') + 1);
+  const bool is_address =
+      host.starts_with(u'[') || std::ranges::all_of(host, [](char16_t c) { return IsAsciiDigit(c) || c == u'.'; });
+  if (const size_t dot = host.find(u'.'); dot != WideString::npos && !is_address) host.erase(0, dot + 1);
   std::erase(host, u':');
   return FileNameForContent(host, url.GetContentType());
 }
