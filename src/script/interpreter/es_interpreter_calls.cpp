@@ -204,7 +204,8 @@ bool EsInterpreter::AnswerNative(const EsCall& call, EsFunction& function, std::
     case EsCall::Request::CallThis: DropCallee(1); return false;
     case EsCall::Request::CallFirstArgument: DropCallee(2); return false;
     case EsCall::Request::ApplyFirstArgument:
-      DropCallee(2);
+    case EsCall::Request::ApplyThis:
+      DropCallee(call.GetRequest() == EsCall::Request::ApplyThis ? 1 : 2);
       SpreadArgumentList();
       // apply() can be made to apply itself for ever.
       if (steps_ > 0) return Charge(1), false;

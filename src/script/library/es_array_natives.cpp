@@ -173,12 +173,7 @@ constexpr EsNative kShortcuts[] = {
 };
 
 /// isPlainList(value): whether all its elements can be read without script or a host.
-EsValue IsPlainList(EsCall& call) {
-  EsArguments* arguments = EsObject::Cast<EsArguments>(call[0]);
-  const bool plain_arguments =
-      arguments && !EsEngine::Get().has_index_accessors && arguments->GetQuietly(EsPredefined().length).IsNumber();
-  return EsValue::Boolean(plain_arguments || AsPlainArray(call[0]));
-}
+EsValue IsPlainList(EsCall& call) { return EsValue::Boolean(EsIsPlainList(call[0])); }
 
 /// enterJoin(list): false when the list is already being joined further out; otherwise notes it and gives true.
 EsValue EnterJoin(EsCall& call) {
@@ -204,6 +199,13 @@ constexpr EsNative kPrivates[] = {
 };
 
 }  // namespace
+
+bool EsIsPlainList(EsValue value) {
+  EsArguments* arguments = EsObject::Cast<EsArguments>(value);
+  const bool plain_arguments =
+      arguments && !EsEngine::Get().has_index_accessors && arguments->GetQuietly(EsPredefined().length).IsNumber();
+  return plain_arguments || AsPlainArray(value);
+}
 
 const EsClassNatives kEsArrayNatives{&kConstructor};
 const EsNativeTable kEsArrayShortcuts = kShortcuts;

@@ -18,6 +18,8 @@ EsValue DefineMethod(EsCall& call) {
     function.native = EsFindNative(kEsArrayShortcuts, ToLatin1(call[1].AsString()->Text()));
   if (&holder == call.runtime.GetPrototype(EsStandardClass::String))
     function.native = EsFindNative(kEsStringShortcuts, ToLatin1(call[1].AsString()->Text()));
+  if (&holder == call.runtime.GetPrototype(EsStandardClass::Function))
+    function.native = EsFindNative(kEsFunctionShortcuts, ToLatin1(call[1].AsString()->Text()));
   holder.DefineProperty(call[1].AsString()->Intern(), call[3], call.selector ? kEsConstant : kEsHidden);
   return call[3];
 }

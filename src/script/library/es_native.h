@@ -29,6 +29,7 @@ class EsCall {
     CallThis,   ///< Call `this`, with the first argument as its this.
     CallFirstArgument,
     ApplyFirstArgument,  ///< The third argument holds the arguments.
+    ApplyThis,           ///< Call `this`, with the first argument as its this and the second's elements as arguments.
     CallBack,            ///< Call the function given to CallBack(), then this body again.
   };
   /// The most values a body keeps.
@@ -146,10 +147,15 @@ extern const EsNativeTable kEsGlobalFunctions;
 extern const EsNativeTable kEsArrayShortcuts;
 /// Each stands in for the String method of its name while its arguments need no script to be converted.
 extern const EsNativeTable kEsStringShortcuts;
+/// Each stands in for the Function method of its name while its list of arguments is a plain one.
+extern const EsNativeTable kEsFunctionShortcuts;
 // What only the part of the library that is written in script can call.
 extern const EsNativeTable kEsLibraryPrivates;
 extern const EsNativeTable kEsArrayPrivates;
 extern const EsNativeTable kEsRegExpPrivates;
+
+/// An array or an arguments object whose elements can all be read without script or a host.
+bool EsIsPlainList(EsValue value);
 
 /// Null when the table has no such function.
 const EsNative* EsFindNative(EsNativeTable table, std::string_view name);

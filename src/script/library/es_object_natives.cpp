@@ -73,6 +73,14 @@ constexpr EsNative kFunctionMethods[] = {
     {"call", [](EsCall& call) { return call.Ask(Request::CallThis); }, 1},
 };
 
+/// apply(thisValue, list) with a list whose elements are read as they lie, the call at once; any other runs the
+/// library's apply.
+EsValue ApplyAtOnce(EsCall& call) {
+  return call.Ask(call.arguments.size() == 2 && EsIsPlainList(call[1]) ? Request::ApplyThis : Request::FallBack);
+}
+
+constexpr EsNative kFunctionShortcuts[] = {{"apply", ApplyAtOnce}};
+
 EsValue ConstructBoolean(EsCall& call) {
   const EsValue value = EsValue::Boolean(EsToBoolean(call[0]));
   return call.PrimitiveOrWrapper(EsStandardClass::Boolean, value);
@@ -104,6 +112,7 @@ constexpr EsNative kErrorConstructors[] = {
 
 const EsClassNatives kEsObjectNatives{&kObjectConstructor, {}, kObjectMethods};
 const EsClassNatives kEsFunctionNatives{.methods = kFunctionMethods};
+const EsNativeTable kEsFunctionShortcuts = kFunctionShortcuts;
 const EsClassNatives kEsBooleanNatives{&kBooleanConstructor, {}, kBooleanMethods};
 const EsClassNatives kEsErrorNatives{kErrorConstructors};
 

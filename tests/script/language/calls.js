@@ -108,3 +108,20 @@ cases([
   "(function(){ Number.prototype.kind = function(){ return typeof this; }; var k = (5).kind(); delete Number.prototype.kind;" +
     " return k; })()", "object"
 ]);
+
+// apply with an array or an arguments object calls at once; other lists, and a this that cannot be called, take the
+// library's course.
+(function () {
+  function all() { var list = []; for (var i = 0; i < arguments.length; i++) list.push(arguments[i]); return this.tag + ":" + list.join("/"); }
+  function passOn() { return all.apply(this, arguments); }
+  var o = {tag: "o"};
+  Array.prototype[1] = "p";
+  var holes = all.apply(o, [0, , 2]);
+  delete Array.prototype[1];
+  is([all.apply(o, [1, 2, 3]), all.apply(o, []), passOn.call(o, "a", "b"), all.apply(o, {length: 2, 0: "x"}), all.apply(o, null),
+      all.apply(o), holes, Function.prototype.apply.apply(all, [o, [4, 5]]), Math.max.apply(null, [1, 7, 3]),
+      String.fromCharCode.apply(null, [72, 105]), all.apply(o, [6], "extra")],
+     ["o:1/2/3", "o:", "o:a/b", "o:x/", "o:", "o:", "o:0/p/2", "o:4/5", 7, "Hi", "o:6"]);
+  function refused(target, list) { try { return Function.prototype.apply.call(target, null, list); } catch (e) { return e.name; } }
+  is([refused({}, []), refused(5, [1]), refused(all, 3)], ["TypeError", "TypeError", "TypeError"]);
+})();
