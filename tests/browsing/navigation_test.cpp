@@ -940,6 +940,11 @@ TEST_F(NavigationTest, AForcedEncodingRereadsThePage) {
   EXPECT_EQ(Title(), "д");
   EXPECT_EQ(Commander().GetEncoding(), 21);
   EXPECT_EQ(Hits("/"), 1);
+  // A number past the list asks for no charset: the next page is read by its own, and this one stays as it is.
+  Commander().SetEncoding(45);
+  WaitUntilLoaded();
+  EXPECT_EQ(Commander().GetEncoding(), 0);
+  EXPECT_EQ(Title(), "д");
 }
 
 TEST_F(NavigationTest, APageIsSavedAsItIsAsTextAndWithItsFiles) {

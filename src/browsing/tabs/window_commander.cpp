@@ -236,7 +236,9 @@ int WindowCommander::GetEncoding() const {
 }
 
 void WindowCommander::SetEncoding(int index) {
-  window_->SetForcedEncoding(kEncodings[index >= 0 && index < kEncodingCount ? index : 0], false);
+  // A number that names no charset forces none from now on, and leaves the pages shown as they were read.
+  const bool known = index >= 0 && index < kEncodingCount;
+  window_->SetForcedEncoding(kEncodings[known ? index : 0], /*keep_document=*/!known);
 }
 
 void WindowCommander::FocusView() {
