@@ -1146,6 +1146,28 @@ TEST_F(XsltEngineTest, AliasesLiteralNamespacesAndKeepsTheirDeclarationOrder) {
             "<q xmlns=\"urn:d\" xmlns:z=\"urn:z\" xmlns:b=\"urn:b\"/></p>\n");
 }
 
+// Of two aliases of one namespace the first counts, unless the other is of a stylesheet that imports the first's.
+TEST_F(XsltEngineTest, TakesTheFirstAliasOfTheHighestPrecedence) {
+  const std::string_view declarations =
+      "xmlns:s='urn:s' xmlns:r1='urn:r1' xmlns:r2='urn:r2' xmlns:r3='urn:r3' exclude-result-prefixes='r1 r2 r3'>";
+  const auto sheet = [&](std::string_view body) {
+    return "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' " +
+           std::string(declarations) + std::string(body) + "</xsl:stylesheet>";
+  };
+  files_["alias.xsl"] = sheet("<xsl:namespace-alias stylesheet-prefix='s' result-prefix='r1'/>");
+  const std::string_view rest = "<xsl:output omit-xml-declaration='yes'/><xsl:template match='/'><s:x/></xsl:template>";
+  EXPECT_EQ(Transform(sheet("<xsl:namespace-alias stylesheet-prefix='s' result-prefix='r2'/>"
+                            "<xsl:namespace-alias stylesheet-prefix='s' result-prefix='r3'/>" +
+                            std::string(rest)),
+                      "<r/>"),
+            "<s:x xmlns:s=\"urn:r2\"/>\n");
+  EXPECT_EQ(Transform(sheet("<xsl:import href='alias.xsl'/><xsl:namespace-alias stylesheet-prefix='s' "
+                            "result-prefix='r3'/>" +
+                            std::string(rest)),
+                      "<r/>"),
+            "<s:x xmlns:s=\"urn:r3\"/>\n");
+}
+
 TEST_F(XsltEngineTest, DocumentTakesTheElementThatTheFragmentNames) {
   files_["d.xml"] = "<!DOCTYPE d [<!ATTLIST e id ID #IMPLIED>]><d><e id='x'>one</e><e id='y'>two</e></d>";
   const std::string stylesheet =

@@ -404,7 +404,7 @@ class XsltEngine {
   /// It holds no text and no elements but the instructions `allowed`.
   void CheckDeclarationContent(const Instr& at, std::initializer_list<XslName> allowed);
   void ReadDecimalFormat(const Instr& at);
-  void RegisterNamespaceAlias(const Instr& at);
+  void RegisterNamespaceAlias(const Instr& at, int precedence);
   void ReadOutput(const Instr& at);
   /// Kept with the node for the engine's life.
   const std::vector<Pattern>& CompilePattern(const Instr& at, WideView text);
@@ -584,6 +584,7 @@ class XsltEngine {
   std::map<WideString, std::vector<Instr>> attribute_sets_;
   std::map<WideString, DecimalFormat> decimal_formats_;
   std::map<WideString, std::pair<WideString, WideString>> namespace_aliases_;  ///< URI to prefix and URI.
+  std::map<WideString, int> alias_precedence_;  ///< The import precedence of each alias above.
   std::vector<WideString> excluded_uris_;
   XsltOutputSettings output_;
   int precedence_counter_ = 0;

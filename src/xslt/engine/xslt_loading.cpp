@@ -360,7 +360,7 @@ void XsltEngine::RegisterTopLevel(const Instr& at, int precedence) {
     CheckDeclarationContent(at, {XslName::Attribute});
     attribute_sets_[NameKey(name)].push_back(at);
   } else if (local == u"namespace-alias") {
-    RegisterNamespaceAlias(at);
+    RegisterNamespaceAlias(at, precedence);
   }
 }
 
@@ -448,7 +448,7 @@ void XsltEngine::ReadDecimalFormat(const Instr& at) {
   if (const auto value = Attribute(at, u"NaN")) format.nan = *value;
 }
 
-void XsltEngine::RegisterNamespaceAlias(const Instr& at) {
+void XsltEngine::RegisterNamespaceAlias(const Instr& at, int precedence) {
   CheckAttributes(at, {u"stylesheet-prefix", u"result-prefix"});
   for (const WideView attribute : {u"stylesheet-prefix", u"result-prefix"}) {
     const WideString* prefix = FindAttribute(at, attribute);
@@ -465,6 +465,11 @@ void XsltEngine::RegisterNamespaceAlias(const Instr& at) {
   const auto from_uri = LookupPrefix(at, from);
   const auto to_uri = LookupPrefix(at, to);
   if (!from_uri || !to_uri) Fail(u"xsl:namespace-alias names an undeclared prefix");
+  // Of the aliases of one namespace, the first of the highest import precedence counts: a stylesheet's own alias
+  // overrides those of what it imports, and a second one beside it changes nothing.
+  const auto [known, first] = alias_precedence_.try_emplace(*from_uri, precedence);
+  if (!first && known->second >= precedence) return;
+  known->second = precedence;
   namespace_aliases_[*from_uri] = {to, *to_uri};
 }
 
