@@ -9,6 +9,7 @@
 #include "browsing/tabs/tab_manager.h"
 #include "dom/debug/debug_connection.h"
 #include "dom/environment/script_engine_module.h"
+#include "embedding/services/url_fetch_service.h"
 #include "forms/forms_module.h"
 #include "forms/vasp/vasp_module.h"
 #include "foundation/core/foundation_modules.h"
@@ -77,8 +78,9 @@ constexpr ModuleFactory kModules[] = {
     // SVG, which paints what the documents show.
     MakeModule<SvgModule>,
 
-    // The tabs, whose documents use all of the above.
+    // The tabs, whose documents use all of the above, and the embedder's offer to take their loads over.
     MakeModule<TabsModule>,
+    MakeModule<UrlFetchModule>,
 
     // What watches over the rest, and the debugging proxy's view of it.
     MakeModule<LowMemoryWarningModule>,

@@ -4,6 +4,7 @@
 
 #include "document/logical_document.h"
 #include "document/tree/logical_tree_accessor.h"
+#include "embedding/services/url_fetch_service.h"
 #include "foundation/core/message_loop.h"
 #include "support/allocation_failure.h"
 #include "support/temporary_device.h"
@@ -49,6 +50,21 @@ TEST_P(StartUpShard, LeaksNothingWhereverMemoryRunsOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ModuleTable, StartUpShard, testing::Range<size_t>(0, kShards));
+
+// The engine offers the embedder its loads from its start to its stop; ours declines them all and the address is left
+// as it was.
+TEST(UrlFetchServiceTest, LivesWithTheEngineAndDeclinesEveryOffer) {
+  const TemporaryDevice device;
+  EXPECT_FALSE(UrlFetchService::TryGet());
+  ASSERT_EQ(StartEngine(), STATUS_OK);
+  const Url url = UrlApi::GetUrl(u"http://fetch.test/a");
+  for (int offer = 0; offer < 3; ++offer)
+    EXPECT_EQ(UrlFetchService::Get().StartFetch(url, nullptr), STATUS_NOT_SUPPORTED);
+  EXPECT_EQ(url.UniName(), u"http://fetch.test/a");
+  EXPECT_FALSE(url.IsLoading());
+  StopEngine();
+  EXPECT_FALSE(UrlFetchService::TryGet());
+}
 
 /// Parses each document that it is given and keeps it, with its tree.
 class ParsedTrees final : public XsltDocumentLoader {
