@@ -625,6 +625,27 @@ TEST_F(ActiveXTest, TheHostWindowAnswersForTheDocumentOfTheEmbedAttachedToIt) {
   EXPECT_EQ(document_told(true), reinterpret_cast<uintptr_t>(&Doc()));
 }
 
+/// The host window tells the control's active object its rectangles when asked to, and offers it messages as its
+/// shortcuts, answering whether it took them.
+TEST_F(ActiveXTest, TheHostWindowSetsTheObjectsRectanglesAndOffersItShortcuts) {
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/object"));
+  Settle();
+  ActiveXEmbed* const embed = dynamic_cast<ActiveXContent&>(*ById("c").layout_box()->GetContent()).GetEmbed();
+  ASSERT_TRUE(embed);
+  const platform::WindowHandle host_window = embed->GetHostWindow();
+  Run("var c = document.getElementById('c'), before = c.calls");
+  EXPECT_EQ(platform::SendWindowMessage(host_window, {kHostSetObjectRects, 0, 0}), 0);
+  const auto offer = [&](uint32_t message, uintptr_t key) {
+    const platform::ComMessage shortcut{.message = message, .wparam = key};
+    return platform::SendWindowMessage(host_window, {kHostForwardMessage, 0, reinterpret_cast<intptr_t>(&shortcut)});
+  };
+  EXPECT_EQ(offer(platform::WM_KEYDOWN, 'A'), 1);
+  EXPECT_EQ(offer(platform::WM_CHAR, 'a'), 0);
+  EXPECT_EQ(platform::SendWindowMessage(host_window, {kHostForwardMessage, 0, 0}), 0) << "no message";
+  EXPECT_EQ(Run("c.calls.substring(before.length)"), "|rects 120x40|shortcut 256,65|shortcut 258,97");
+}
+
 TEST_F(ActiveXTest, AnEMBEDOfATypeBoundToAControlGetsItWithItsAttributesAndSource) {
   Install("EMBED|SCRIPTS");
   LoadUrl(server_.Address("/embed"));
@@ -825,10 +846,11 @@ TEST_F(ActiveXTest, AControlCanHaveItsHostHoldAnotherInItsPlace) {
   const Rect box = RectOf("c");
   EXPECT_EQ(PixelAt({box.x + 60, box.y + 20}), 0x0000FFu);
   EXPECT_EQ(Run("var c = document.getElementById('c'); c.probe('attach')"), "held self, attached ok, then the child");
-  // The element now reaches the child, which was activated as it was, without being loaded or given parameters.
+  // The element now reaches the child, which was activated as it was, without being loaded or given parameters; it
+  // is told its rectangles once the host window has its messages.
+  Settle();
   EXPECT_EQ(Run("c.calls"), "site|advise|view advise|names:VYAXWND|extent|verb-5|with site|verb-1|rects 120x40");
   EXPECT_EQ(Run("c.greeting"), "hello");
-  Settle();
   EXPECT_EQ(PixelAt({box.x + 60, box.y + 20}), 0x20A040u);
 }
 

@@ -18,6 +18,7 @@ inline constexpr Guid IID_IOleInPlaceSiteEx = MakeGuid("{9C2CAD80-3424-11CF-B670
 inline constexpr Guid IID_IOleInPlaceSiteWindowless = MakeGuid("{922EADA0-3424-11CF-B670-00AA004CD6D8}");
 inline constexpr Guid IID_IOleInPlaceObject = MakeGuid("{00000113-0000-0000-C000-000000000046}");
 inline constexpr Guid IID_IOleInPlaceObjectWindowless = MakeGuid("{1C2056CC-5EF4-101B-8BC8-00AA003E3B29}");
+inline constexpr Guid IID_IOleInPlaceActiveObject = MakeGuid("{00000117-0000-0000-C000-000000000046}");
 inline constexpr Guid IID_IViewObject = MakeGuid("{0000010D-0000-0000-C000-000000000046}");
 inline constexpr Guid IID_IViewObject2 = MakeGuid("{00000127-0000-0000-C000-000000000046}");
 inline constexpr Guid IID_IViewObjectEx = MakeGuid("{3AF24292-0C96-11CE-A0CF-00AA00600AB8}");
@@ -51,8 +52,18 @@ struct DrawingSurface {
   int32_t bytes_per_row = 0;
 };
 
-/// A platform window; controls here are drawn by their container, so none is ever handed out.
+/// A platform window: the number of its handle. Controls are drawn by their container, which names its host window.
 using OleWindowHandle = void*;
+
+/// A message as a control's container hands it on, to be looked at before it is delivered.
+struct ComMessage {
+  OleWindowHandle window = nullptr;
+  uint32_t message = 0;
+  uintptr_t wparam = 0;
+  intptr_t lparam = 0;
+  uint32_t time = 0;
+  ComPoint point;
+};
 
 // The pointer's messages to a control without a window: the point, in the control's own pixels, is packed into the
 // second parameter as two 16-bit halves, x in the low one.
@@ -285,6 +296,20 @@ class IOleInPlaceObject : public IOleWindow {
 
  protected:
   ~IOleInPlaceObject() = default;
+};
+
+/// The part of an object active in place that sees the keys before its container handles them.
+class IOleInPlaceActiveObject : public IOleWindow {
+ public:
+  /// S_OK when the object took `message` as one of its own shortcuts.
+  virtual HRESULT TranslateAccelerator(const ComMessage* message) = 0;
+  virtual HRESULT OnFrameWindowActivate(bool active) = 0;
+  virtual HRESULT OnDocWindowActivate(bool active) = 0;
+  virtual HRESULT ResizeBorder(const ComRect* border, IOleInPlaceUIWindow* window, bool frame) = 0;
+  virtual HRESULT EnableModeless(bool enable) = 0;
+
+ protected:
+  ~IOleInPlaceActiveObject() = default;
 };
 
 class IOleInPlaceObjectWindowless : public IOleInPlaceObject {

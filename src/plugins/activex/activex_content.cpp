@@ -187,6 +187,12 @@ intptr_t ActiveXEmbed::HostWindowProc(const WindowMessage& message) {
     *reinterpret_cast<uintptr_t*>(message.lparam) = reinterpret_cast<uintptr_t>(attached_->GetDocument());
     return 1;
   }
+  if (message.id == kHostSetObjectRects) {
+    if (host_) host_->ApplyObjectRects();
+    return 0;
+  }
+  if (message.id == kHostForwardMessage)
+    return message.lparam && host_ && host_->ForwardMessage(*reinterpret_cast<const ComMessage*>(message.lparam));
   if (message.id == messages.is_valid) return control != nullptr;
   if (message.id == messages.get_control) {
     if (control) control->AddRef();

@@ -269,8 +269,6 @@ HRESULT ActiveXHost::ActivateControl(IUnknown* control, bool initialised, IUnkno
   }
   // A control that cannot show itself is still there for scripts.
   const HRESULT shown = DoVerb(OLEIVERB_SHOW);
-  // Once its activation is over, an object active in place is told the rectangle that it stands in.
-  if (in_place_object_) static_cast<void>(in_place_object_->SetObjectRects(&position_, &position_));
   return Failed(shown) ? S_OK : shown;
 }
 
@@ -326,8 +324,26 @@ void ActiveXHost::Resize(Size size) {
                                size.height * kHimetricPerInch / kPixelsPerInch};
     static_cast<void>(ole_object_->SetExtent(DVASPECT_CONTENT, extent));
   }
-  if (in_place_object_) static_cast<void>(in_place_object_->SetObjectRects(&position_, &position_));
+  PostObjectRects();
   if (windowless_ && invalidate_) invalidate_();
+}
+
+void ActiveXHost::PostObjectRects() {
+  if (!PostWindowMessage(host_window_, {kHostSetObjectRects, 0, 0})) ApplyObjectRects();
+}
+
+void ActiveXHost::ApplyObjectRects() {
+  if (in_place_object_) static_cast<void>(in_place_object_->SetObjectRects(&position_, &position_));
+}
+
+bool ActiveXHost::ForwardMessage(const ComMessage& message) {
+  IOleInPlaceActiveObject* active = nullptr;
+  if (!control_ || Failed(control_->QueryInterface(IID_IOleInPlaceActiveObject, reinterpret_cast<void**>(&active))) ||
+      !active)
+    return false;
+  const bool taken = active->TranslateAccelerator(&message) == S_OK;
+  active->Release();
+  return taken;
 }
 
 HRESULT ActiveXHost::ActivateInPlace() {
@@ -586,6 +602,7 @@ HRESULT ActiveXHost::OnInPlaceActivateEx(bool*, uint32_t flags) {
       Failed(control_->QueryInterface(IID_IOleInPlaceObjectWindowless, reinterpret_cast<void**>(&windowless_object_))))
     windowless_object_ = nullptr;
   windowless_ = windowless_object_ != nullptr;
+  PostObjectRects();
   return activated;
 }
 

@@ -18,6 +18,10 @@ class ActiveXSite;
 /// Messages of fixed number that a control's host window takes. lParam points to a word that receives the document of
 /// the embed attached to the host window; 1, or 0 when there is no word or no embed.
 inline constexpr uint32_t kHostGetDocument = 0xBEBE;
+/// Posted by the host to its window: the object active in place is told its rectangles again.
+inline constexpr uint32_t kHostSetObjectRects = 0xCEFE;
+/// lParam is a ComMessage that the control may take as one of its shortcuts; 1 when it did.
+inline constexpr uint32_t kHostForwardMessage = 0x037F;
 
 inline constexpr int32_t DISPID_AMBIENT_MESSAGEREFLECT = -706;
 inline constexpr int32_t DISPID_AMBIENT_USERMODE = -709;
@@ -173,6 +177,10 @@ class ActiveXHost final : public platform::IControlHost,
   bool SendKey(uint32_t message, uintptr_t code);
   /// The window that stands for the control towards it: the one its activation and its window context name.
   void SetHostWindow(platform::WindowHandle window) { host_window_ = window; }
+  /// Tells the object active in place its rectangles.
+  void ApplyObjectRects();
+  /// Offers `message` to the control's active object as a shortcut; true when it took it.
+  bool ForwardMessage(const platform::ComMessage& message);
   /// Asked when the control wants its box drawn again.
   void SetInvalidator(std::function<void()> invalidate) { invalidate_ = std::move(invalidate); }
   /// What the control's rectangle is filled with before it draws, as 0xAARRGGBB; 0 until a control is first made.
@@ -207,6 +215,8 @@ class ActiveXHost final : public platform::IControlHost,
 
   /// Null when the host window is not a window.
   platform::OleWindowHandle HostWindowHandle() const;
+  /// The rectangles are told through the host window once what is under way has ended; without a window at once.
+  void PostObjectRects();
 
   uint32_t references_ = 1;
   ActiveXSite& site_;

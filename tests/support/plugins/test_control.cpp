@@ -362,6 +362,7 @@ class TestControl final : public IDispatch,
                           public IOleObject,
                           public IViewObjectEx,
                           public IOleInPlaceObjectWindowless,
+                          public IOleInPlaceActiveObject,
                           public IPersistPropertyBag,
                           public IConnectionPointContainer,
                           public IOleControl {
@@ -387,6 +388,8 @@ class TestControl final : public IDispatch,
       *object = static_cast<IViewObjectEx*>(this);
     else if (iid == IID_IOleInPlaceObject || (iid == IID_IOleInPlaceObjectWindowless && has_windowless_object_))
       *object = static_cast<IOleInPlaceObjectWindowless*>(this);
+    else if (iid == IID_IOleInPlaceActiveObject)
+      *object = static_cast<IOleInPlaceActiveObject*>(this);
     else if (iid == IID_IPersistPropertyBag && persistence_ == Persistence::BagOrStream)
       *object = static_cast<IPersistPropertyBag*>(this);
     else if (iid == IID_IPersistStreamInit && persistence_ != Persistence::None)
@@ -584,6 +587,18 @@ class TestControl final : public IDispatch,
     return S_OK;
   }
   HRESULT GetDropTarget(void**) override { return E_NOTIMPL; }
+
+  // As an active object it takes a key that goes down as a shortcut of its own, and notes each message it is offered.
+  HRESULT TranslateAccelerator(const ComMessage* message) override {
+    if (!message) return E_POINTER;
+    Note(u"shortcut " + Number(static_cast<int32_t>(message->message)) + u"," +
+         Number(static_cast<int32_t>(message->wparam)));
+    return message->message == WM_KEYDOWN ? S_OK : S_FALSE;
+  }
+  HRESULT OnFrameWindowActivate(bool) override { return S_OK; }
+  HRESULT OnDocWindowActivate(bool) override { return S_OK; }
+  HRESULT ResizeBorder(const ComRect*, IOleInPlaceUIWindow*, bool) override { return S_OK; }
+  HRESULT EnableModeless(bool) override { return S_OK; }
 
   HRESULT GetColorSet(uint32_t, int32_t, void*, void*, DrawingSurface*, void**) override { return E_NOTIMPL; }
   HRESULT Freeze(uint32_t, int32_t, void*, uint32_t*) override { return E_NOTIMPL; }
