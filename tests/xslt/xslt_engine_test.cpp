@@ -89,6 +89,17 @@ TEST_F(XsltEngineTest, RanksImportsBelowTheImporterAndIncludesBesideIt) {
             "clow,blow,alow,[n]|b|4");
 }
 
+// A text is judged white space as a whole: adjacent texts are one, and so are those of a stylesheet around its
+// comments and processing instructions.
+TEST_F(XsltEngineTest, StripsOnlyTextsThatAreWhiteSpaceAsAWhole) {
+  const std::string stylesheet =
+      std::string(kXslStart) +
+      "<xsl:output method='text'/><xsl:strip-space elements='*'/><xsl:template match='/'>"
+      "<xsl:value-of select='1'/>  <!-- c -->z<xsl:value-of select='2'/> <?p?> <xsl:value-of select='3'/>"
+      "[<xsl:value-of select='/r/a'/>][<xsl:value-of select='count(/r/b/text())'/>]</xsl:template></xsl:stylesheet>";
+  EXPECT_EQ(Transform(stylesheet, "<r><a> <![CDATA[x]]></a><b> <!-- c --> </b></r>"), "1  z23[ x][0]");
+}
+
 TEST_F(XsltEngineTest, PassesParametersToEachCallAlone) {
   const std::string stylesheet =
       std::string(kXslStart) +

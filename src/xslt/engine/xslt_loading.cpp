@@ -46,9 +46,22 @@ XmlTreeAccessor* XsltEngine::CopyTree(XmlTreeAccessor& from, bool stylesheet) {
     bool strip;
   };
   std::vector<Level> open{{from.GetRoot(), false, false}};
+  // Adjacent texts are one text, and in a stylesheet comments and processing instructions are as if they were not
+  // there: a run is kept or dropped as a whole.
+  WideString run;
+  bool in_run = false;
+  const auto end_run = [&] {
+    if (!in_run) return;
+    const Level& parent = open.back();
+    const bool white = std::ranges::all_of(run, XmlIsSpace);
+    if (!white || parent.preserve || !(parent.strip || open.size() == 1)) copy->AddText(run);
+    run.clear();
+    in_run = false;
+  };
   XmlTreeNode node = from.GetFirstChild(from.GetRoot());
   while (!open.empty()) {
     if (node == XmlTreeNode::None) {
+      end_run();
       const XmlTreeNode done = open.back().node;
       open.pop_back();
       if (open.empty()) break;
@@ -59,6 +72,7 @@ XmlTreeAccessor* XsltEngine::CopyTree(XmlTreeAccessor& from, bool stylesheet) {
     const Level& parent = open.back();
     switch (from.GetNodeType(node)) {
       case XmlTreeNodeType::Element: {
+        end_run();
         const XmlCompleteName name(from.GetName(node));
         copy->AddElement(name.AsRef());
         const bool preserve = CopyAttributes(from, node, *copy, parent.preserve);
@@ -71,21 +85,23 @@ XmlTreeAccessor* XsltEngine::CopyTree(XmlTreeAccessor& from, bool stylesheet) {
       case XmlTreeNodeType::Text:
       case XmlTreeNodeType::Cdata: {
         WideString buffer;
-        const WideView value = ReadNodeValue(from, node, buffer);
-        const bool white = std::ranges::all_of(value, XmlIsSpace);
-        if (!white || parent.preserve || !(parent.strip || open.size() == 1)) copy->AddText(value);
+        run += ReadNodeValue(from, node, buffer);
+        in_run = true;
         break;
       }
       case XmlTreeNodeType::Comment: {
+        if (stylesheet) break;
+        end_run();
         WideString buffer;
-        const WideView value = ReadNodeValue(from, node, buffer);
-        if (!stylesheet) copy->AddComment(value);
+        copy->AddComment(ReadNodeValue(from, node, buffer));
         break;
       }
       case XmlTreeNodeType::ProcessingInstruction: {
+        if (stylesheet) break;
+        end_run();
         WideString buffer;
         const WideView value = ReadNodeValue(from, node, buffer);
-        if (!stylesheet) copy->AddProcessingInstruction(from.GetPITarget(node), value);
+        copy->AddProcessingInstruction(from.GetPITarget(node), value);
         break;
       }
       default: break;
