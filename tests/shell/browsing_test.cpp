@@ -386,6 +386,24 @@ TEST_F(Browsing, ATabBeyondTheLimitIsRefusedWithOneBox) {
   Robot().Do([&] { EXPECT_EQ(MainWindow::Get().Tabs().size(), limit); });
 }
 
+// A tab that a page opens or leaves shown while the bars are away leaves them away.
+TEST_F(Browsing, ATabShownWhileTheBarsAreAwayLeavesThemAway) {
+  Start(server_.Address("/alpha"));
+  ASSERT_TRUE(WaitForTitle(u"Alpha page"));
+  Robot().Do([] {
+    MainWindow& main_window = MainWindow::Get();
+    main_window.SetFullScreenMode(true);
+    ASSERT_TRUE(main_window.IsFullScreen());
+    main_window.OpenUrl(u"torvi:blank", MainWindow::Target::NewTab);
+    EXPECT_EQ(main_window.Tabs().size(), 2u);
+    EXPECT_TRUE(main_window.IsFullScreen());
+    // As when the page closes itself.
+    main_window.CloseTab(main_window.CurrentApiWindow());
+    EXPECT_EQ(main_window.Tabs().size(), 1u);
+    EXPECT_TRUE(main_window.IsFullScreen());
+  });
+}
+
 // A widget that a second start hands over opens whole, blanks and all, in a new tab.
 TEST_F(Browsing, AHandedOverWidgetOpensWholeInANewTab) {
   Start(server_.Address("/alpha"));

@@ -85,9 +85,10 @@ void MainWindow::SwitchToTab(TabRecord& tab) {
     page_view_->Progress().Cancel();
   ShowPageBackground();
 
-  SetFullScreenMode(false);
+  // The settings page and a page's information need their bars; another tab keeps the bars as they are.
+  if (tab.IsSpecial()) SetFullScreenMode(false);
   StopIdleTimer();
-  ArmAutoFullScreen();
+  if (!IsFullScreen() && !platform::WindowManager::Get().IsInputPanelShown()) ArmAutoFullScreen();
   FocusPage();
   UpdateChrome();
   bottom_chrome_->SetBackEnabled(ZupoWindowGetHistoryInfo(tab.GetWindow()).before > 0);
