@@ -83,6 +83,23 @@ TEST(MessageWindow, TakesItsMessagesWithItAndReleasesASender) {
   EXPECT_EQ(WaitForEventOrMessage(&event, 0), WaitResult::Event);
 }
 
+// A child is found in its parent by its number, and lies within every window above it; a loop of parents ends.
+TEST(MessageWindow, AChildIsFoundByItsNumberWithinItsParents) {
+  const auto nothing = [](const WindowMessage&) { return intptr_t{0}; };
+  MessageWindow top("Top", nothing), middle("Middle", nothing), child("Child", nothing);
+  SetParentWindow(middle.Handle(), top.Handle(), 1);
+  SetParentWindow(child.Handle(), middle.Handle(), 7);
+  EXPECT_EQ(GetChildWindow(middle.Handle(), 7), child.Handle());
+  EXPECT_EQ(GetChildWindow(top.Handle(), 7), WindowHandle::None) << "only its own children";
+  EXPECT_EQ(GetParentWindow(child.Handle()), middle.Handle());
+  EXPECT_TRUE(IsChildWindow(top.Handle(), child.Handle()));
+  EXPECT_FALSE(IsChildWindow(child.Handle(), top.Handle()));
+  SetParentWindow(top.Handle(), child.Handle(), 2);
+  EXPECT_TRUE(IsChildWindow(child.Handle(), middle.Handle()));
+  MessageWindow stranger("Stranger", nothing);
+  EXPECT_FALSE(IsChildWindow(stranger.Handle(), child.Handle()));
+}
+
 TEST(NamedObjects, AreSharedWithOtherProcessesAndDieWithTheLastHolder) {
   const TemporaryDevice device;
   {

@@ -23,6 +23,7 @@
 #include "foundation/services/ui_info.h"
 #include "page_script.h"
 #include "platform/kernel/message_window.h"
+#include "platform/kernel/window_notifications.h"
 #include "platform/registry/registry.h"
 #include "platform/services/programs.h"
 #include "plugin_window_host.h"
@@ -644,6 +645,71 @@ TEST_F(ActiveXTest, TheHostWindowSetsTheObjectsRectanglesAndOffersItShortcuts) {
   EXPECT_EQ(offer(platform::WM_CHAR, 'a'), 0);
   EXPECT_EQ(platform::SendWindowMessage(host_window, {kHostForwardMessage, 0, 0}), 0) << "no message";
   EXPECT_EQ(Run("c.calls.substring(before.length)"), "|rects 120x40|shortcut 256,65|shortcut 258,97");
+}
+
+/// A notification that reaches the host window about a control inside it goes back to that control, moved into the
+/// range of reflected messages: to the window that it names, or through its object to a control that has none. It
+/// does not while the ambient property says not to.
+TEST_F(ActiveXTest, TheHostWindowReflectsNotificationsToTheControlTheyConcern) {
+  using platform::WindowMessage;
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/pane"));
+  Settle();
+  const auto host_window_of = [&](const char* id) {
+    return dynamic_cast<ActiveXContent&>(*ById(id).layout_box()->GetContent()).GetEmbed()->GetHostWindow();
+  };
+  std::vector<std::string> heard;
+  platform::MessageWindow item("Item", [&](const WindowMessage& message) {
+    heard.push_back(std::to_string(message.id) + "," + std::to_string(message.wparam));
+    return intptr_t{5};
+  });
+  const intptr_t item_word = static_cast<intptr_t>(item.Handle());
+  const platform::NotifyHeader header{.from = item.Handle(), .code = 1};
+  const platform::MeasureItemRecord measure{.control_type = 3, .control_id = 42};
+  const platform::DrawItemRecord menu_item{.control_type = platform::ODT_MENU,
+                                           .item_window = platform::WindowHandle{999}};
+
+  // A control without a window of its own: its object hears it, and its answer is the answer.
+  const platform::WindowHandle windowless = host_window_of("c");
+  const struct {
+    WindowMessage message;
+    intptr_t answer;
+  } cases[] = {
+      {{platform::WM_COMMAND, 3, item_word}, 7},
+      {{platform::WM_COMMAND, 4, 0}, 0},  // names no control
+      {{platform::WM_NOTIFY, 5, reinterpret_cast<intptr_t>(&header)}, 7},
+      {{platform::WM_MEASUREITEM, 6, reinterpret_cast<intptr_t>(&measure)}, 0},  // no child 42
+      {{platform::WM_DRAWITEM, 7, reinterpret_cast<intptr_t>(&menu_item)}, 0},   // a menu's item that is no window
+      {{platform::WM_CTLCOLORSTATIC, 8, item_word}, 7},
+  };
+  for (const auto& [message, answer] : cases)
+    EXPECT_EQ(platform::SendWindowMessage(windowless, message), answer) << message.id << "," << message.wparam;
+  EXPECT_EQ(Run("var c = document.getElementById('c'); c.calls.split('|reflected ').slice(1).join(' ')"),
+            "8465,3 8270,5 8504,8");
+  EXPECT_THAT(heard, testing::IsEmpty());
+
+  // A control with a window: the window named hears it.
+  const platform::WindowHandle windowed = host_window_of("p");
+  EXPECT_EQ(platform::SendWindowMessage(windowed, {platform::WM_COMMAND, 9, item_word}), 5);
+  EXPECT_THAT(heard, testing::ElementsAre("8465,9"));
+
+  // Told not to, the host passes notifications by.
+  platform::IUnknown* host = reinterpret_cast<platform::IUnknown*>(
+      platform::SendWindowMessage(windowed, {HostWindowMessages::Get().get_host, 0, 0}));
+  ASSERT_TRUE(host);
+  platform::IDispatch* ambient = nullptr;
+  ASSERT_EQ(host->QueryInterface(platform::IID_IDispatch, reinterpret_cast<void**>(&ambient)), platform::S_OK);
+  platform::Variant off;
+  off.vt = platform::VT_BOOL;
+  off.boolVal = platform::VARIANT_FALSE;
+  platform::DispParams put{.arguments = &off, .argument_count = 1};
+  EXPECT_EQ(ambient->Invoke(DISPID_AMBIENT_MESSAGEREFLECT, platform::kGuidNull, 0, platform::DISPATCH_PROPERTYPUT, &put,
+                            nullptr, nullptr, nullptr),
+            platform::S_OK);
+  ambient->Release();
+  host->Release();
+  EXPECT_EQ(platform::SendWindowMessage(windowed, {platform::WM_COMMAND, 10, item_word}), 0);
+  EXPECT_THAT(heard, testing::ElementsAre("8465,9"));
 }
 
 TEST_F(ActiveXTest, AnEMBEDOfATypeBoundToAControlGetsItWithItsAttributesAndSource) {

@@ -28,6 +28,8 @@ struct WindowRecord {
   /// back while there are fewer than `reserved`.
   Queue spare;
   size_t reserved = 0;
+  WindowHandle parent = WindowHandle::None;
+  intptr_t id = 0;
 };
 
 thread_local Queue this_thread_queue;
@@ -113,6 +115,41 @@ uint32_t RegisterWindowMessage(std::u16string_view name) {
 bool IsWindow(WindowHandle window) {
   KernelLock lock;
   return windows.contains(window);
+}
+
+void SetParentWindow(WindowHandle window, WindowHandle parent, intptr_t id) {
+  KernelLock lock;
+  const auto found = windows.find(window);
+  if (found == windows.end()) return;
+  found->second.parent = parent;
+  found->second.id = id;
+}
+
+WindowHandle GetParentWindow(WindowHandle window) {
+  KernelLock lock;
+  const auto found = windows.find(window);
+  return found == windows.end() ? WindowHandle::None : found->second.parent;
+}
+
+WindowHandle GetChildWindow(WindowHandle parent, intptr_t id) {
+  if (parent == WindowHandle::None) return WindowHandle::None;
+  KernelLock lock;
+  for (const auto& [handle, record] : windows) {
+    if (record.parent == parent && record.id == id) return handle;
+  }
+  return WindowHandle::None;
+}
+
+bool IsChildWindow(WindowHandle parent, WindowHandle window) {
+  if (parent == WindowHandle::None) return false;
+  KernelLock lock;
+  // A chain longer than there are windows has come round on itself.
+  auto found = windows.find(window);
+  for (size_t steps = 0; found != windows.end() && steps < windows.size(); ++steps) {
+    if (found->second.parent == parent) return true;
+    found = windows.find(found->second.parent);
+  }
+  return false;
 }
 
 WindowHandle FindWindow(std::string_view class_name) {

@@ -54,6 +54,14 @@ class MessageWindow {
 uint32_t RegisterWindowMessage(std::u16string_view name);
 
 bool IsWindow(WindowHandle window);
+/// Makes `window` a child of `parent`, known there by `id`. A window goes on being a child of a parent that has gone.
+void SetParentWindow(WindowHandle window, WindowHandle parent, intptr_t id);
+/// None for a window without a parent, or one that has gone.
+WindowHandle GetParentWindow(WindowHandle window);
+/// The child of `parent` known by `id`; none when there is no such window.
+WindowHandle GetChildWindow(WindowHandle parent, intptr_t id);
+/// Whether `window` lies within `parent`, however deep.
+bool IsChildWindow(WindowHandle parent, WindowHandle window);
 /// A window of this process.
 WindowHandle FindWindow(std::string_view class_name);
 

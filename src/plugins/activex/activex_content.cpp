@@ -193,6 +193,9 @@ intptr_t ActiveXEmbed::HostWindowProc(const WindowMessage& message) {
   }
   if (message.id == kHostForwardMessage)
     return message.lparam && host_ && host_->ForwardMessage(*reinterpret_cast<const ComMessage*>(message.lparam));
+  if (host_) {
+    if (const std::optional<intptr_t> reflected = host_->ReflectNotification(message)) return *reflected;
+  }
   if (message.id == messages.is_valid) return control != nullptr;
   if (message.id == messages.get_control) {
     if (control) control->AddRef();

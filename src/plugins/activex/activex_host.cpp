@@ -10,6 +10,7 @@
 #include "display/views/content_view.h"
 #include "display/views/content_view_window.h"
 #include "foundation/services/ui_info.h"
+#include "platform/kernel/window_notifications.h"
 #include "plugins/activex/activex_module.h"
 #include "plugins/activex/activex_params.h"
 #include "plugins/activex/activex_site.h"
@@ -178,6 +179,50 @@ ContentViewWindow* ViewWindowOf(FramesDocument* document) {
   return view ? view->GetWindow() : nullptr;
 }
 
+template <class Record>
+const Record* RecordOf(const WindowMessage& message) {
+  return reinterpret_cast<const Record*>(message.lparam);
+}
+
+/// The window of the control that a notification concerns: none when it names none; nullopt for a message that is no
+/// notification.
+std::optional<WindowHandle> NotificationTarget(const WindowMessage& message, WindowHandle host_window) {
+  switch (message.id) {
+    case WM_COMMAND:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+    case WM_HSCROLL:
+    case WM_VSCROLL: return WindowHandle{static_cast<uintptr_t>(message.lparam)};
+    case WM_NOTIFY: {
+      const NotifyHeader* header = RecordOf<NotifyHeader>(message);
+      return header ? header->from : WindowHandle::None;
+    }
+    case WM_DRAWITEM: {
+      const DrawItemRecord* item = RecordOf<DrawItemRecord>(message);
+      if (!item || (item->control_type == ODT_MENU && !IsWindow(item->item_window))) return WindowHandle::None;
+      return item->item_window;
+    }
+    case WM_MEASUREITEM: {
+      // The record names only the control's number within the host window.
+      const MeasureItemRecord* item = RecordOf<MeasureItemRecord>(message);
+      if (!item || item->control_type == ODT_MENU) return WindowHandle::None;
+      return GetChildWindow(host_window, item->control_id);
+    }
+    case WM_DELETEITEM: {
+      const DeleteItemRecord* item = RecordOf<DeleteItemRecord>(message);
+      return item ? item->item_window : WindowHandle::None;
+    }
+    case WM_COMPAREITEM: {
+      const CompareItemRecord* item = RecordOf<CompareItemRecord>(message);
+      return item ? item->item_window : WindowHandle::None;
+    }
+    default: break;
+  }
+  if (message.id >= WM_CTLCOLORMSGBOX && message.id <= WM_CTLCOLORSTATIC)
+    return WindowHandle{static_cast<uintptr_t>(message.lparam)};
+  return std::nullopt;
+}
+
 template <class Interface>
 void ReleaseInto(Interface*& held) {
   if (Interface* taken = std::exchange(held, nullptr)) taken->Release();
@@ -334,6 +379,19 @@ void ActiveXHost::PostObjectRects() {
 
 void ActiveXHost::ApplyObjectRects() {
   if (in_place_object_) static_cast<void>(in_place_object_->SetObjectRects(&position_, &position_));
+}
+
+std::optional<intptr_t> ActiveXHost::ReflectNotification(const WindowMessage& message) {
+  if (!reflect_messages_) return std::nullopt;
+  const std::optional<WindowHandle> target = NotificationTarget(message, host_window_);
+  if (!target || *target == WindowHandle::None) return std::nullopt;
+  const WindowMessage reflected{message.id + kReflectedMessageOffset, message.wparam, message.lparam};
+  if (!windowless_) return SendWindowMessage(*target, reflected);
+  if (!in_place_active_ || !windowless_object_) return 0;
+  intptr_t result = 0;
+  static_cast<void>(windowless_object_->OnWindowMessage(reflected.id, static_cast<uintptr_t>(reflected.wparam),
+                                                        reflected.lparam, &result));
+  return result;
 }
 
 bool ActiveXHost::ForwardMessage(const ComMessage& message) {

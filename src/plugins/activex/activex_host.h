@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/com/com_browser_interfaces.h"
 #include "platform/com/com_ole_interfaces.h"
@@ -181,6 +182,10 @@ class ActiveXHost final : public platform::IControlHost,
   void ApplyObjectRects();
   /// Offers `message` to the control's active object as a shortcut; true when it took it.
   bool ForwardMessage(const platform::ComMessage& message);
+  /// A notification of a control inside the host window goes back to the control that it concerns, while the
+  /// ambient property says so: to its window, or to a control without one through the control's object. The answer;
+  /// none for a message that is not reflected.
+  std::optional<intptr_t> ReflectNotification(const platform::WindowMessage& message);
   /// Asked when the control wants its box drawn again.
   void SetInvalidator(std::function<void()> invalidate) { invalidate_ = std::move(invalidate); }
   /// What the control's rectangle is filled with before it draws, as 0xAARRGGBB; 0 until a control is first made.

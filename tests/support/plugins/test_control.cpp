@@ -571,6 +571,12 @@ class TestControl final : public IDispatch,
   HRESULT ReactivateAndUndo() override { return E_NOTIMPL; }
   HRESULT OnWindowMessage(uint32_t message, uintptr_t buttons, intptr_t point, intptr_t* result) override {
     if (!in_place_site_) return S_FALSE;
+    // A notification that its container sends back to it is noted, and answered with 7.
+    if (message >= 0x2000 && message < 0x4000) {
+      Note(u"reflected " + Number(static_cast<int32_t>(message)) + u"," + Number(static_cast<int32_t>(buttons)));
+      if (result) *result = 7;
+      return S_OK;
+    }
     if (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR) return TakeKey(message, buttons);
     // A press holds the pointer until its release, so a drag that leaves the control still reaches it.
     if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP)
