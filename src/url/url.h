@@ -168,6 +168,9 @@ class Url {
   std::optional<NarrowString> GetResponseHeader(std::string_view name) const;
   /// The header lines as "Name: value\r\n".
   NarrowString AllResponseHeaders() const;
+  /// The header lines as the server wrote them, white space and line ends included, without those that set
+  /// cookies; those of AllResponseHeaders when the response was not read from the network.
+  NarrowString RawResponseHeaders() const;
   /// Takes Cache-Control, Expires or Pragma from a META element.
   void ApplyCacheHeader(std::string_view name, std::string_view value) const;
   /// Content-Location resolved against this URL; empty without the header.

@@ -129,6 +129,11 @@ std::optional<NarrowString> Url::GetResponseHeader(std::string_view name) const 
 
 NarrowString Url::AllResponseHeaders() const { return ResponseOf(FindStorage()).HeaderText(); }
 
+NarrowString Url::RawResponseHeaders() const {
+  const UrlResponse& response = ResponseOf(FindStorage());
+  return response.header_block.empty() ? response.HeaderText() : response.header_block;
+}
+
 void Url::ApplyCacheHeader(std::string_view name, std::string_view value) const {
   if (FindStorage()) Storage().Response().headers.Add(name, value);
 }

@@ -254,7 +254,7 @@ void DomXMLHttpRequest::SetStatusFromResponse(const Url& url) {
 }
 
 void DomXMLHttpRequest::OnResponseHeaders(const Url& url) {
-  if (!response_headers_) response_headers_ = WidenBytes(url.AllResponseHeaders());
+  if (!response_headers_) response_headers_ = WidenBytes(url.RawResponseHeaders());
   SetStatusFromResponse(url);
 }
 

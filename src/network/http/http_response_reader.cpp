@@ -141,6 +141,7 @@ HttpResponseReader::Step HttpResponseReader::ParseHead() {
   if (!ParseStatusLine(std::string_view(head).substr(0, line_end), info_)) return Step::Error;
   if (info_.status >= kHttpContinue && info_.status < kHttpOk) return Step::Head;
   info_.headers = ParameterList::ParseHeaderBlock(std::string_view(head).substr(line_end));
+  info_.header_block = head.substr(std::min(line_end + 1, head.size()));
   ParsePersistence();
   return ParseFraming() ? Step::Head : Step::Error;
 }

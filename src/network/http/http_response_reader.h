@@ -39,6 +39,8 @@ struct HttpResponseInfo {
   int status = 0;
   NarrowString reason;
   ParameterList headers;
+  /// The header lines as they came, after the status line and without the blank line that ends them.
+  NarrowString header_block;
   ParameterList trailers;
   /// Of the body on the wire.
   std::optional<uint64_t> content_length;

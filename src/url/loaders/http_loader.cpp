@@ -35,6 +35,25 @@ constexpr uint32_t kLongestWaitForPartsMs = 10'000;
 
 bool IsSafe(HttpMethod method) { return method == HttpMethod::Get || method == HttpMethod::Head; }
 
+/// The header lines as they came, less those that set cookies and the lines that continue them: what pages may read
+/// of a response never shows its cookies.
+NarrowString WithoutCookieLines(std::string_view block) {
+  NarrowString kept;
+  bool dropping = false;
+  while (!block.empty()) {
+    const size_t end = block.find('\n');
+    const std::string_view line = block.substr(0, end == block.npos ? block.size() : end + 1);
+    block.remove_prefix(line.size());
+    const bool continues = line.front() == ' ' || line.front() == '\t';
+    if (!continues) {
+      const std::string_view name = TrimAsciiSpace(line.substr(0, line.find(':')));
+      dropping = EqualsIgnoreCase(name, "Set-Cookie") || EqualsIgnoreCase(name, "Set-Cookie2");
+    }
+    if (!dropping) kept += line;
+  }
+  return kept;
+}
+
 /// What If-Range may name: a weak tag does not promise the same bytes.
 std::string_view StrongValidator(const UrlResponse& response) {
   const std::string_view tag = response.headers.GetValue("ETag");
@@ -164,6 +183,7 @@ UrlResponse HttpLoader::Describe(const HttpResponseInfo& response, const Securit
                         .status = response.status,
                         .reason = response.reason,
                         .headers = response.headers,
+                        .header_block = WithoutCookieLines(response.header_block),
                         .request_time = request_time_,
                         .was_decoded = request_->IsDecoding(),
                         .is_irregular = response.is_irregular};

@@ -145,8 +145,11 @@ std::unique_ptr<IdleCacheEntry> IdleCacheEntry::From(const UrlRep& rep) {
     entry.reset(new IdleCacheEntry(fields.Payload(), index_length, rep));
     given_back = ResponseOf(*entry->ReadFields());
   });
-  // Nothing may be lost on the way.
-  const bool whole = IsOk(status) && given_back == storage->Response() && entry->Name() == rep.Name().Text() &&
+  // Nothing may be lost on the way but the header lines as the server wrote them, which the index does not keep:
+  // the parsed headers stand in for them.
+  UrlResponse kept = storage->Response();
+  kept.header_block.clear();
+  const bool whole = IsOk(status) && given_back == kept && entry->Name() == rep.Name().Text() &&
                      entry->Host() == rep.Name().Host() && entry->FilePath() == path;
   return whole ? std::move(entry) : nullptr;
 }

@@ -35,6 +35,9 @@ struct UrlResponse {
   NarrowString reason;
   /// Without Set-Cookie.
   ParameterList headers;
+  /// The header lines as the server wrote them, without Set-Cookie; empty for a response that was not read from
+  /// the network.
+  NarrowString header_block;
   int64_t request_time = 0;
   int64_t response_time = 0;
   /// The stored bytes are not those of the wire, so a range of the one is no range of the other.

@@ -47,6 +47,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_response(200)
             self.send_header("Content-Length", "2")
             self.send_header("X-Spaced", "   b")
+            self.send_header("X-Trailing", "  b  ")
+            self.send_header("Set-Cookie", "secret=1")
             self.send_header("Content-Type", "text/xml")
             self.end_headers()
             return self.wfile.write(b"ok")

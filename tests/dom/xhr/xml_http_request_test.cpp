@@ -265,6 +265,8 @@ TEST_F(XmlHttpRequestTest, ResponseHeadersAndStateErrors) {
         log('[' + x.getResponseHeader('X-Spac') + ']');
         log('[' + x.getResponseHeader('missing') + ']');
         log(/X-Spaced: +b/.test(x.getAllResponseHeaders()));
+        log('[' + x.getResponseHeader('x-trailing') + ']' + /X-Trailing:   b  \r\n/.test(x.getAllResponseHeaders()));
+        log('[' + x.getResponseHeader('set-cookie') + ']' + /secret/.test(x.getAllResponseHeaders()));
         try { x.setRequestHeader('X-A', '1'); } catch (e) { log('late:' + e.code); }
         x.readyState = 1;
         x.abort();
@@ -273,7 +275,7 @@ TEST_F(XmlHttpRequestTest, ResponseHeadersAndStateErrors) {
       };
       x.open('GET', '/headers');
       x.send();)"),
-            "0 status:11 header:11 all:11 undefined [b] [] [] true late:11 0 end");
+            "0 status:11 header:11 all:11 undefined [b] [] [] true [b  ]true []false late:11 0 end");
 }
 
 TEST_F(XmlHttpRequestTest, AHeadRequestEndsAtItsHeaders) {
