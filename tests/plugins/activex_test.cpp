@@ -595,10 +595,31 @@ TEST_F(ActiveXTest, AControlsWindowsFollowItsBoxHideByCountAndGoWithIt) {
   EXPECT_TRUE(windows.shown);
   EXPECT_EQ(clipper->GetRect(), (Rect{0, 10, 100, 40}));
 
+  // The host window lies in the clipper's, which goes once it hears that the host window went.
+  const platform::WindowHandle clipper_window = platform::GetParentWindow(host_window);
+  ASSERT_TRUE(platform::IsWindow(clipper_window));
   Run("document.getElementById('c').style.display = 'none'");
   Settle();
   EXPECT_TRUE(windows.gone);
   EXPECT_FALSE(platform::IsWindow(host_window));
+  EXPECT_FALSE(platform::IsWindow(clipper_window));
+}
+
+/// The clipper goes when it is told to, and takes the control's place in the view with it.
+TEST_F(ActiveXTest, AControlsClipperGoesWhenItIsToldTo) {
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/placed"));
+  Settle();
+  ASSERT_EQ(window_host_.placements.size(), 1u);
+  const platform::WindowHandle host_window =
+      dynamic_cast<ActiveXContent&>(*ById("c").layout_box()->GetContent()).GetEmbed()->GetHostWindow();
+  const platform::WindowHandle clipper_window = platform::GetParentWindow(host_window);
+  ASSERT_TRUE(platform::PostWindowMessage(clipper_window, {kClipperDestroy, 0, 0}));
+  EXPECT_FALSE(window_host_.placements[0]->gone) << "not before it hears it";
+  platform::PumpWindowMessages();
+  EXPECT_TRUE(window_host_.placements[0]->gone);
+  EXPECT_FALSE(platform::IsWindow(clipper_window));
+  EXPECT_TRUE(platform::IsWindow(host_window));
 }
 
 /// The host window speaks for the document of the embed attached to it, which the embed names when it makes its

@@ -87,6 +87,8 @@ std::vector<const HtmlElement*> OwnParams(const HtmlElement& element) {
 
 ActiveXEmbed::~ActiveXEmbed() {
   Destroy();
+  // A clipper that has not heard that its host window went goes now.
+  DestroyClipper();
   if (site_) site_->Release();
 }
 
@@ -111,6 +113,8 @@ Status ActiveXEmbed::CreateControl(AllowFlags usage, FramesDocument& document, S
   host_->SetInvalidator(invalidate_);
   if (host_window_) {
     host_->SetHostWindow(host_window_->Handle());
+    // Within the clipper the host window is known by its host.
+    if (clipper_window_) SetParentWindow(host_window_->Handle(), clipper_window_->Handle(), ToWord(host_));
     // The host window gives the site its host; one that does not answer has no control made in it.
     if (!SendWindowMessage(host_window_->Handle(), {HostWindowMessages::Get().set_proxy, 0, ToWord(this)}))
       return HResultToStatus(E_FAIL);
@@ -130,17 +134,25 @@ bool ActiveXEmbed::IsValid() const {
 
 Status ActiveXEmbed::CreateWindows(PaintDevice& device, Size size) {
   DestroyWindows();
+  DestroyClipper();
   // Made hidden and out of sight with the control's size: painting the box places them over it.
   clipper_ = device.GetPluginWindows().AddPluginWindow({-size.width, -size.height, size.width, size.height}, false);
   if (!clipper_) return STATUS_NOT_SUPPORTED;
   window_device_ = &device;
   device.GetPluginWindows().ShowPluginWindow(*clipper_, false);
+  clipper_window_ = std::unique_ptr<MessageWindow>(
+      new (std::nothrow) MessageWindow("VyAxClipper", [this](const WindowMessage& message) -> intptr_t {
+        if (message.id == kClipperDestroy) DestroyClipper();
+        return 0;
+      }));
   host_window_ = std::unique_ptr<MessageWindow>(new (std::nothrow) MessageWindow(
       "VyAxWindow", [this](const WindowMessage& message) { return HostWindowProc(message); }));
-  if (!host_window_) {
+  if (!clipper_window_ || !host_window_) {
     DestroyWindows();
+    DestroyClipper();
     return STATUS_NO_MEMORY;
   }
+  SetParentWindow(host_window_->Handle(), clipper_window_->Handle(), 0);
   hide_count_ = 0;
   placed_ = {};
   return STATUS_OK;
@@ -225,11 +237,18 @@ intptr_t ActiveXEmbed::HostWindowProc(const WindowMessage& message) {
 }
 
 void ActiveXEmbed::DestroyWindows() {
+  if (!host_window_) return;
   host_window_.reset();
+  if (clipper_window_ && !PostWindowMessage(clipper_window_->Handle(), {kClipperDestroy, 0, 0})) DestroyClipper();
+}
+
+// The clipper's window may be the one that calls this, as its last act.
+void ActiveXEmbed::DestroyClipper() {
   PluginWindow* const clipper = std::exchange(clipper_, nullptr);
   if (PaintDevice* device = window_device_.get(); device && clipper)
     device->GetPluginWindows().RemovePluginWindow(*clipper);
   window_device_ = nullptr;
+  clipper_window_.reset();
 }
 
 bool ActiveXEmbed::SendPointer(uint32_t message, Point point) { return host_ && host_->SendPointer(message, point); }

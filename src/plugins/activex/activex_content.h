@@ -74,15 +74,19 @@ class ActiveXEmbed {
 
  private:
   void ReleaseControl();
+  /// The host window goes and tells the clipper to go, which it does when it hears it.
   void DestroyWindows();
+  void DestroyClipper();
   intptr_t HostWindowProc(const platform::WindowMessage& message);
 
   ActiveXParams params_;
   /// The clipper and host window that the device's view holds for the control, and the device.
   PluginWindow* clipper_ = nullptr;
   Weak<PaintDevice> window_device_;
-  /// Where the host window hears the messages of the control's element and of the window that shows the page.
+  /// Where the host window hears the messages of the control's element and of the window that shows the page. It
+  /// lies in the clipper's window.
   std::unique_ptr<platform::MessageWindow> host_window_;
+  std::unique_ptr<platform::MessageWindow> clipper_window_;
   int hide_count_ = 0;
   /// Where the box was last placed on the screen, for a placement again after a zoom.
   Rect placed_;

@@ -619,6 +619,13 @@ HRESULT ActiveXHost::GetContainer(IOleContainer** container) {
   return S_OK;
 }
 
+HRESULT ActiveXHost::TranslateAccelerator(void* message, uint32_t) {
+  if (const auto* taken = static_cast<const ComMessage*>(message))
+    SendWindowMessage(GetParentWindow(host_window_),
+                      {taken->message, static_cast<intptr_t>(taken->wparam), taken->lparam});
+  return S_FALSE;
+}
+
 HRESULT ActiveXHost::GetExtendedControl(IDispatch** control) {
   if (!control) return E_POINTER;
   *control = nullptr;

@@ -23,6 +23,8 @@ inline constexpr uint32_t kHostGetDocument = 0xBEBE;
 inline constexpr uint32_t kHostSetObjectRects = 0xCEFE;
 /// lParam is a ComMessage that the control may take as one of its shortcuts; 1 when it did.
 inline constexpr uint32_t kHostForwardMessage = 0x037F;
+/// Posted to the clipper by the host window as it goes: the clipper goes too.
+inline constexpr uint32_t kClipperDestroy = 0xE2AD;
 
 inline constexpr int32_t DISPID_AMBIENT_MESSAGEREFLECT = -706;
 inline constexpr int32_t DISPID_AMBIENT_USERMODE = -709;
@@ -140,7 +142,8 @@ class ActiveXHost final : public platform::IControlHost,
   platform::HRESULT LockInPlaceActive(bool) override { return platform::S_OK; }
   platform::HRESULT GetExtendedControl(platform::IDispatch** control) override;
   platform::HRESULT TransformCoords(void*, void*, uint32_t) override { return platform::E_NOTIMPL; }
-  platform::HRESULT TranslateAccelerator(void*, uint32_t) override { return platform::S_FALSE; }
+  /// The message goes to the window around the host window; the control goes on as if nothing took it.
+  platform::HRESULT TranslateAccelerator(void* message, uint32_t modifiers) override;
   /// The control tells that it took or lost the focus; the page's view starts a text-input session for it.
   platform::HRESULT OnFocus(bool got_focus) override;
   platform::HRESULT ShowPropertyFrame() override { return platform::E_NOTIMPL; }
