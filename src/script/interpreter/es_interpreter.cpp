@@ -803,13 +803,16 @@ void EsInterpreter::RunInstructions() {
 
   call:
     frame->pc = pc;
-    if (Frame* const callee = TryEnterPlainFunction(instruction, sp)) {
-      frame = callee, pc = callee->pc, locals = callee->locals, sp = callee->floor;
-      ES_NEXT();
-    }
-    if (EsValue* const past = TryQuickNative(instruction, sp)) {
-      sp = past;
-      ES_NEXT();
+    if (EsFunction* const function = PlainCallee(instruction, sp)) {
+      if (!function->native) {
+        if (Frame* const callee = TryEnterPlainFunction(*function, instruction, sp)) {
+          frame = callee, pc = callee->pc, locals = callee->locals, sp = callee->floor;
+          ES_NEXT();
+        }
+      } else if (EsValue* const past = TryQuickNative(*function->native, instruction, sp)) {
+        sp = past;
+        ES_NEXT();
+      }
     }
     sp_ = sp;
     EsInterpreter::Call(instruction);
@@ -1328,29 +1331,34 @@ void EsInterpreter::RunInstructions() {
 #undef ES_NEXT
 }
 
-/// The call of a script function whose variables live on the stack, with an object or nothing for its this, or its
-/// construction when its prototype property holds an object, when the slice has a step left and the stack has room:
-/// its frame, made at once, with `sp` past its slots. Null, with nothing changed, in every other case, which Call
-/// takes.
-[[gnu::always_inline]] inline EsInterpreter::Frame* EsInterpreter::TryEnterPlainFunction(EsInstruction instruction,
-                                                                                         EsValue* sp) {
+/// The function that a call instruction calls, when the call is a plain one that the slice has a step left for; null
+/// in every other case, which Call takes.
+[[gnu::always_inline]] inline EsFunction* EsInterpreter::PlainCallee(EsInstruction instruction, EsValue* sp) {
   if (instruction.Opcode() != EsOpcode::Call || steps_ <= 0 || Current().pending_argument_count != Frame::kNone)
     return nullptr;
+  return EsObject::Cast<EsFunction>(sp[-static_cast<ptrdiff_t>(instruction.Index()) - 2]);
+}
+
+/// The call of that script function when its variables live on the stack, with an object or nothing for its this,
+/// or its construction when its prototype property holds an object, and the stack has room: its frame, made at once,
+/// with `sp` past its slots. Null, with nothing changed, in every other case.
+[[gnu::always_inline]] inline EsInterpreter::Frame* EsInterpreter::TryEnterPlainFunction(EsFunction& function,
+                                                                                         EsInstruction instruction,
+                                                                                         EsValue* sp) {
   const bool construct = static_cast<EsCallKind>(instruction.Count()) == EsCallKind::Construct;
   const uint32_t argument_count = instruction.Index();
   EsValue* const base = sp - argument_count - 2;
-  EsFunction* const function = EsObject::Cast<EsFunction>(base[0]);
-  if (!function || function->native || !function->code->HasSlotsOnStack() ||
-      (construct ? !function->is_constructor : !(base[1].IsObject() || base[1].IsNullOrUndefined())))
+  if (!function.code->HasSlotsOnStack() ||
+      (construct ? !function.is_constructor : !(base[1].IsObject() || base[1].IsNullOrUndefined())))
     return nullptr;
-  EsFunctionCode& code = *function->code;
+  EsFunctionCode& code = *function.code;
   const uint32_t local_count = code.variable_count;
   if (local_count + code.max_stack_depth > static_cast<size_t>(stack_.data() + stack_.size() - sp) ||
       frames_.size() + handlers_.size() >= kEsMaxControlDepth)
     return nullptr;
   if (construct) {
     // A function's prototype property is made when it is first asked for; until then the general path makes it.
-    const EsSlot prototype = function->Properties().Find(EsPredefined().prototype);
+    const EsSlot prototype = function.Properties().Find(EsPredefined().prototype);
     if (!prototype || !prototype.value->IsObject()) return nullptr;
     sp_ = sp;
     base[1] = EsValue(Construct(code, *prototype.value->AsObject()));
@@ -1363,25 +1371,22 @@ void EsInterpreter::RunInstructions() {
   if (argument_count > bound)
     std::memmove(locals + local_count, locals + bound, (argument_count - bound) * sizeof(EsValue));
   std::fill(locals + bound, locals + local_count, EsValue());
-  return &frames_.emplace_back(&code, &function->runtime, function->scope, base, locals,
+  return &frames_.emplace_back(&code, &function.runtime, function.scope, base, locals,
                                locals + local_count + (argument_count - bound), argument_count,
                                construct ? Frame::Kind::Construct : Frame::Kind::Call);
 }
 
-/// A plain call of a built-in whose quick course takes its this and arguments as they are, when the slice has a step
-/// left: its result in place of the callee, and the stack's top past it. Null, with nothing changed, otherwise.
-[[gnu::always_inline]] inline EsValue* EsInterpreter::TryQuickNative(EsInstruction instruction, EsValue* sp) {
-  if (instruction.Opcode() != EsOpcode::Call || static_cast<EsCallKind>(instruction.Count()) == EsCallKind::Construct ||
-      steps_ <= 0 || Current().pending_argument_count != Frame::kNone)
-    return nullptr;
+/// A plain call of that built-in when its quick course takes its this and arguments as they are: its result in place
+/// of the callee, and the stack's top past it. Null, with nothing changed, otherwise.
+[[gnu::always_inline]] inline EsValue* EsInterpreter::TryQuickNative(const EsNative& native, EsInstruction instruction,
+                                                                     EsValue* sp) {
+  if (!native.quick || static_cast<EsCallKind>(instruction.Count()) == EsCallKind::Construct) return nullptr;
   const uint32_t count = instruction.Index();
   EsValue* const base = sp - count - 2;
-  const EsFunction* const function = EsObject::Cast<EsFunction>(base[0]);
-  if (!function || !function->native || !function->native->quick) return nullptr;
   // A course may make a string, and memory may run out while it does.
   sp_ = sp;
   const std::optional<EsValue> result =
-      function->native->quick(base[1], std::span<const EsValue>(base + 2, count), function->native->selector);
+      native.quick(base[1], std::span<const EsValue>(base + 2, count), native.selector);
   if (!result) return nullptr;
   --steps_;
   base[0] = *result;

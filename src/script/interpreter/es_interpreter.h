@@ -13,6 +13,7 @@
 namespace torvi {
 
 class EsCall;
+struct EsNative;
 
 /// One thread of script. It never calls itself: calls, conversions by script and accessors all become frames on its
 /// own stacks, so it can stop between any two instructions. An instruction that cannot complete yet leaves its
@@ -145,8 +146,9 @@ class EsInterpreter final : public EsRootHolder {
 
   // Calls and exceptions, in es_interpreter_calls.cpp.
   void Call(EsInstruction instruction);
-  Frame* TryEnterPlainFunction(EsInstruction instruction, EsValue* sp);
-  EsValue* TryQuickNative(EsInstruction instruction, EsValue* sp);
+  EsFunction* PlainCallee(EsInstruction instruction, EsValue* sp);
+  Frame* TryEnterPlainFunction(EsFunction& function, EsInstruction instruction, EsValue* sp);
+  EsValue* TryQuickNative(const EsNative& native, EsInstruction instruction, EsValue* sp);
   enum class NativeCall { NotTaken, Done, Asked };
   NativeCall TryCallNative(EsInstruction instruction);
   bool CallNative(EsFunction& function, bool construct);

@@ -338,11 +338,12 @@ void EsInterpreter::DropCallee(uint32_t count) {
 /// Replaces the last argument of the call being made by its elements.
 void EsInterpreter::SpreadArgumentList() {
   EsObject& list = ToObject(Pop());
-  const uint32_t length = EsToUint32(list.GetQuietly(EsPredefined().length));
+  // An array's length is its own; its elements are taken as they lie, and only a hole, or a place past them, is read
+  // in the general way.
+  const EsArray* const array = EsObject::Cast<EsArray>(EsValue(&list));
+  const uint32_t length = array ? array->Length() : EsToUint32(list.GetQuietly(EsPredefined().length));
   EnsureStack(length);
   ChargeValues(length);
-  // An array's elements are taken as they lie; only a hole, or a place past them, is read in the general way.
-  const EsArray* const array = EsObject::Cast<EsArray>(EsValue(&list));
   std::span<const EsValue> dense;
   if (array && list.HasPlainElements() && list.Elements().IsDense()) dense = list.Elements().Dense();
   for (uint32_t index = 0; index < length; ++index)
