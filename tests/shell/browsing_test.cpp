@@ -404,6 +404,20 @@ TEST_F(Browsing, ATabShownWhileTheBarsAreAwayLeavesThemAway) {
   });
 }
 
+// A new tab has no address yet, and its field offers "http://" to type after, selected so that typing replaces it.
+TEST_F(Browsing, ANewTabsAddressFieldHoldsTheSchemeToTypeAfter) {
+  Start(server_.Address("/alpha"));
+  ASSERT_TRUE(WaitForTitle(u"Alpha page"));
+  Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
+  Robot().Tap(u"Tabs");
+  Robot().Tap(u"New tab");
+  ASSERT_TRUE(Robot().WaitForText(u"http://")) << Robot().ScreenText();
+  Robot().Type(Address("/alpha"));
+  Robot().Press(platform::VirtualKey::Return);
+  EXPECT_TRUE(WaitForTitle(u"Alpha page"));
+  Robot().Do([] { EXPECT_EQ(MainWindow::Get().Tabs().size(), 2u); });
+}
+
 // A widget that a second start hands over opens whole, blanks and all, in a new tab.
 TEST_F(Browsing, AHandedOverWidgetOpensWholeInANewTab) {
   Start(server_.Address("/alpha"));

@@ -26,6 +26,7 @@ namespace {
 using platform::WindowManager;
 
 constexpr int kDefaultTabLimit = 5;
+constexpr WideView kAddressToTypeAfter = u"http://";
 constexpr std::string_view kHomeKeyEvent = "QRXHOMEKEYEVENT_TORVI";
 
 MainWindow* instance = nullptr;
@@ -228,7 +229,8 @@ void MainWindow::UpdateTitle() {
 void MainWindow::UpdateChrome() {
   const TabRecord& tab = CurrentTab();
   UpdateTitle();
-  toolbar_->SetAddress(tab.GetAddress());
+  // A tab that has no address yet offers the scheme to type after.
+  toolbar_->SetAddress(tab.GetAddress().empty() ? kAddressToTypeAfter : WideView(tab.GetAddress()));
   toolbar_->SetLoading(tab.IsLoading());
   toolbar_->ShowSecurityItem(tab.IsSecure() && !find_mode_);
   toolbar_->SetCloseTabEnabled(tabs_.size() > 1 || IsHelpTabCurrent());
