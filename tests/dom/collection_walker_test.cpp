@@ -37,14 +37,15 @@ TEST_F(CollectionWalkerTest, RowsOfNestedTablesComeInTheSameOrderBothWays) {
   EXPECT_EQ(walker.Item(scope, 3), nullptr);
 }
 
-TEST_F(CollectionWalkerTest, ClassNamesAreWholeTokensBetweenAsciiWhiteSpace) {
+TEST_F(CollectionWalkerTest, ClassNamesAreWholeTokensBetweenWhiteSpaceAndSeparators) {
   Load(
       "<div id=root><p id=a class='x\ty'></p><p id=b class='y\fx z'></p><p id=c class='xy'></p>"
-      "<p id=d class='x\xE2\x80\xA8y'></p></div>");
+      "<p id=d class='x\xE2\x80\xA8y'></p><p id=e class='x\xC2\xA0y'></p><p id=f class='x\xE2\x80\x83y'></p>"
+      "<p id=g class='x\xC2\x85y'></p></div>");
   CollectionWalker walker(std::make_unique<DomClassNameFilter>(SplitClassNames(u" y\nx ")));
   const CollectionScope scope{.start = &ById(u"root")};
-  // A line separator is no white space of a class attribute.
-  EXPECT_EQ(Ids(walker, scope, false), (std::vector<WideString>{u"a", u"b"}));
+  // The line separator, the no-break space and the em space part names; a next-line control does not.
+  EXPECT_EQ(Ids(walker, scope, false), (std::vector<WideString>{u"a", u"b", u"d", u"e", u"f"}));
   EXPECT_TRUE(SplitClassNames(u" \t\f").empty());
 }
 

@@ -8,6 +8,7 @@
 #include "forms/form_elements.h"
 #include "forms/values/form_value_list.h"
 #include "foundation/strings/ascii.h"
+#include "foundation/unicode/character_class.h"
 #include "xml/names/xml_namespace_table.h"
 
 namespace torvi {
@@ -216,7 +217,12 @@ FilterVerdict DomClassNameFilter::Visit(const HtmlElement& element, LogicalDocum
   return {true, true};
 }
 
-bool IsClassNameSeparator(char16_t c) { return IsAsciiSpace(c); }
+bool IsClassNameSeparator(char16_t c) {
+  if (IsAsciiSpace(c)) return true;
+  const CharClass found = UnicodeCharClass(c);
+  return found == CharClass::SpaceSeparator || found == CharClass::LineSeparator ||
+         found == CharClass::ParagraphSeparator;
+}
 
 bool ClassTextHasName(WideView text, WideView name) {
   if (name.empty()) return false;

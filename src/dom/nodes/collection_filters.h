@@ -141,8 +141,8 @@ class DomClassNameFilter final : public DomCollectionFilter {
 
 /// LINK elements for style sheets, STYLE, the SVG style element and xml-stylesheet instructions.
 bool IsStyleSheetOwner(const HtmlElement& element);
-/// What separates the names of a class attribute: ASCII white space only, as style sheets split them, so that a
-/// no-break or ideographic space belongs to the name.
+/// What separates the names of a class attribute for the class-name collections: ASCII white space and the Unicode
+/// space, line and paragraph separators, so that class="a&nbsp;b" names a and b to getElementsByClassName.
 bool IsClassNameSeparator(char16_t c);
 /// Whether `name` occurs in `text` as a whole token.
 bool ClassTextHasName(WideView text, WideView name);
