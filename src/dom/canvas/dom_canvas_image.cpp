@@ -190,7 +190,11 @@ DomResult<Resolved> Resolve(Context& context, const DomCall& call, DomObject& el
     return Resolved::Ready;
   }
   HtmlElement* tree = TreeElementOf(element);
-  if (tree && tree->IsMatchingType(SvgElementType::Svg)) return RenderDrawing(*tree, element, arguments, source);
+  // Only an outermost svg element has a drawing; any other SVG element gives no pixels and so draws nothing.
+  if (element.Is(DomKind::SvgElement)) {
+    if (!tree) return Resolved::NoPixels;
+    return RenderDrawing(*tree, element, arguments, source);
+  }
   if (!element.Is(DomKind::HtmlElement) || !tree) return DomExceptionCode::TypeMismatch;
   const Url url = tree->GetImageUrl();
   if (url.IsEmpty()) return DomExceptionCode::TypeMismatch;

@@ -193,11 +193,15 @@ TEST_F(CanvasContextTest, SvgDrawingsAreRenderedAtTheSizeTheyAreDrawnAt) {
       "function px(a, b) { var d = x.getImageData(a, b, 1, 1).data; return [d[0], d[1], d[2], d[3]].join() }"
       "x.drawImage(s, 0, 0); var r = [px(9, 9), px(10, 10)]; x.drawImage(s, 20, 0, 20, 20); r.push(px(39, 19));"
       "x.fillStyle = x.createPattern(s, 'no-repeat'); x.translate(0, 10); x.fillRect(0, 0, 20, 10);"
-      "r.push(px(9, 19), px(11, 19)); document.getElementById('t').firstChild.data = r.join(' ') } ]]></script>"
+      "r.push(px(9, 19), px(11, 19));"
+      // A shape inside the drawing has no drawing of its own: nothing is drawn, and nothing thrown.
+      "var shape = s.firstChild; r.push(String(x.drawImage(shape, 0, 0)), String(x.createPattern(shape, 'repeat')));"
+      "document.getElementById('t').firstChild.data = r.join(' ') } ]]></script>"
       "</body></html>",
       "xhtml");
   Settle();
-  EXPECT_EQ(ToUtf8(ById("t").GetTextContent()), "0,255,0,255 0,0,0,0 0,255,0,255 0,255,0,255 0,0,0,0");
+  EXPECT_EQ(ToUtf8(ById("t").GetTextContent()),
+            "0,255,0,255 0,0,0,0 0,255,0,255 0,255,0,255 0,0,0,0 undefined undefined");
 }
 
 TEST_F(CanvasContextTest, GameContextSharesThePixels) {
