@@ -89,7 +89,7 @@ TEST_F(ScriptTest, AZoneChangedWhileAScriptRunsIsSeenByItsLaterDates) {
 
 TEST_F(ScriptTest, EndlessWorkStopsWhenTheBudgetIsSpent) {
   for (const WideView source :
-       {u"for (;;);", u"/(a+)+b/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa')",
+       {u"for (;;);", u"/(a+)+b/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaacb')",
         u"[2, 1].sort(function () { while (1); })", u"'aaa'.replace(/a/g, function () { while (1); })", u"a: goto a"}) {
     Load(source);
     int budget = 250;

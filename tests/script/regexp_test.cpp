@@ -40,7 +40,7 @@ TEST(RegExp, Matches) {
       {u"[^a-z\\d]|\u0131", u"QI", "none", {.ignore_case = true}},
       {u"^b$", u"a\nb\nc", "|b|", {.multiline = true}},
       {u"a b # note", u"ab", "|ab|", {.extended = true}},
-      {u"(a+)+b", u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "gave up"},
+      {u"(a+)+b", u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaacb", "gave up"},
       // A search passes by the places where the first units cannot begin a match, as far as it can tell.
       {u"(?:ab|c){2}d", u"cacabd", "|cabd|"},
       {u"x{2,}yz", u"xyzxxxyz", "|xxxyz|"},
@@ -73,6 +73,15 @@ TEST(RegExp, Matches) {
       {u"a.", u"bbbbbbbbba", "none"},
       {u"[ab]x\\w", u"aaaa-xxxxxxxx-bx_", "|bx_|"},
       {u"(?:\\.|;)\\w|\\*.", u"a.b;c", "|.b|"},
+      // A search ends where no unit that every match holds is left; units of optional parts, other ways, lookaheads
+      // and folded letters are not such units.
+      {u"ab?c", u"xac", "|ac|"},
+      {u"(?:xa|ya)z", u"yaxaz", "|xaz|"},
+      {u"x(?!y)", u"xyxz", "|x|"},
+      {u"xA", u"-xa", "|xa|", {.ignore_case = true}},
+      {u"(?:ab)*c", u"ababc", "|ababc|"},
+      {u"a\\w*z", u"a--az-", "|az|"},
+      {u"(?:^|,)\\[", u"x]y]", "none"},
   };
   for (const auto& [pattern, text, expected, options] : kCases)
     EXPECT_EQ(Match(pattern, text, options), expected) << ToUtf8(pattern);

@@ -357,6 +357,75 @@ void MarkRepeatsThatKeepTheirUnits(EsRegExpProgram& program) {
   }
 }
 
+/// Finds a unit that every match holds: one that a Char node on each way from the start to the end takes. A search
+/// that finds no such unit ahead of a place has no match to find from there. Ways are followed as PrefixFinder does,
+/// through loops and past lookaheads and assertions.
+class RequiredUnitFinder {
+ public:
+  explicit RequiredUnitFinder(EsRegExpProgram& program) : program_(program) {}
+
+  void Find() {
+    // Each candidate costs a walk of the program.
+    constexpr size_t kMostNodes = 512;
+    const auto& nodes = program_.nodes;
+    if (nodes.size() > kMostNodes) return;
+    for (int at = static_cast<int>(nodes.size()) - 1; at >= 0; --at) {
+      const EsRegExpNode& node = nodes[at];
+      if (node.kind != Kind::Char || !IsOneUnit(node) || EndReachableWithout(at)) continue;
+      program_.required_unit = static_cast<char16_t>(node.index);
+      return;
+    }
+  }
+
+ private:
+  /// Whether only that unit matches the node: with case ignored, a letter stands for two.
+  bool IsOneUnit(const EsRegExpNode& node) const {
+    if (!program_.options.ignore_case) return true;
+    return node.index < kEsAsciiCount && !IsAsciiAlpha(static_cast<char16_t>(node.index));
+  }
+
+  static int State(int at, bool again = false) { return 2 * at + again; }
+
+  bool EndReachableWithout(int blocked) {
+    const auto& nodes = program_.nodes;
+    std::vector<bool> seen(2 * nodes.size());
+    std::vector<int> pending = {State(0)};
+    while (!pending.empty()) {
+      const int state = pending.back();
+      pending.pop_back();
+      const int at = state / 2;
+      if (at == blocked || seen[state]) continue;
+      seen[state] = true;
+      const EsRegExpNode& node = nodes[at];
+      const bool again = state % 2 == 1;
+      switch (node.kind) {
+        case Kind::Match: return true;
+        // The unit of a RepeatUnit follows it, and leads to the node after both.
+        case Kind::RepeatUnit:
+          pending.push_back(State(at + 1));
+          if (node.min == 0) pending.push_back(State(at + 2));
+          break;
+        case Kind::Alternative:
+          pending.push_back(State(at + 1));
+          pending.push_back(State(at + node.distance));
+          break;
+        case Kind::Loop:
+          pending.push_back(State(at + 1));
+          if (node.min == 0 || again) pending.push_back(State(at + node.distance));
+          break;
+        case Kind::EndLoop: pending.push_back(State(at + node.distance, true)); break;
+        case Kind::Jump:
+        case Kind::Lookahead:
+        case Kind::NegativeLookahead: pending.push_back(State(at + node.distance)); break;
+        default: pending.push_back(State(at + 1)); break;
+      }
+    }
+    return false;
+  }
+
+  EsRegExpProgram& program_;
+};
+
 /// Works out a program's prefix by following every way through it at once, one unit further each round, for a match
 /// that begins past the start of the subject. Loops are
 /// entered and left freely and assertions are passed over, so each place's set holds at least what a match can hold
@@ -481,6 +550,7 @@ Ref<EsRegExpProgram> EsRegExpProgram::Compile(WideView pattern, EsRegExpOptions 
   if (status != STATUS_OK) return nullptr;
   PrefixFinder(*program).Find();
   MarkRepeatsThatKeepTheirUnits(*program);
+  RequiredUnitFinder(*program).Find();
   return program;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 
 #include "foundation/strings/ascii.h"
 #include "script/es_characters.h"
@@ -13,6 +14,23 @@ namespace {
 using Kind = EsRegExpNode::Kind;
 constexpr int kUndefined = -1;
 constexpr int kUnitsPerStep = 8;
+
+/// Where the unit first is in the text, reading a word of four units at a time.
+size_t FindUnit(WideView text, char16_t unit) {
+  constexpr uint64_t kLows = 0x0001'0001'0001'0001, kHighs = 0x8000'8000'8000'8000;
+  const uint64_t spread = kLows * unit;
+  size_t at = 0;
+  for (; at + 4 <= text.size(); at += 4) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof(word));
+    // A unit of the word that is the one looked for is zero after the exclusive or; the test finds a zero unit.
+    const uint64_t different = word ^ spread;
+    if (((different - kLows) & ~different & kHighs) != 0) break;
+  }
+  for (; at < text.size(); ++at)
+    if (text[at] == unit) return at;
+  return WideView::npos;
+}
 
 }  // namespace
 
@@ -42,6 +60,7 @@ void EsRegExpMatcher::Start(const Ref<EsRegExpProgram>& program, int position, b
   const EsRegExpNode& first = program_->nodes.front();
   search_ = search && (first.kind != Kind::LineStart || program_->options.multiline);
   placed_ = false;
+  required_at_ = -1;
 }
 
 EsRegExpMatcher::Outcome EsRegExpMatcher::Run(WideView subject, int64_t budget) {
@@ -250,7 +269,26 @@ int EsRegExpMatcher::EndLookahead() {
 
 int EsRegExpMatcher::NextStart() {
   if (!search_ || start_ >= Length()) return -1;
-  return FindStart(start_ + 1);
+  const int found = FindStart(start_ + 1);
+  return found >= 0 && HasRequiredUnitFrom(found) ? found : -1;
+}
+
+/// Whether the unit that every match holds is there from `from` on. The place where it was found last answers for
+/// every start up to it, so a search reads the subject for it once.
+[[gnu::always_inline]] inline bool EsRegExpMatcher::HasRequiredUnitFrom(int from) {
+  return required_at_ >= from || FindRequiredUnit(from);
+}
+
+bool EsRegExpMatcher::FindRequiredUnit(int from) {
+  // Without such a unit, every start has it ahead.
+  if (!program_->required_unit) {
+    required_at_ = std::numeric_limits<int>::max();
+    return true;
+  }
+  const WideView rest = subject_.substr(static_cast<size_t>(from));
+  const size_t found = FindUnit(rest, *program_->required_unit);
+  required_at_ = found == rest.npos ? -1 : from + static_cast<int>(found);
+  return required_at_ >= 0;
 }
 
 /// FindStart for a prefix of two places or more. The unit under the prefix's last place tells how far the next
@@ -289,30 +327,18 @@ int EsRegExpMatcher::FindStartOfPrefix(int from) {
   return -1;
 }
 
-/// As FindStart, by the prefix's place of a single unit: a word of four units at a time is read for it.
+/// As FindStart, by the prefix's place of a single unit.
 int EsRegExpMatcher::FindStartByAnchor(int from) const {
   const EsRegExpProgram& program = *program_;
   const int count = static_cast<int>(program.prefix.size());
   const int offset = program.anchor_place;
-  constexpr uint64_t kLows = 0x0001'0001'0001'0001, kHighs = 0x8000'8000'8000'8000;
-  const uint64_t spread = kLows * program.anchor_unit;
-  const char16_t* const units = subject_.data();
   // The anchor lies `offset` units into a start, and the whole prefix must fit before the end.
   const int last = Length() - count + offset;
-  int at = from + offset;
-  while (at <= last) {
-    if (at + 4 <= last + 1) {
-      uint64_t word;
-      std::memcpy(&word, units + at, sizeof(word));
-      // A unit of the word that is the anchor's is zero after the exclusive or; the test finds a zero unit.
-      const uint64_t different = word ^ spread;
-      if (((different - kLows) & ~different & kHighs) == 0) {
-        at += 4;
-        continue;
-      }
-    }
-    if (units[at] == program.anchor_unit && program.MayMatchAt(subject_, at - offset)) return at - offset;
-    ++at;
+  for (int at = from + offset; at <= last; ++at) {
+    const size_t found = FindUnit(subject_.substr(at, last + 1 - at), program.anchor_unit);
+    if (found == WideView::npos) break;
+    at += static_cast<int>(found);
+    if (program.MayMatchAt(subject_, at - offset)) return at - offset;
   }
   return -1;
 }

@@ -59,6 +59,8 @@ class EsRegExpMatcher {
   int FindStart(int from);
   int FindStartOfPrefix(int from);
   int FindStartByAnchor(int from) const;
+  bool HasRequiredUnitFrom(int from);
+  bool FindRequiredUnit(int from);
   int FindStartUnitByUnit(int from) const;
   void Restart(int start, Place& at);
   bool MatchesUnit(const EsRegExpNode& node, char16_t unit) const;
@@ -90,7 +92,8 @@ class EsRegExpMatcher {
   int position_ = 0;
   int node_ = 0;
   bool search_ = false;
-  bool placed_ = false;  ///< Whether the first position has been checked against the prefix.
+  bool placed_ = false;   ///< Whether the first position has been checked against the prefix.
+  int required_at_ = -1;  ///< Where the search found the unit that every match holds, once it has looked.
   /// The last program whose search was found to move on slowly through its subject, which the next searches of the
   /// same program then read unit by unit from the first. Only compared, never followed.
   const EsRegExpProgram* slow_to_skip_ = nullptr;

@@ -6,6 +6,7 @@
 #include <bitset>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "foundation/containers/ref.h"
@@ -159,6 +160,9 @@ struct EsRegExpProgram : RefCounted<EsRegExpProgram> {
   std::array<uint8_t, kEsAsciiCount + 1> prefix_places{};
   static_assert(kMaxPrefix <= 8);
   uint8_t PlacesFor(char16_t unit) const { return prefix_places[std::min(unit, kEsAsciiCount)]; }
+
+  /// A unit that every match holds.
+  std::optional<char16_t> required_unit;
 
   /// A place of the prefix that holds a single unit, found in the subject faster than the places are stepped
   /// through, when the last place would let a search skip little; -1 when there is none.

@@ -33,6 +33,7 @@ cases([
   "['ab'.split(/a*?/), 'ab'.split(/(x)?b/), ''.split(/x/), 'abc'.split(/b/, -1), 'a.b'.split(/\\./, '1')]",
   [["a", "b"], ["a", undefined, ""], [""], ["a", "c"], ["a"]],
   "'x1y2'.match(/(\\d)/g); RegExp.$1", "2",
+  "['[a,[b'.replace(/(?:^|,)\\[/g, ''), 'a1b2c'.match(/\\d(?=[a-z])/g)]", ["ab", ["1", "2"]],
   "/a|ab/.exec(\"abc\")", ["a"],
   "/((a)|(ab))((c)|(bc))/.exec(\"abc\")", ["abc", "a", "a", , "bc", , "bc"],
   "/a[a-z]{2,4}/.exec(\"abcdefghi\")", ["abcde"],
