@@ -449,6 +449,7 @@ class PrefixFinder {
       // No match begins past the start of the subject.
       if (takers.empty()) break;
     }
+    FindEntries();
     // A place that may hold anything tells a search nothing when nothing follows it.
     while (!prefix.empty() && prefix.back().HasAll()) prefix.pop_back();
     const int count = static_cast<int>(prefix.size());
@@ -472,6 +473,31 @@ class PrefixFinder {
   }
 
  private:
+  /// Works out, for each Alternative and greedy Loop, the units that what follows it must take first when it cannot
+  /// match without taking one: a way or a round that could not take the unit at hand is passed by at once.
+  void FindEntries() {
+    anywhere_ = true;
+    auto& nodes = program_.nodes;
+    std::vector<int> states;
+    std::vector<int> takers;
+    for (size_t at = 0; at + 1 < nodes.size(); ++at) {
+      EsRegExpNode& node = nodes[at];
+      const bool chooses = node.kind == Kind::Alternative || (node.kind == Kind::Loop && node.greedy);
+      if (!chooses || program_.entry_sets.size() > static_cast<size_t>(std::numeric_limits<int8_t>::max())) continue;
+      states = {State(static_cast<int>(at) + 1)};
+      if (!Close(states, takers)) continue;
+      EsRegExpProgram::UnitSet first;
+      for (const int state : takers) {
+        const int taker = state / 2;
+        AddUnitsOf(program_, nodes[nodes[taker].kind == Kind::RepeatUnit ? taker + 1 : taker], first);
+      }
+      if (first.HasAll()) continue;
+      node.entry = static_cast<int8_t>(program_.entry_sets.size());
+      program_.entry_sets.push_back(first);
+    }
+    anywhere_ = false;
+  }
+
   /// A node, and for a RepeatUnit or a Loop whether it has taken a unit or gone round already (and so may be left
   /// however few it needs).
   static int State(int at, bool again = false) { return 2 * at + again; }
@@ -513,7 +539,7 @@ class PrefixFinder {
         // Without the multiline option, "^" holds only at the start of the subject, where no search looks at the
         // prefix.
         case Kind::LineStart:
-          if (program_.options.multiline) pending.push_back(State(at + 1));
+          if (program_.options.multiline || anywhere_) pending.push_back(State(at + 1));
           break;
         case Kind::LineEnd:
         case Kind::WordBoundary:
@@ -530,6 +556,7 @@ class PrefixFinder {
 
   EsRegExpProgram& program_;
   std::vector<bool> seen_;
+  bool anywhere_ = false;  ///< Whether the states may be at the start of the subject too.
 };
 
 }  // namespace

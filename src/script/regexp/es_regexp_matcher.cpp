@@ -154,7 +154,8 @@ inline bool EsRegExpMatcher::MatchesUnit(const EsRegExpNode& node, char16_t unit
       // A way whose first node takes a unit that is not there fails before it changes anything, so the next way is
       // taken at once, as going back to it would.
       const EsRegExpNode& first = program_->nodes[at.node];
-      if (first.TakesOneUnit() && (position >= Length() || !MatchesUnit(first, subject_[position])))
+      if (!program_->MayEnter(node, subject_, position) ||
+          (first.TakesOneUnit() && (position >= Length() || !MatchesUnit(first, subject_[position]))))
         at.node = target;
       else
         stack_.push_back({Backtrack::Kind::Retry, target, position});
@@ -230,7 +231,14 @@ inline bool EsRegExpMatcher::MatchesUnit(const EsRegExpNode& node, char16_t unit
     at.node = exit;
     return;
   }
-  if (count >= node.min) stack_.push_back({Backtrack::Kind::Retry, exit, at.position});
+  if (count >= node.min) {
+    // A round that could not begin here fails before it changes anything, as does going back from it.
+    if (!program_->MayEnter(node, subject_, at.position)) {
+      at.node = exit;
+      return;
+    }
+    stack_.push_back({Backtrack::Kind::Retry, exit, at.position});
+  }
   SetRegister(LoopRegister(node.index, kRoundStart), at.position);
 }
 

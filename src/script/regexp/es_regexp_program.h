@@ -89,6 +89,9 @@ struct EsRegExpNode {
   bool greedy = true;
   /// Of a RepeatUnit: what follows it can never match once a unit it took is given back, so none is.
   bool keeps_units = false;
+  /// Of an Alternative or a greedy Loop: into the program's entry sets, the units that the way or the round must take
+  /// first, and cannot match without; -1 when that is not known.
+  int8_t entry = -1;
   int index = 0;
   int distance = 0;
   int min = 0;
@@ -160,6 +163,13 @@ struct EsRegExpProgram : RefCounted<EsRegExpProgram> {
   std::array<uint8_t, kEsAsciiCount + 1> prefix_places{};
   static_assert(kMaxPrefix <= 8);
   uint8_t PlacesFor(char16_t unit) const { return prefix_places[std::min(unit, kEsAsciiCount)]; }
+
+  /// What a way or a round must begin with, for EsRegExpNode::entry.
+  std::vector<UnitSet> entry_sets;
+  bool MayEnter(const EsRegExpNode& node, WideView subject, int position) const {
+    return node.entry < 0 ||
+           (static_cast<size_t>(position) < subject.size() && entry_sets[node.entry].Has(subject[position]));
+  }
 
   /// A unit that every match holds.
   std::optional<char16_t> required_unit;

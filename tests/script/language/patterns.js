@@ -34,6 +34,12 @@ cases([
   [["a", "b"], ["a", undefined, ""], [""], ["a", "c"], ["a"]],
   "'x1y2'.match(/(\\d)/g); RegExp.$1", "2",
   "['[a,[b'.replace(/(?:^|,)\\[/g, ''), 'a1b2c'.match(/\\d(?=[a-z])/g)]", ["ab", ["1", "2"]],
+  // A way or a round that cannot begin with the unit at hand is passed by: ways that may take nothing, a start of
+  // a line, folded letters and groups left out stay as they were.
+  "[/(?:a|b)?c/.exec('bc')[0], /(?:a*)*b/.exec('cab').index, /(?:x|Y)+z/i.exec('xyXz')[0], /(?:^|,)a/.exec('a')[0]]",
+  ["bc", 1, "xyXz", "a"],
+  "/(\\d+)(?:\\.(\\d*))?(e\\d+)?/.exec('x12e5')", ["12e5", "12", , "e5"],
+  "'4.5e1, -7, true'.match(/\"[^\"]*\"|true|-?\\d+(?:\\.\\d*)?(?:[eE][+\\-]?\\d+)?/g)", ["4.5e1", "-7", "true"],
   "/a|ab/.exec(\"abc\")", ["a"],
   "/((a)|(ab))((c)|(bc))/.exec(\"abc\")", ["abc", "a", "a", , "bc", , "bc"],
   "/a[a-z]{2,4}/.exec(\"abcdefghi\")", ["abcde"],
