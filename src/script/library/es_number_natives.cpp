@@ -105,10 +105,21 @@ using Quick = std::optional<EsValue>;
 
 // The quick courses take arguments that are numbers already.
 
+/// Of the functions that keep a whole number as it is, an Int32 argument is its own result.
+template <double (*kFunction)(double)>
+constexpr bool kKeepsIntegers = false;
+template <>
+constexpr bool kKeepsIntegers<std::floor> = true;
+template <>
+constexpr bool kKeepsIntegers<std::ceil> = true;
+template <>
+constexpr bool kKeepsIntegers<Round> = true;
+
 template <double (*kFunction)(double)>
 constexpr EsNative Unary(std::string_view name) {
   const auto quick = [](EsValue, std::span<const EsValue> arguments, int) -> Quick {
     if (arguments.empty() || !arguments[0].IsNumber()) return std::nullopt;
+    if (kKeepsIntegers<kFunction> && arguments[0].IsInt32()) return arguments[0];
     return EsValue::Number(kFunction(arguments[0].AsNumber()));
   };
   return {name, [](EsCall& call) { return EsValue::Number(kFunction(EsToNumber(call[0]))); }, 1, "-n-", 0, quick};
@@ -150,10 +161,32 @@ Quick QuickExtreme(EsValue, std::span<const EsValue> arguments, int selector) {
   return ExtremeOf(arguments, selector);
 }
 
+/// A xorshift128+ generator, seeded once from the device's entropy: cheap to draw from, and its 53 high bits make a
+/// fraction as fine as a double holds.
+class RandomSource {
+ public:
+  RandomSource() {
+    std::random_device device;
+    // The state must not be all zeros.
+    for (uint64_t& word : state_) word = (uint64_t{device()} << 32 | device()) | 1;
+  }
+  double Next() {
+    uint64_t first = state_[0];
+    const uint64_t second = state_[1];
+    state_[0] = second;
+    first ^= first << 23;
+    state_[1] = first ^ second ^ (first >> 17) ^ (second >> 26);
+    constexpr double kScale = 0x1p-53;  // Exact: 53 bits as a fraction of one.
+    return static_cast<double>((state_[1] + second) >> 11) * kScale;
+  }
+
+ private:
+  uint64_t state_[2];
+};
+
 EsValue RandomNumber() {
-  static std::mt19937 generator{std::random_device()()};
-  constexpr double kScale = 0x1p-32;  // Exact: a draw's 32 bits as a fraction of one.
-  return EsValue::Double(generator() * kScale);
+  static RandomSource source;
+  return EsValue::Double(source.Next());
 }
 
 EsValue Random(EsCall&) { return RandomNumber(); }

@@ -211,8 +211,9 @@ cases([
 // Math functions given numbers take a short course past the conversions; other arguments take the long one.
 (function (big, half) {
   is([Math.floor(-half), Math.ceil(-half), Math.abs(-big - 1), Math.round(-2.5), Math.round(2.5), Math.round(-0.2), Math.sqrt(-1),
-      Math.pow(NaN, 0), Math.pow(1, Infinity), Math.pow(2, 10), Math.atan2(0, -0) == Math.PI, Math.abs(-0), Math.floor(big)],
-     [-1, -0, 2147483648, -2, 3, -0, NaN, 1, NaN, 1024, true, 0, 2147483647]);
+      Math.pow(NaN, 0), Math.pow(1, Infinity), Math.pow(2, 10), Math.atan2(0, -0) == Math.PI, Math.abs(-0), Math.floor(big),
+      Math.ceil(-7), Math.round(-big - 1), Math.floor(-big - 1.5)],
+     [-1, -0, 2147483648, -2, 3, -0, NaN, 1, NaN, 1024, true, 0, 2147483647, -7, -2147483648, -2147483649]);
   is([Math.max(), Math.min(), Math.max(1, NaN, 3), Math.max(0, -0), Math.max(-0, 0), Math.min(0, -0), Math.min(-0, 0), Math.max(-1, 2.5, 2),
       Math.min(3, -big - 1)],
      [-Infinity, Infinity, NaN, 0, 0, -0, -0, 2.5, -2147483648]);
