@@ -345,6 +345,42 @@ TEST_F(MimeTest, LinesJoinedByTrailingSpacesShareAParagraph) {
   }
 }
 
+// Flowed text may break a long web address where it likes; the link leads to the whole address from each of its
+// pieces. Text that is not flowed ends an address at the line's end.
+TEST_F(MimeTest, AWebAddressThatASoftLineBreakCutsLinksWhole) {
+  const std::string_view whole = "href=\"http://example.com/a/b/c\"";
+  const struct {
+    std::string_view parameters;
+    std::string_view text;
+    std::vector<std::string_view> shown;
+  } kCases[] = {
+      {"; format=flowed",
+       "see http://example.com/a/ \r\nb/c now\r\n",
+       {"<tmf:l>see <html:a ", whole, ">http://example.com/a/</html:a> </tmf:l><tmf:l><html:a ", whole,
+        ">b/c</html:a> now</tmf:l>"}},
+      {"; format=flowed; delsp=yes",
+       "> http://example.com/a/ \r\n> b/ \r\n> c.\r\n",
+       {"<tmf:l><html:a ", whole, ">http://example.com/a/</html:a></tmf:l><tmf:l><html:a ", whole,
+        ">b/</html:a></tmf:l><tmf:l><html:a ", whole, ">c</html:a>.</tmf:l>"}},
+      {"",
+       "see http://example.com/a/ \r\nb/c now\r\n",
+       {"<tmf:l>see <html:a href=\"http://example.com/a/\">http://example.com/a/</html:a> </tmf:l>"
+        "<tmf:l>b/c now</tmf:l>"}},
+  };
+  for (const auto& [parameters, text, shown] : kCases) {
+    const Url message =
+        LoadMessage(u"cut.eml", "Content-Type: text/plain" + std::string(parameters) + "\r\n\r\n" + std::string(text));
+    ASSERT_TRUE(message.IsLoaded());
+    const std::string page = ReadUrlBytes(message);
+    const size_t data = page.find("data=\"", page.find("plainpart")) + 6;
+    const std::string document =
+        Bytes(UrlApi::GetRelativeUrlNarrow(message, page.substr(data, page.find('"', data) - data)));
+    std::string expected;
+    for (std::string_view piece : shown) expected += piece;
+    EXPECT_THAT(document, HasSubstr(expected)) << parameters;
+  }
+}
+
 // A part that names no type is ASCII text, read as Latin-1, unless the user has chosen an encoding; the encoding
 // that the user chose is that of every part, also of one that names its own, which it keeps only without a choice.
 TEST_F(MimeTest, TextThatNamesNoCharsetIsReadInTheUsersEncoding) {

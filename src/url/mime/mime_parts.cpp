@@ -1,6 +1,10 @@
 // The leaf decoders, which keep a part's data in a URL of the message, and the markup that shows them.
 #include "url/mime/mime_parts.h"
 
+#include <deque>
+#include <optional>
+#include <span>
+
 #include "foundation/files/folder_manager.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/format.h"
@@ -20,6 +24,8 @@ namespace {
 constexpr int kMaxQuoteLevel = 31;
 /// Plain text waits for the end of a line while more may come, up to this length.
 constexpr size_t kLongTextLine = 1024;
+/// Flowed lines that wait for the ones after them, so that an address cut over several of them links whole.
+constexpr size_t kMaxJoinedLines = 8;
 constexpr std::string_view kXhtmlNamespace = "http://www.w3.org/1999/xhtml";
 
 /// A name that a part gives itself may not lead anywhere: only its last segment counts.
@@ -242,12 +248,13 @@ class PlainTextConverter {
       } else if (!text.empty()) {
         text.remove_prefix(1);
       }
-      ConvertLine(line);
+      Take(line);
     }
     return std::exchange(out_, {});
   }
 
   NarrowString End() {
+    ConvertHeldLines();
     Write("</tmf:p>\r\n");
     for (int level = quote_level_; level >= 0; --level) {
       if (level == 0 && in_signature_) Write("  </tmf:sig>\r\n");
@@ -258,7 +265,96 @@ class PlainTextConverter {
   }
 
  private:
-  void ConvertLine(WideView line) {
+  /// A link that a soft line break cut: its whole address, and how much of each following line is its text.
+  struct CutLink {
+    WideString address;
+    /// Where it begins on the line that it starts on.
+    size_t start;
+    std::deque<size_t> lengths;
+  };
+
+  /// In flowed text, a line that runs on waits for the lines after it, whose start may continue its last address.
+  void Take(WideView line) {
+    held_lines_.emplace_back(line);
+    const bool runs_on = mode_ != Mode::Wrapped && line.ends_with(u' ') && held_lines_.size() < kMaxJoinedLines;
+    if (!runs_on) ConvertHeldLines();
+  }
+
+  void ConvertHeldLines() {
+    for (size_t index = 0; index < held_lines_.size(); ++index)
+      ConvertLine(held_lines_[index], std::span(held_lines_).subspan(index + 1));
+    held_lines_.clear();
+  }
+
+  /// What a following line shows, when it continues the current paragraph at the current quote level.
+  std::optional<WideView> ContinuedText(WideView line) const {
+    if (!in_signature_) {
+      const size_t quoted = std::min(line.find_first_not_of(u'>'), line.size());
+      if (static_cast<int>(std::min<size_t>(quoted, kMaxQuoteLevel)) != quote_level_) return std::nullopt;
+      line.remove_prefix(quoted);
+      if (quoted > 0 && line.starts_with(u' ')) line.remove_prefix(1);
+    }
+    if (line == u"-- " || line == WideView(u"------------------------------")) return std::nullopt;
+    if (quote_level_ == 0 && line.starts_with(u' ')) line.remove_prefix(1);
+    return line;
+  }
+
+  /// The link for an address that ends the line before its soft line break and goes on at the start of the lines
+  /// that follow.
+  std::optional<CutLink> CutLinkAtEnd(WideView shown, size_t end, std::span<const WideString> following) const {
+    size_t start = WideView::npos;
+    for (size_t at = 0; at < end;) {
+      const size_t length = WebAddressLength(shown.substr(at));
+      if (length == 0) {
+        ++at;
+      } else {
+        if (at + length == end) start = at;
+        at += length;
+      }
+    }
+    if (start == WideView::npos) return std::nullopt;
+    CutLink link{WideString(shown.substr(start, end - start)), start, {}};
+    for (const WideString& next : following) {
+      const std::optional<WideView> continued = ContinuedText(next);
+      if (!continued) break;
+      const size_t length = WebAddressRunLength(*continued);
+      if (length == 0) break;
+      link.address += continued->substr(0, length);
+      link.lengths.push_back(length);
+      const bool runs_on = continued->substr(length).find_first_not_of(u' ') == WideView::npos && next.ends_with(u' ');
+      if (!runs_on) break;
+    }
+    if (link.lengths.empty()) return std::nullopt;
+    return link;
+  }
+
+  static NarrowString Link(WideView address, WideView text) {
+    return ToUtf8(Concat(u"<html:a href=\"", EscapeMarkup(address), u"\">", EscapeMarkup(text), u"</html:a>"));
+  }
+
+  /// The line's text with its web addresses as links, also those that a soft line break cut.
+  void WriteLineText(WideView shown, std::span<const WideString> following) {
+    if (cut_link_) {
+      const size_t length = std::min(cut_link_->lengths.front(), shown.size());
+      out_ += Link(cut_link_->address, shown.substr(0, length));
+      shown.remove_prefix(length);
+      cut_link_->lengths.pop_front();
+      if (cut_link_->lengths.empty()) cut_link_.reset();
+    }
+    const size_t end = shown.find_last_not_of(u' ') + 1;
+    std::optional<CutLink> cut =
+        mode_ == Mode::Wrapped || cut_link_ ? std::nullopt : CutLinkAtEnd(shown, end, following);
+    if (!cut) {
+      out_ += ToUtf8(TextToMarkup(shown, WriteMode::EscapedWithLinks, u"html:a"));
+      return;
+    }
+    out_ += ToUtf8(TextToMarkup(shown.substr(0, cut->start), WriteMode::EscapedWithLinks, u"html:a"));
+    out_ += Link(cut->address, shown.substr(cut->start, end - cut->start));
+    out_ += ToUtf8(EscapeMarkup(shown.substr(end)));
+    cut_link_ = std::move(cut);
+  }
+
+  void ConvertLine(WideView line, std::span<const WideString> following) {
     bool changed_signature = false;
     if (!in_signature_) {
       int level = 0;
@@ -303,7 +399,7 @@ class PlainTextConverter {
       if (mode_ != Mode::Wrapped && quote_level_ == 0 && shown.starts_with(u' ')) shown.remove_prefix(1);
       if (mode_ == Mode::FlowedDelSp && shown.ends_with(u' ')) shown.remove_suffix(1);
       Write("<tmf:l>");
-      out_ += ToUtf8(TextToMarkup(shown, WriteMode::EscapedWithLinks, u"html:a"));
+      WriteLineText(shown, following);
       Write("</tmf:l>");
     }
     paragraph_start_ = false;
@@ -321,6 +417,8 @@ class PlainTextConverter {
 
   const Mode mode_;
   NarrowString out_;
+  std::vector<WideString> held_lines_;
+  std::optional<CutLink> cut_link_;
   int quote_level_ = 0;
   bool soft_break_ = false;
   bool paragraph_start_ = true;

@@ -27,15 +27,19 @@ constexpr std::pair<PageStyle, FilePref> kStyleFiles[] = {
     {PageStyle::Feeds, FilePref::WebfeedsStyle},
 };
 
-/// The length of the web address that `text` begins with, or 0.
-size_t AddressLength(WideView text) {
+}  // namespace
+
+size_t WebAddressRunLength(WideView text) {
+  const WideView run = text.substr(0, text.find_first_of(u" \t\r\n<>\""));
+  return run.empty() ? 0 : run.find_last_not_of(u".,;!?)") + 1;
+}
+
+size_t WebAddressLength(WideView text) {
   if (!StartsWithIgnoreCase(text, "http://") && !StartsWithIgnoreCase(text, "https://") &&
       !StartsWithIgnoreCase(text, "ftp://"))
     return 0;
-  return text.substr(0, text.find_first_of(u" \t\r\n<>\"")).find_last_not_of(u".,;!?)") + 1;
+  return WebAddressRunLength(text);
 }
-
-}  // namespace
 
 WideString EscapeMarkup(WideView text) {
   WideString markup;
@@ -60,7 +64,7 @@ WideString TextToMarkup(WideView text, WriteMode mode, WideView link_element) {
   if (!links && !lines) return EscapeMarkup(text);
   WideString markup;
   while (!text.empty()) {
-    const size_t address_length = links ? AddressLength(text) : 0;
+    const size_t address_length = links ? WebAddressLength(text) : 0;
     const WideString piece = EscapeMarkup(text.substr(0, std::max<size_t>(address_length, 1)));
     if (lines && text[0] == u'\n') markup += u"<br/>";
     markup += address_length ? Concat(u"<", link_element, u" href=\"", piece, u"\">", piece, u"</", link_element, u">")

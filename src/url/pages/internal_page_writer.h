@@ -72,6 +72,11 @@ class InternalPageGenerator {
   InternalPageWriter page_;
 };
 
+/// How far the characters of a web address run at the start of `text`: up to a blank, quotation mark or angle
+/// bracket, without the punctuation that would end a sentence.
+size_t WebAddressRunLength(WideView text);
+/// The length of the web address that `text` begins with, or 0.
+size_t WebAddressLength(WideView text);
 /// `text` with &, <, > and " as character references.
 WideString EscapeMarkup(WideView text);
 /// `text` escaped, with links and line breaks as `mode` says. `link_element` names the links' element; in an XML
