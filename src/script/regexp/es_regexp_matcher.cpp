@@ -12,7 +12,6 @@ namespace torvi {
 namespace {
 
 using Kind = EsRegExpNode::Kind;
-constexpr int kUndefined = -1;
 constexpr int kUnitsPerStep = 8;
 
 /// Where the unit first is in the text, reading a word of four units at a time.
@@ -46,21 +45,12 @@ size_t FindUnit(WideView text, char16_t unit) {
   return -1;
 }
 
-void EsRegExpMatcher::Start(const Ref<EsRegExpProgram>& program, int position, bool search) {
-  if (program_ != program.get()) program_ = program;
-  // Most searches run the pattern of the one before. Only the ends of the groups need clearing: every other register
-  // is written on the way to any node that reads it, and a register that keeps the value it is given has nothing to
-  // undo, whatever a match before left there.
-  const auto registers = static_cast<size_t>(LoopRegister(program_->loop_count, 0));
-  if (registers_.size() != registers) registers_.resize(registers);
-  for (int group = 1; group <= program_->group_count; ++group) registers_[GroupRegister(group, kGroupEnd)] = kUndefined;
-  stack_.clear();
-  start_ = position_ = position;
-  node_ = 0;
+/// Most searches run the pattern of the one before, so what depends on the pattern alone is set when it changes.
+void EsRegExpMatcher::Adopt(const Ref<EsRegExpProgram>& program) {
+  program_ = program;
+  registers_.resize(static_cast<size_t>(LoopRegister(program_->loop_count, 0)));
   const EsRegExpNode& first = program_->nodes.front();
-  search_ = search && (first.kind != Kind::LineStart || program_->options.multiline);
-  placed_ = false;
-  required_at_ = -1;
+  searches_ = first.kind != Kind::LineStart || program_->options.multiline;
 }
 
 EsRegExpMatcher::Outcome EsRegExpMatcher::Run(WideView subject, int64_t budget) {
@@ -105,10 +95,7 @@ EsRegExpMatcher::Outcome EsRegExpMatcher::Run(WideView subject, int64_t budget) 
   return outcome;
 }
 
-void EsRegExpMatcher::GetMatch(EsRegExpMatch& match) const {
-  const size_t groups = program_->group_count + 1;
-  if (match.size() != groups) match.resize(groups);
-  match[0] = {start_, position_ - start_};
+void EsRegExpMatcher::GetGroups(EsRegExpMatch& match) const {
   for (int group = 1; group <= program_->group_count; ++group) {
     const int* capture = &registers_[GroupRegister(group, 0)];
     if (capture[kGroupEnd] == kUndefined)

@@ -24,10 +24,27 @@ class EsRegExpMatcher {
   enum class Outcome { Matched, Failed, Suspended };
 
   /// With `search`, later positions are tried too.
-  void Start(const Ref<EsRegExpProgram>& program, int position, bool search);
+  void Start(const Ref<EsRegExpProgram>& program, int position, bool search) {
+    if (program_ != program.get()) Adopt(program);
+    // Only the ends of the groups need clearing: every other register is written on the way to any node that reads
+    // it, and a register that keeps the value it is given has nothing to undo, whatever a match before left there.
+    for (int group = 1; group <= program_->group_count; ++group)
+      registers_[GroupRegister(group, kGroupEnd)] = kUndefined;
+    stack_.clear();
+    start_ = position_ = position;
+    node_ = 0;
+    search_ = search && searches_;
+    placed_ = false;
+    required_at_ = -1;
+  }
   /// Every call after one Start is given the same subject.
   Outcome Run(WideView subject, int64_t budget);
-  void GetMatch(EsRegExpMatch& match) const;
+  void GetMatch(EsRegExpMatch& match) const {
+    const size_t groups = program_->group_count + 1;
+    if (match.size() != groups) match.resize(groups);
+    match[0] = {start_, position_ - start_};
+    if (groups > 1) GetGroups(match);
+  }
 
  private:
   struct Backtrack {
@@ -51,6 +68,8 @@ class EsRegExpMatcher {
     int position;
   };
 
+  void Adopt(const Ref<EsRegExpProgram>& program);
+  void GetGroups(EsRegExpMatch& match) const;
   bool Step(const EsRegExpNode& node, Place& at, int64_t& budget);
   bool GoBack(Place& at);
   /// The next start of a search, or -1.
@@ -76,6 +95,7 @@ class EsRegExpMatcher {
 
   // Each group has registers for its start, its end and the start of the capture under way; each loop for its
   // count and the start of its round. The loops' come after all the groups'.
+  static constexpr int kUndefined = -1;  ///< A register's value before anything is written in it.
   static constexpr int kGroupStart = 0, kGroupEnd = 1, kCaptureStart = 2, kRegistersPerGroup = 3;
   static constexpr int kLoopCount = 0, kRoundStart = 1, kRegistersPerLoop = 2;
   static int GroupRegister(int group, int which) { return kRegistersPerGroup * group + which; }
@@ -92,8 +112,9 @@ class EsRegExpMatcher {
   int position_ = 0;
   int node_ = 0;
   bool search_ = false;
-  bool placed_ = false;   ///< Whether the first position has been checked against the prefix.
-  int required_at_ = -1;  ///< Where the search found the unit that every match holds, once it has looked.
+  bool searches_ = false;  ///< Whether the program may match past the start, where a search looks.
+  bool placed_ = false;    ///< Whether the first position has been checked against the prefix.
+  int required_at_ = -1;   ///< Where the search found the unit that every match holds, once it has looked.
   /// The last program whose search was found to move on slowly through its subject, which the next searches of the
   /// same program then read unit by unit from the first. Only compared, never followed.
   const EsRegExpProgram* slow_to_skip_ = nullptr;
