@@ -220,6 +220,24 @@ EsObject* NewLiteral(const EsRuntime& runtime, EsFunctionCode& code, uint32_t po
   });
 }
 
+/// A declaration of a variable in an object of them of the shape that the last one declared here had: that one lacked
+/// the name, as this one does since a shared shape never changes, so the name is added along the shape it led to.
+/// False, with nothing changed, in every other case, which DeclareVariable takes.
+bool TryDeclareAlong(EsFunctionCode& code, const EsScopeLink* link, EsInstruction instruction) {
+  const uint32_t index = instruction.Index();
+  if (!code.cached_declarations || index >= code.constants.size()) return false;
+  while (link->role != EsScopeLink::Role::Variables && link->outer) link = link->outer;
+  EsObject& variables = *link->object;
+  const EsPropertyTable properties = variables.Properties();
+  if (variables.HasHost() || properties.IsWatched()) return false;
+  const EsCachedSlot& kept = code.CachedDeclarationAt(index);
+  if (!kept.added || kept.shape != properties.Shape() || kept.name != code.constants[index] ||
+      kept.position != instruction.Count())
+    return false;
+  properties.AddAlong(*kept.added, {});
+  return true;
+}
+
 /// The code's entry for a name that a key spells is found by the atom itself, so that one place reading many names
 /// keeps each of them.
 uint32_t CacheIndexOf(const EsAtom* atom) { return static_cast<uint32_t>(std::bit_cast<uintptr_t>(atom) >> 4); }
@@ -697,6 +715,7 @@ void EsInterpreter::RunInstructions() {
     set({DeleteTemporary}, &&delete_temporary);
     set({EsOpcode::GetName, GetNameWithBase}, &&get_name);
     set({PutName}, &&put_name);
+    set({DeclareVariable}, &&declare_variable);
     set({EsOpcode::GetProperty}, &&get_property);
     set({EsOpcode::PutProperty}, &&put_property);
     set({GetElement}, &&get_element);
@@ -952,6 +971,11 @@ void EsInterpreter::RunInstructions() {
       --sp;
       ES_NEXT();
     }
+    goto general;
+  declare_variable:
+    // Adding the name may make room for it, and memory may run out while it does.
+    frame->pc = pc, sp_ = sp;
+    if (TryDeclareAlong(*frame->code, frame->scope, instruction)) ES_NEXT();
     goto general;
   get_property:
     if (TryGetProperty(sp[-1], name_at(instruction.Operand()), *frame->runtime,

@@ -157,3 +157,22 @@ for (var round = 0; round < 6; round++) {
   if (round == 4) this.__defineSetter__("made", function (value) { seen.push("set " + value); }), writeGlobal(6);
 }
 is(seen, ["none", 1, "none", "got", 5, "set 6", undefined]);
+
+// A function that calls eval keeps its names in an object of each call's own, declared along the shape that the
+// last call's took; calls alike, calls whose eval declared more on the way, and names that a parameter holds already
+// each keep their own values and kinds.
+(function () {
+  function declares(code, kept) {
+    var before = typeof later;
+    eval(code);
+    var a = kept;
+    function later() { return a; }
+    return [before, later(), typeof b, delete b, delete a].join();
+  }
+  function shadows(x) { var x; function inner() {} eval(""); return [x, typeof inner].join(); }
+  var got = [];
+  for (var i = 0; i < 3; i++) got.push(declares("var b = 2", i), declares("", i), shadows(i));
+  is(got.join("|"), "function,0,number,true,false|function,0,undefined,true,false|0,function|" +
+                    "function,1,number,true,false|function,1,undefined,true,false|1,function|" +
+                    "function,2,number,true,false|function,2,undefined,true,false|2,function");
+})();
