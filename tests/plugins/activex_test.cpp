@@ -605,6 +605,61 @@ TEST_F(ActiveXTest, AControlsWindowsFollowItsBoxHideByCountAndGoWithIt) {
   EXPECT_FALSE(platform::IsWindow(clipper_window));
 }
 
+/// The host window places the control by what it is told of its place and clip, within the clip rectangle that the
+/// view's entry gives and never over the view's excluded parts, unless what they leave is a plain rectangle.
+TEST_F(ActiveXTest, TheHostWindowPlacesTheControlWithinTheViewsClipAndAroundItsExcludedParts) {
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/placed"));
+  Settle();
+  ASSERT_EQ(window_host_.placements.size(), 1u);
+  const PluginWindowHost::Placement& windows = *window_host_.placements[0];
+  const ContentViewWindow* clipper = window_host_.made[0].parent;
+  const platform::WindowHandle host_window =
+      dynamic_cast<ActiveXContent&>(*ById("c").layout_box()->GetContent()).GetEmbed()->GetHostWindow();
+  const HostWindowMessages& messages = HostWindowMessages::Get();
+  ViewWindowList& views = ActiveXModule::Get().ViewWindows();
+  const void* const view = GetTab().GetPlatformView();
+  const Rect whole_view = {0, 0, 800, 600};
+  const auto move_again = [&] {
+    EXPECT_EQ(platform::SendWindowMessage(host_window, {messages.move_trigger, 0, 0}), 1);
+    Settle();
+  };
+  EXPECT_EQ(clipper->GetRect(), (Rect{0, 10, 120, 40}));
+
+  // The clip rectangle's corner is where the document's view begins.
+  views.Set(view, Rect{5, 0, 100, 30}, {});
+  move_again();
+  EXPECT_EQ(clipper->GetRect(), (Rect{5, 10, 100, 20}));
+  EXPECT_EQ(windows.position, (Point{0, 0}));
+
+  // What the excluded part leaves of the control is no rectangle: the control is not drawn under it.
+  constexpr uint32_t kControl = 0x20A040;
+  views.Set(view, whole_view, {Rect{0, 30, 30, 30}});
+  move_again();
+  EXPECT_EQ(PixelAt({10, 40}), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt({60, 40}), kControl);
+  EXPECT_EQ(PixelAt({10, 20}), kControl);
+  // One that leaves a plain rectangle is not applied.
+  views.Set(view, whole_view, {Rect{0, 0, 200, 20}});
+  move_again();
+  EXPECT_EQ(PixelAt({10, 15}), kControl);
+
+  // A clip places the clipper at the clip rectangle with the clip's size, and the host window at the clip's offset in
+  // it; every later move keeps them so.
+  views.Set(view, whole_view, {});
+  for (const platform::WindowMessage& message :
+       {platform::WindowMessage{messages.clip_offset, -10, -5}, platform::WindowMessage{messages.clip_size, 60, 30},
+        platform::WindowMessage{messages.clip_trigger, 0, 0}})
+    EXPECT_EQ(platform::SendWindowMessage(host_window, message), 1);
+  Settle();
+  EXPECT_EQ(clipper->GetRect(), (Rect{0, 0, 60, 30}));
+  EXPECT_EQ(windows.position, (Point{-10, -5}));
+  move_again();
+  EXPECT_EQ(clipper->GetRect(), (Rect{0, 10, 60, 30}));
+  EXPECT_EQ(windows.position, (Point{-10, -5}));
+  EXPECT_EQ(windows.size, (Size{120, 40}));
+}
+
 /// The clipper goes when it is told to, and takes the control's place in the view with it.
 TEST_F(ActiveXTest, AControlsClipperGoesWhenItIsToldTo) {
   Install("OBJECT|SCRIPTS");

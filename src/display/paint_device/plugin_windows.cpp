@@ -48,6 +48,10 @@ void PluginWindows::SetPluginWindowFixed(PluginWindow& window) {
   if (PluginView* view = registry_->FindByPlugin(window)) view->SetFixed(true);
 }
 
+void PluginWindows::ClipPluginWindow(PluginWindow& window, std::optional<Rect> shown) {
+  if (PluginView* view = registry_->FindByPlugin(window)) view->SetShownRect(shown);
+}
+
 void PluginWindows::RemovePluginWindow(PluginWindow& window) { registry_->Remove(window); }
 
 void PluginWindows::ShiftAll(Point delta) { registry_->ShiftAll(delta); }

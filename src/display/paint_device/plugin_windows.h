@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/geometry.h"
 
@@ -26,6 +27,8 @@ class PluginWindows final {
   /// placed anew with `show`; a windowless one moves only then.
   void MovePluginWindow(PluginWindow& window, const Rect& rect, bool move, bool show);
   void SetPluginWindowFixed(PluginWindow& window);
+  /// A windowed one then covers `shown`, in pixels of the view, whatever its rectangle; none undoes that.
+  void ClipPluginWindow(PluginWindow& window, std::optional<Rect> shown);
   void RemovePluginWindow(PluginWindow& window);
 
   /// The content has scrolled by `delta` pixels.

@@ -22,6 +22,16 @@ void PluginView::SetPluginRect(const Rect& rect, bool reposition) {
   if (reposition) OnPlacementChanged();
 }
 
+void PluginView::SetShownRect(std::optional<Rect> shown) {
+  shown_rect_ = shown;
+  OnPlacementChanged();
+}
+
+void PluginView::Shift(Point delta) {
+  if (shown_rect_) shown_rect_ = shown_rect_->Offset(delta);
+  SetPluginRect(plugin_rect_.Offset(delta));
+}
+
 void PluginView::Invalidate(const Rect& rect) {
   ContentViewContainer::Invalidate(rect);
   if (plugin_ && IsVisible()) plugin_->Invalidate();
@@ -32,7 +42,8 @@ void PluginView::OnPlacementChanged() {
   if (repositioning_ || !plugin_ || !ParentView()) return;
   repositioning_ = true;
   const ContentView& parent = *ParentView();
-  const Rect shown = plugin_rect_.Intersection(parent.VisibleRectInContainer().Offset(-parent.OffsetInContainer()));
+  const Rect shown = shown_rect_.value_or(plugin_rect_)
+                         .Intersection(parent.VisibleRectInContainer().Offset(-parent.OffsetInContainer()));
   SetPosition(shown.Origin(), false);
   SetSize({std::max(shown.width, 0), std::max(shown.height, 0)});
   repositioning_ = false;
@@ -56,7 +67,7 @@ PluginView* PluginViewRegistry::FindByPlugin(const PluginWindow& window) const {
 
 void PluginViewRegistry::ShiftAll(Point delta) {
   for (const Entry& entry : entries_) {
-    if (entry.view && !entry.view->IsFixed()) entry.view->SetPluginRect(entry.view->PluginRect().Offset(delta));
+    if (entry.view && !entry.view->IsFixed()) entry.view->Shift(delta);
   }
 }
 

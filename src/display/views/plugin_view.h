@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "display/views/content_view_container.h"
@@ -18,6 +19,11 @@ class PluginView final : public ContentViewContainer {
   const Rect& PluginRect() const { return plugin_rect_; }
   /// Without `reposition` the view stays where it is until it is next placed.
   void SetPluginRect(const Rect& rect, bool reposition = true);
+  /// The part of the parent that the view covers, whatever the plug-in's rectangle; none for that rectangle. Either
+  /// way only what the ancestors leave visible.
+  void SetShownRect(std::optional<Rect> shown);
+  /// The content has scrolled by `delta` under a view that is not fixed.
+  void Shift(Point delta);
   void Invalidate(const Rect& rect) override;
 
  private:
@@ -25,6 +31,7 @@ class PluginView final : public ContentViewContainer {
 
   PluginWindow* plugin_ = nullptr;
   Rect plugin_rect_;
+  std::optional<Rect> shown_rect_;
   bool repositioning_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "display/paint_device.h"
 #include "display/paint_device/device_views.h"
 #include "display/paint_device/plugin_windows.h"
+#include "display/views/content_view.h"
 #include "display/views/display_window.h"
 #include "display/views/host_window_sink.h"
 #include "document/dom_event_type.h"
@@ -39,6 +40,27 @@ constexpr WideView kClassIdPrefix = u"CLSID:";
 
 /// A pointer as a message's word.
 intptr_t ToWord(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+
+/// Tells a control's host window when the window that shows its page loses the screen or regains it, and of zoom
+/// animations. The host window places the control itself.
+class HostWindowReports final : public PluginWindow {
+ public:
+  explicit HostWindowReports(WindowHandle host_window) : host_window_(host_window) {}
+
+  void Show(bool) override {}
+  void SetPosition(Point) override {}
+  void SetSize(Size) override {}
+  void Invalidate() override {}
+  void ReportPosition() override {}
+  void ReportFocus(bool focused) override { Post(HostWindowMessages::Get().focus_changed, focused); }
+  void ReportAdaptiveZoom(bool running) override { Post(HostWindowMessages::Get().adaptive_zoom, running); }
+
+ private:
+  // A report that is lost is made good by the next.
+  void Post(uint32_t message, bool value) const { (void)PostWindowMessage(host_window_, {message, value, 0}); }
+
+  WindowHandle host_window_;
+};
 constexpr Size kDefaultControlSize{400, 300};
 
 /// "CLSID:" and a class id with or without braces gives the braced id; anything else none.
@@ -115,6 +137,9 @@ Status ActiveXEmbed::CreateControl(AllowFlags usage, FramesDocument& document, S
     host_->SetHostWindow(host_window_->Handle());
     // Within the clipper the host window is known by its host.
     if (clipper_window_) SetParentWindow(host_window_->Handle(), clipper_window_->Handle(), ToWord(host_));
+    Tab* const tab = document.GetTab();
+    window_reports_ = std::make_unique<HostWindowReports>(host_window_->Handle());
+    if (tab && tab->GetPlatformView()) tab->GetPlatformView()->AddPluginWindow(*window_reports_);
     // The host window gives the site its host; one that does not answer has no control made in it.
     if (!SendWindowMessage(host_window_->Handle(), {HostWindowMessages::Get().set_proxy, 0, ToWord(this)}))
       return HResultToStatus(E_FAIL);
@@ -154,7 +179,10 @@ Status ActiveXEmbed::CreateWindows(PaintDevice& device, Size size) {
   }
   SetParentWindow(host_window_->Handle(), clipper_window_->Handle(), 0);
   hide_count_ = 0;
-  placed_ = {};
+  asked_move_.reset();
+  last_move_ = {};
+  clip_.reset();
+  shown_region_.clear();
   return STATUS_OK;
 }
 
@@ -163,12 +191,17 @@ WindowHandle ActiveXEmbed::GetHostWindow() const { return host_window_ ? host_wi
 void ActiveXEmbed::PlaceWindows(const PaintDevice& painted, const Rect& rect, bool fixed) {
   PaintDevice* const device = window_device_.get();
   if (device != &painted || !clipper_) return;
-  const Rect screen =
-      device->ScaleRectToScreen(rect).Offset(-device->ScalePointToScreen(device->GetViewScrollPosition()));
-  placed_ = screen;
+  // The host window is told where the box lies in the document, in pixels of the view, and places the windows.
+  const Rect placed = device->ScaleRectToScreen(rect);
+  if (host_window_ && std::exchange(asked_move_, placed) != placed) {
+    const HostWindowMessages& messages = HostWindowMessages::Get();
+    for (const WindowMessage& message :
+         {WindowMessage{messages.move_position, placed.x, placed.y},
+          WindowMessage{messages.move_size, placed.width, placed.height}, WindowMessage{messages.move_trigger, 0, 0}})
+      (void)PostWindowMessage(host_window_->Handle(), message);
+  }
   PluginWindows& windows = device->GetPluginWindows();
-  if (hide_count_ > 0) return windows.MovePluginWindow(*clipper_, screen, true, false);
-  windows.MovePluginWindow(*clipper_, screen, true, true);
+  if (hide_count_ > 0) return;
   windows.ShowPluginWindow(*clipper_, true);
   // It stays where it is on the screen while the content scrolls under it.
   if (fixed) windows.SetPluginWindowFixed(*clipper_);
@@ -183,6 +216,56 @@ void ActiveXEmbed::ShowWindows() {
   if (hide_count_ > 0 && --hide_count_ > 0) return;
   PaintDevice* const device = window_device_.get();
   if (device && clipper_) device->GetPluginWindows().ShowPluginWindow(*clipper_, true);
+}
+
+struct ActiveXEmbed::ViewPlace {
+  Rect clip;
+  std::vector<Rect> excluded;
+};
+
+ActiveXEmbed::ViewPlace ActiveXEmbed::LookUpViewPlace(const PaintDevice& device) const {
+  const ContentView* const view = const_cast<PaintDevice&>(device).GetViews().GetView();
+  const Rect client = view ? view->Bounds() : Rect{};
+  ActiveXModule* const module = ActiveXModule::TryGet();
+  FramesDocument* const document = GetDocument();
+  const Tab* const tab = document ? document->GetTab() : nullptr;
+  if (!module || !tab) return {client, {}};
+  const ViewWindowList::Place place = module->ViewWindows().Lookup(tab->GetPlatformView(), client);
+  return {place.clip, std::vector<Rect>(place.excluded.begin(), place.excluded.end())};
+}
+
+void ActiveXEmbed::Move(const Rect& rect) {
+  last_move_ = rect;
+  PaintDevice* const device = window_device_.get();
+  if (!device || !clipper_) return;
+  const ViewPlace place = LookUpViewPlace(*device);
+  const Point scroll = device->ScalePointToScreen(device->GetViewScrollPosition());
+  const Point at = place.clip.Origin() + rect.Origin() - scroll;
+  if (!clip_) return PlaceClipper(Rect::At(at, rect.GetSize()), {});
+  PlaceClipper(Rect::At(at, clip_->second), clip_->first);
+}
+
+void ActiveXEmbed::Clip(Point offset, Size size) {
+  clip_ = {offset, size};
+  PaintDevice* const device = window_device_.get();
+  if (!device || !clipper_) return;
+  // The view's client area begins at its window's corner.
+  PlaceClipper(Rect::At(LookUpViewPlace(*device).clip.Origin(), size), offset);
+}
+
+void ActiveXEmbed::PlaceClipper(const Rect& rect, Point offset) {
+  PaintDevice& device = *window_device_.get();
+  const ViewPlace place = LookUpViewPlace(device);
+  const Rect shown = rect.Intersection(place.clip);
+  std::vector<Rect> region = ClipRegionForRect(shown, place.excluded);
+  if (region != shown_region_) {
+    shown_region_ = std::move(region);
+    if (invalidate_) invalidate_();
+  }
+  PluginWindows& windows = device.GetPluginWindows();
+  windows.ClipPluginWindow(*clipper_, shown);
+  const Point host_at = offset - (shown.Origin() - rect.Origin());
+  windows.MovePluginWindow(*clipper_, Rect::At(shown.Origin() + host_at, last_move_.GetSize()), true, true);
 }
 
 intptr_t ActiveXEmbed::HostWindowProc(const WindowMessage& message) {
@@ -227,10 +310,28 @@ intptr_t ActiveXEmbed::HostWindowProc(const WindowMessage& message) {
     if (message.wparam) {
       HideWindows();
     } else {
-      if (PaintDevice* device = window_device_.get(); device && clipper_)
-        device->GetPluginWindows().MovePluginWindow(*clipper_, placed_, true, false);
+      Move(last_move_);
       ShowWindows();
     }
+    return 1;
+  }
+  // Place and clip come in pairs of values, each applied by its trigger.
+  for (const auto& [id, pair] :
+       {std::pair{messages.move_position, &move_position_}, std::pair{messages.move_size, &move_size_},
+        std::pair{messages.clip_offset, &clip_offset_}, std::pair{messages.clip_size, &clip_size_}}) {
+    if (message.id != id) continue;
+    *pair = {message.wparam, message.lparam};
+    return 1;
+  }
+  const auto narrow = [](intptr_t value) { return static_cast<int>(value); };
+  if (message.id == messages.move_trigger) {
+    Move({narrow(move_position_.first), narrow(move_position_.second), narrow(move_size_.first),
+          narrow(move_size_.second)});
+    return 1;
+  }
+  if (message.id == messages.clip_trigger) {
+    Clip({narrow(clip_offset_.first), narrow(clip_offset_.second)},
+         {narrow(clip_size_.first), narrow(clip_size_.second)});
     return 1;
   }
   return 0;
@@ -238,6 +339,7 @@ intptr_t ActiveXEmbed::HostWindowProc(const WindowMessage& message) {
 
 void ActiveXEmbed::DestroyWindows() {
   if (!host_window_) return;
+  window_reports_.reset();
   host_window_.reset();
   if (clipper_window_ && !PostWindowMessage(clipper_window_->Handle(), {kClipperDestroy, 0, 0})) DestroyClipper();
 }
@@ -276,7 +378,16 @@ bool ActiveXEmbed::Draw(PaintDevice& device, const Rect& area) {
   if (!canvas) return false;
   DrawingSurface surface{canvas->GetPointer(), area.width, area.height, canvas->GetBytesPerLine()};
   if (!host_->Draw(surface)) return false;
-  device.BlitImage(*canvas, canvas->Bounds(), area);
+  if (shown_region_.empty()) {
+    device.BlitImage(*canvas, canvas->Bounds(), area);
+    return true;
+  }
+  // Only where the view's excluded parts leave the control: the region is in pixels of the view.
+  const Point scroll = device.ScalePointToScreen(device.GetViewScrollPosition());
+  for (const Rect& piece : shown_region_) {
+    const Rect local = device.ScaleRectToDoc(piece.Offset(scroll)).Offset(-device.GetTranslation()).Intersection(area);
+    if (!local.IsEmpty()) device.BlitImage(*canvas, local.Offset(-area.Origin()), local);
+  }
   return true;
 }
 
@@ -377,8 +488,6 @@ void ActiveXContent::AttachHostWindowSink(FramesDocument& frames_doc) {
   Tab* const tab = frames_doc.GetTab();
   if (!host || !tab || sink_ || !(sink_ = ZupoHostWindowSink::Create())) return;
   sink_->Init(tab->GetPlatformView(), &element());
-  // The control's own host window hears of it until the user interface names another.
-  if (embed_) sink_->SetHostWindow(static_cast<uintptr_t>(embed_->GetHostWindow()));
   host->Attach(*sink_, *tab->GetPlatformView());
   sink_->ReportSize(made_size_);
 }

@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "foundation/containers/weak.h"
 #include "layout/replaced/object_contents.h"
@@ -67,6 +69,13 @@ class ActiveXEmbed {
   platform::WindowHandle GetHostWindow() const;
   /// The document of the page that the control is in; null before the control is made.
   FramesDocument* GetDocument() const;
+  /// Places the windows for a control at (x, y) of the document, in pixels of its view, `width` by `height`: the
+  /// clipper over what of it the view's clip rectangle shows, the host window inside it at the control's place, and
+  /// the control drawn only where the view's excluded parts leave it, when that is no plain rectangle. Once a clip is
+  /// set, the clipper takes its size and the host window its offset.
+  void Move(const Rect& rect);
+  /// The control shows through a clip of `size` at the view's clip rectangle, the host window at `offset` in it.
+  void Clip(Point offset, Size size);
   /// The control goes, its windows, and what the parameters fetched for it.
   void Destroy();
   /// The control as scripts see it, when the allowed-objects list lets scripts call it; null otherwise.
@@ -79,7 +88,28 @@ class ActiveXEmbed {
   void DestroyClipper();
   intptr_t HostWindowProc(const platform::WindowMessage& message);
 
+  /// Places the clipper over what of `rect` the view's clip rectangle shows, and the host window inside it where `rect`
+  /// begins, moved by `offset`.
+  void PlaceClipper(const Rect& rect, Point offset);
+  /// Where `device`'s view shows its controls, with what they must leave uncovered.
+  struct ViewPlace;
+  ViewPlace LookUpViewPlace(const PaintDevice& device) const;
+
   ActiveXParams params_;
+  /// The two values of each message that the host window has been told of place and clip.
+  struct Pair {
+    intptr_t first = 0;
+    intptr_t second = 0;
+  };
+  Pair move_position_, move_size_, clip_offset_, clip_size_;
+  /// The last place that the host window was told to take, and that the paint of the box asked for.
+  Rect last_move_;
+  std::optional<Rect> asked_move_;
+  std::optional<std::pair<Point, Size>> clip_;
+  /// Where the control is drawn, in pixels of the view; empty for all of its box.
+  std::vector<Rect> shown_region_;
+  /// Tells the host window what the window that shows the page hears.
+  std::unique_ptr<PluginWindow> window_reports_;
   /// The clipper and host window that the device's view holds for the control, and the device.
   PluginWindow* clipper_ = nullptr;
   Weak<PaintDevice> window_device_;
@@ -88,8 +118,6 @@ class ActiveXEmbed {
   std::unique_ptr<platform::MessageWindow> host_window_;
   std::unique_ptr<platform::MessageWindow> clipper_window_;
   int hide_count_ = 0;
-  /// Where the box was last placed on the screen, for a placement again after a zoom.
-  Rect placed_;
   ActiveXSite* site_ = nullptr;
   ActiveXHost* host_ = nullptr;
   /// The embed that the host window serves, as it was last told; it speaks for that embed's document.

@@ -110,4 +110,45 @@ HRESULT CreateComObjectByClassId(WideView class_id, const Guid& iid, void** obje
   return first;
 }
 
+void ViewWindowList::Set(const void* view, std::optional<Rect> clip, std::vector<Rect> excluded) {
+  entries_[view] = {clip, std::move(excluded)};
+}
+
+ViewWindowList::Place ViewWindowList::Lookup(const void* view, const Rect& client) const {
+  const auto found = entries_.find(view);
+  if (found == entries_.end() || !found->second.clip) return {client, {}};
+  return {*found->second.clip, found->second.excluded};
+}
+
+std::vector<Rect> ClipRegionForRect(const Rect& rect, std::span<const Rect> excluded) {
+  std::vector<Rect> left{rect};
+  for (const Rect& cut : excluded) {
+    std::vector<Rect> next;
+    for (const Rect& piece : left) {
+      const Rect common = piece.Intersection(cut);
+      if (common.IsEmpty()) {
+        next.push_back(piece);
+        continue;
+      }
+      // The bands above and below the cut, then the parts beside it.
+      const Rect bands[] = {Rect::FromEdges(piece.x, piece.y, piece.Right(), common.y),
+                            Rect::FromEdges(piece.x, common.Bottom(), piece.Right(), piece.Bottom()),
+                            Rect::FromEdges(piece.x, common.y, common.x, common.Bottom()),
+                            Rect::FromEdges(common.Right(), common.y, piece.Right(), common.Bottom())};
+      for (const Rect& band : bands)
+        if (!band.IsEmpty()) next.push_back(band);
+    }
+    left = std::move(next);
+  }
+  // Pieces that do not overlap make a plain rectangle when they fill the box around them.
+  Rect around;
+  int64_t area = 0;
+  for (const Rect& piece : left) {
+    around = around.IsEmpty() ? piece : around.Union(piece);
+    area += int64_t{piece.width} * piece.height;
+  }
+  if (left.empty() || area == int64_t{around.width} * around.height) return {};
+  return left;
+}
+
 }  // namespace torvi

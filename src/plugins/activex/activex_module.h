@@ -3,12 +3,16 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "foundation/core/engine_module.h"
 #include "foundation/singleton.h"
 #include "foundation/status.h"
 #include "platform/com/com_interfaces.h"
+#include "platform/geometry.h"
 #include "plugins/activex/allowed_objects.h"
 #include "plugins/activex/embedded_control_host.h"
 #include "url/viewers/viewer_manager.h"
@@ -34,6 +38,32 @@ class ComObjectRegistry {
   std::map<std::pair<const DomRuntime*, platform::IDispatch*>, ComPluginObject*> wrappers_;
 };
 
+/// Where the controls of each view may show: within a clip rectangle, the view's whole area when none is given, and
+/// never over the excluded rectangles, such as parts of the user interface that lie over the page.
+class ViewWindowList {
+ public:
+  struct Place {
+    Rect clip;
+    std::span<const Rect> excluded;
+  };
+
+  /// Adds the entry of `view`, or changes it. Without a clip rectangle nothing is excluded either.
+  void Set(const void* view, std::optional<Rect> clip, std::vector<Rect> excluded);
+  /// `client` is the view's whole area.
+  Place Lookup(const void* view, const Rect& client) const;
+
+ private:
+  struct Entry {
+    std::optional<Rect> clip;
+    std::vector<Rect> excluded;
+  };
+  std::map<const void*, Entry> entries_;
+};
+
+/// What of `rect` is left to show once `excluded` is taken out, as rectangles that do not overlap; empty when that is
+/// `rect` itself, a plain rectangle or nothing, as the whole of `rect` then shows.
+std::vector<Rect> ClipRegionForRect(const Rect& rect, std::span<const Rect> excluded);
+
 inline constexpr WideView kAllowedObjectsFile = u"axobjects.ini";
 
 class ActiveXModule final : public EngineModule, public Singleton<ActiveXModule>, public PluginViewerSource {
@@ -48,10 +78,12 @@ class ActiveXModule final : public EngineModule, public Singleton<ActiveXModule>
   bool IsListed(const PluginViewer& plugin) const override;
 
   ComObjectRegistry& Wrappers() { return wrappers_; }
+  ViewWindowList& ViewWindows() { return view_windows_; }
 
  private:
   AllowedObjectList allowed_objects_;
   ComObjectRegistry wrappers_;
+  ViewWindowList view_windows_;
   EmbeddedControlHost control_host_;
   /// Layout finds the controls through it.
   std::unique_ptr<ActiveXControls> controls_;
