@@ -620,8 +620,9 @@ TEST_F(ActiveXTest, TheHostWindowPlacesTheControlWithinTheViewsClipAndAroundItsE
   ViewWindowList& views = ActiveXModule::Get().ViewWindows();
   const void* const view = GetTab().GetPlatformView();
   const Rect whole_view = {0, 0, 800, 600};
+  // The page's window reporting its place has the host window place the control again.
   const auto move_again = [&] {
-    EXPECT_EQ(platform::SendWindowMessage(host_window, {messages.move_trigger, 0, 0}), 1);
+    GetTab().GetPlatformView()->ReportPluginPositions();
     Settle();
   };
   EXPECT_EQ(clipper->GetRect(), (Rect{0, 10, 120, 40}));

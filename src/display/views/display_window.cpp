@@ -52,6 +52,10 @@ void DisplayWindow::SetSize(Size size) {
 
 void DisplayWindow::SetPosition(Point position) {
   view_.SetRect(Rect::At(position, GetSize()));
+  ReportPluginPositions();
+}
+
+void DisplayWindow::ReportPluginPositions() {
   for (PluginWindow& window : plugin_windows_) window.ReportPosition();
 }
 

@@ -82,6 +82,8 @@ class DisplayWindow {
 
   /// From now on the hosted window follows this one's position and activation.
   void AddPluginWindow(PluginWindow& window);
+  /// Each plug-in window reports its place again, as when the window moves.
+  void ReportPluginPositions();
   const List<PluginWindow>& PluginWindows() const { return plugin_windows_; }
   void NotifyAdaptiveZoom(bool running);
 

@@ -26,6 +26,9 @@ void ZupoPageScriptCall(WideView event_name, WideView data);
 /// The native window that hosts the embedded control of `node`, with its rectangle and a word of the caller's. The
 /// windows that show the control report their place to it again. -2 while no engine hosts embedded controls, else 0.
 int ZupoSetHostWindow(ZupoElement node, platform::WindowHandle window, const Rect& rect, uintptr_t extra);
+/// Where the controls of `window`'s pages may show, in pixels of its view: within `clip`, the whole view when none,
+/// and never over `excluded`, which counts only with a clip. The controls are placed again. -2 without ActiveX.
+int ZupoSetPluginParentWindow(ZupoWindow window, std::optional<Rect> clip, std::vector<Rect> excluded);
 
 bool ZupoWindowSetScreen(ZupoWindow window, ZupoScreen screen);
 /// While a tab has a target, it paints from its own view: what its transparent parts show is only its own.

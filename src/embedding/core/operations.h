@@ -53,7 +53,7 @@ enum class Awaited : uint16_t {
   DibScreenCreate, DibScreenResize, WindowGetScriptHold = 273, WindowGetState = 278, HistoryGetCount = 280,
   HistoryClear, HistoryGetItem, RunOnCoreThreadSync = 284, WindowGetDocumentMark, WindowSetLimitParagraphWidth, WindowViewSourceIn,
   VaspFindLogin, VaspAddLogin, VaspForgetLogin, SkinGetInt = 292, ViewEnsure = 300,
-  WindowGetAccessKeys = 302, WindowIsInAccessKeyMode, SetHostWindow,
+  WindowGetAccessKeys = 302, WindowIsInAccessKeyMode, SetHostWindow, SetPluginParentWindow,
 };
 
 // clang-format on

@@ -3,10 +3,12 @@
 #include "browsing/documents/document_memory_manager.h"
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "display/views/display_window.h"
 #include "dom/dom_environment.h"
 #include "embedding/api/windows.h"
 #include "embedding/core/platform_state.h"
 #include "embedding/tabs/window_entry.h"
+#include "plugins/activex/activex_module.h"
 #include "plugins/activex/embedded_control_host.h"
 #include "url/url_api.h"
 
@@ -73,6 +75,19 @@ int ZupoSetHostWindow(ZupoElement node, platform::WindowHandle window, const Rec
     EmbeddedControlHost* const host = EmbeddedControlHost::TryGet();
     if (!host) return -2;
     host->SetHostWindow(reinterpret_cast<const void*>(node), static_cast<uintptr_t>(window), rect, extra);
+    return 0;
+  });
+}
+
+int ZupoSetPluginParentWindow(ZupoWindow window, std::optional<Rect> clip, std::vector<Rect> excluded) {
+  return CoreThread::Get().Call(Awaited::SetPluginParentWindow, [&] {
+    ActiveXModule* const module = ActiveXModule::TryGet();
+    if (!module) return -2;
+    ZupoWindowEntry* const entry = ZupoInstance::Get().Windows().Find(window);
+    if (!entry) return 0;
+    DisplayWindow* const view = entry->GetTab().GetPlatformView();
+    module->ViewWindows().Set(view, clip, std::move(excluded));
+    view->ReportPluginPositions();
     return 0;
   });
 }

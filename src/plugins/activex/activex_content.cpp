@@ -42,7 +42,7 @@ constexpr WideView kClassIdPrefix = u"CLSID:";
 intptr_t ToWord(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
 
 /// Tells a control's host window when the window that shows its page loses the screen or regains it, and of zoom
-/// animations. The host window places the control itself.
+/// animations; when the window reports its place, the host window places the control again.
 class HostWindowReports final : public PluginWindow {
  public:
   explicit HostWindowReports(WindowHandle host_window) : host_window_(host_window) {}
@@ -51,7 +51,7 @@ class HostWindowReports final : public PluginWindow {
   void SetPosition(Point) override {}
   void SetSize(Size) override {}
   void Invalidate() override {}
-  void ReportPosition() override {}
+  void ReportPosition() override { Post(HostWindowMessages::Get().move_trigger, false); }
   void ReportFocus(bool focused) override { Post(HostWindowMessages::Get().focus_changed, focused); }
   void ReportAdaptiveZoom(bool running) override { Post(HostWindowMessages::Get().adaptive_zoom, running); }
 
