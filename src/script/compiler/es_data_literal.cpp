@@ -110,6 +110,10 @@ class DataLiteralReader {
 }  // namespace
 
 std::optional<EsValue> EsReadDataLiteral(EsRuntime& runtime, EsPropertyAccess& access, WideView text) {
+  // Data comes in parentheses: a text that begins otherwise, as most that eval is given do, goes to the compiler
+  // without a scan. One that begins with a comment or a rarer space is only compiled.
+  const size_t first = text.find_first_not_of(u" \t\r\n");
+  if (first == WideView::npos || text[first] != u'(') return std::nullopt;
   return DataLiteralReader(runtime, access, text).Read();
 }
 

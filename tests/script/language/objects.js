@@ -222,5 +222,8 @@ delete Object.prototype.viaSetter;
 delete Array.prototype[1];
 is(withSetters, "false 2 1 false 1 element 6");
 is([eval("({a: 1});").a, eval("({a: 1}) // a note").a, typeof eval("(function () {})")], [1, 1, "function"]);
+// Before the parenthesis, spaces and comments; and texts that are no literal of data at all.
+is([eval(" \n\t({a: 1})").a, eval("/* data */([2])")[0], eval("\u00a0({c: 3})").c, eval("x = 4"), eval("(5)"), eval("'s'"),
+    eval("")], [1, 2, 3, 4, 5, "s", undefined]);
 throws(SyntaxError, "eval('({a: })')");
 throws(SyntaxError, "eval('({a: 1}')");
