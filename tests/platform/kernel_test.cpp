@@ -90,6 +90,8 @@ TEST(MessageWindow, AChildIsFoundByItsNumberWithinItsParents) {
   SetParentWindow(middle.Handle(), top.Handle(), 1);
   SetParentWindow(child.Handle(), middle.Handle(), 7);
   EXPECT_EQ(GetChildWindow(middle.Handle(), 7), child.Handle());
+  EXPECT_EQ(GetFirstChildWindow(middle.Handle()), child.Handle());
+  EXPECT_EQ(GetFirstChildWindow(child.Handle()), WindowHandle::None);
   EXPECT_EQ(GetChildWindow(top.Handle(), 7), WindowHandle::None) << "only its own children";
   EXPECT_EQ(GetParentWindow(child.Handle()), middle.Handle());
   EXPECT_TRUE(IsChildWindow(top.Handle(), child.Handle()));

@@ -661,6 +661,33 @@ TEST_F(ActiveXTest, TheHostWindowPlacesTheControlWithinTheViewsClipAndAroundItsE
   EXPECT_EQ(windows.size, (Size{120, 40}));
 }
 
+/// A control active in place with a window of its own in the host window hears the stylus over its box there, and
+/// once it has been pressed, the keys.
+TEST_F(ActiveXTest, AControlWithAWindowOfItsOwnHearsThePenAndTheKeysThere) {
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/pane"));
+  Settle();
+  const platform::WindowHandle host_window =
+      dynamic_cast<ActiveXContent&>(*ById("p").layout_box()->GetContent()).GetEmbed()->GetHostWindow();
+  std::vector<std::string> heard;
+  platform::MessageWindow own("Pane", [&](const platform::WindowMessage& message) {
+    const bool pointer = message.id >= platform::WM_MOUSEMOVE && message.id <= platform::WM_LBUTTONDBLCLK;
+    heard.push_back(
+        std::to_string(message.id) + " " + std::to_string(message.wparam) +
+        (pointer ? " " + std::to_string(message.lparam & 0xFFFF) + "," + std::to_string((message.lparam >> 16) & 0xFFFF)
+                 : ""));
+    return intptr_t{0};
+  });
+  const Rect box = RectOf("p");
+  Click({box.x + 10, box.y + 5});
+  EXPECT_THAT(heard, testing::IsEmpty()) << "no window of its own yet";
+
+  platform::SetParentWindow(own.Handle(), host_window, 1);
+  Click({box.x + 10, box.y + 5});
+  Type("a");
+  EXPECT_THAT(heard, testing::ElementsAre("512 0 10,5", "513 1 10,5", "514 0 10,5", "256 65", "258 97", "257 65"));
+}
+
 /// The clipper goes when it is told to, and takes the control's place in the view with it.
 TEST_F(ActiveXTest, AControlsClipperGoesWhenItIsToldTo) {
   Install("OBJECT|SCRIPTS");

@@ -140,6 +140,16 @@ WindowHandle GetChildWindow(WindowHandle parent, intptr_t id) {
   return WindowHandle::None;
 }
 
+WindowHandle GetFirstChildWindow(WindowHandle parent) {
+  if (parent == WindowHandle::None) return WindowHandle::None;
+  KernelLock lock;
+  // Handles grow with each window made.
+  for (const auto& [handle, record] : windows) {
+    if (record.parent == parent) return handle;
+  }
+  return WindowHandle::None;
+}
+
 bool IsChildWindow(WindowHandle parent, WindowHandle window) {
   if (parent == WindowHandle::None) return false;
   KernelLock lock;

@@ -60,6 +60,8 @@ void SetParentWindow(WindowHandle window, WindowHandle parent, intptr_t id);
 WindowHandle GetParentWindow(WindowHandle window);
 /// The child of `parent` known by `id`; none when there is no such window.
 WindowHandle GetChildWindow(WindowHandle parent, intptr_t id);
+/// The first made of `parent`'s children that are still there; none when it has none.
+WindowHandle GetFirstChildWindow(WindowHandle parent);
 /// Whether `window` lies within `parent`, however deep.
 bool IsChildWindow(WindowHandle parent, WindowHandle window);
 /// A window of this process.

@@ -498,14 +498,23 @@ bool ActiveXHost::Draw(DrawingSurface& surface) {
 }
 
 bool ActiveXHost::SendPointer(uint32_t message, Point point) {
-  if (!windowless_object_ || !in_place_active_) return false;
+  if (!in_place_active_) return false;
+  const bool pressed =
+      message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || (message == WM_MOUSEMOVE && captured_);
+  // A control with a window of its own in the host window takes the pointer anywhere in its box.
+  if (!windowless_) {
+    const WindowHandle own = GetFirstChildWindow(host_window_);
+    if (own == WindowHandle::None || point.x < 0 || point.y < 0 || point.x >= size_.width || point.y >= size_.height)
+      return false;
+    SendWindowMessage(own, {message, pressed ? static_cast<intptr_t>(MK_LBUTTON) : 0, PackPoint(point.x, point.y)});
+    return true;
+  }
+  if (!windowless_object_) return false;
   // A control that holds the pointer gets it wherever it goes; otherwise only where the control draws.
   if (!captured_) {
     if (point.x < 0 || point.y < 0 || point.x >= size_.width || point.y >= size_.height) return false;
     if (!HitsControl(point)) return false;
   }
-  const bool pressed =
-      message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || (message == WM_MOUSEMOVE && captured_);
   intptr_t answer = 0;
   const HRESULT taken =
       windowless_object_->OnWindowMessage(message, pressed ? MK_LBUTTON : 0, PackPoint(point.x, point.y), &answer);
@@ -523,7 +532,15 @@ void ActiveXHost::OnFocusChanged(bool focused) {
 }
 
 bool ActiveXHost::SendKey(uint32_t message, uintptr_t code) {
-  if (!windowless_ || !has_focus_ || !in_place_active_ || !windowless_object_) return false;
+  if (!has_focus_ || !in_place_active_) return false;
+  // A control with a window of its own hears the keys there.
+  if (!windowless_) {
+    const WindowHandle own = GetFirstChildWindow(host_window_);
+    if (own == WindowHandle::None) return false;
+    SendWindowMessage(own, {message, static_cast<intptr_t>(code), 0});
+    return true;
+  }
+  if (!windowless_object_) return false;
   intptr_t answer = 0;
   return windowless_object_->OnWindowMessage(message, code, 0, &answer) == S_OK;
 }
