@@ -183,6 +183,8 @@ EsString* EsString::Append(EsString* builder, WideView first, WideView second) {
 
 EsString* EsString::Substring(size_t start, size_t length) {
   if (length == length_) return this;
+  // The words that a pattern picks out of a text are often of one unit.
+  if (length == 1 && start < length_) return FromUnit(text_[start]);
   const WideView text = Text().substr(start, length);
   return length < kMinLengthToShare ? FromHostText(text)
                                     : EsHeap::NewWithTail<EsString>(sizeof(EsString*), *Owner(), text);

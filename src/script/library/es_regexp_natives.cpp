@@ -202,7 +202,7 @@ EsValue ReplaceByFunction(EsCall& call, EsRegExpObject& regexp, EsFunction& func
     const EsValue returned = kept[kReturned];
     if (returned.IsObject()) return call.Ask(Request::ConvertToString, call.arguments.size() + kReturned);
     // The string lives on in what the call keeps.
-    returned_text = EsToString(returned)->Text();
+    returned_text = (returned.IsString() ? returned.AsString() : EsToString(returned))->Text();
   }
   const WideView all = subject.Text();
   const auto keep = [&] {
@@ -279,7 +279,7 @@ EsValue Replace(EsCall& call) {
     const EsValue returned = kept[kReturned];
     if (returned.IsObject()) return call.Ask(Request::ConvertToString, call.arguments.size() + kReturned);
     // The string lives on in what the call keeps.
-    returned_text = EsToString(returned)->Text();
+    returned_text = (returned.IsString() ? returned.AsString() : EsToString(returned))->Text();
     if (!repeat) return finish();
   }
 

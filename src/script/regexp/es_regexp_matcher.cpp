@@ -119,15 +119,16 @@ inline bool EsRegExpMatcher::MatchesUnit(const EsRegExpNode& node, char16_t unit
 
 /// `at.node` is past the node already. False when it does not match.
 [[gnu::always_inline]] inline bool EsRegExpMatcher::Step(const EsRegExpNode& node, Place& at, int64_t& budget) {
-  const bool multiline = program_->options.multiline;
-  const int target = at.node - 1 + node.distance;
+  // Read only by the steps that need them, which most are not.
+  const auto multiline = [&] { return program_->options.multiline; };
+  const auto target = [&] { return at.node - 1 + node.distance; };
   int& position = at.position;
   switch (node.kind) {
     case Kind::Char:
     case Kind::AnyChar:
     case Kind::Class: return position < Length() && MatchesUnit(node, subject_[position++]);
-    case Kind::LineStart: return position == 0 || (multiline && EsIsLineTerminator(subject_[position - 1]));
-    case Kind::LineEnd: return position == Length() || (multiline && EsIsLineTerminator(subject_[position]));
+    case Kind::LineStart: return position == 0 || (multiline() && EsIsLineTerminator(subject_[position - 1]));
+    case Kind::LineEnd: return position == Length() || (multiline() && EsIsLineTerminator(subject_[position]));
     case Kind::WordBoundary: return IsWordAt(position - 1) != IsWordAt(position);
     case Kind::NotWordBoundary: return IsWordAt(position - 1) == IsWordAt(position);
     case Kind::BackReference:
@@ -143,12 +144,12 @@ inline bool EsRegExpMatcher::MatchesUnit(const EsRegExpNode& node, char16_t unit
       const EsRegExpNode& first = program_->nodes[at.node];
       if (!program_->MayEnter(node, subject_, position) ||
           (first.TakesOneUnit() && (position >= Length() || !MatchesUnit(first, subject_[position]))))
-        at.node = target;
+        at.node = target();
       else
-        stack_.push_back({Backtrack::Kind::Retry, target, position});
+        stack_.push_back({Backtrack::Kind::Retry, target(), position});
       break;
     }
-    case Kind::Jump: at.node = target; break;
+    case Kind::Jump: at.node = target(); break;
     case Kind::OpenGroup: SetRegister(GroupRegister(node.index, kCaptureStart), position); break;
     case Kind::CloseGroup:
       SetRegister(GroupRegister(node.index, kGroupStart), registers_[GroupRegister(node.index, kCaptureStart)]);
@@ -165,7 +166,7 @@ inline bool EsRegExpMatcher::MatchesUnit(const EsRegExpNode& node, char16_t unit
       // ECMA-262 §15.10.2.5: beyond the minimum, a round that takes nothing does not count.
       if (count >= node.min && position == registers_[LoopRegister(node.index, kRoundStart)]) return false;
       SetRegister(LoopRegister(node.index, kLoopCount), std::min(count + 1, EsRegExpNode::kUnlimited - 1));
-      at.node = target;
+      at.node = target();
       break;
     }
     case Kind::Lookahead:
@@ -185,7 +186,7 @@ inline bool EsRegExpMatcher::MatchesUnit(const EsRegExpNode& node, char16_t unit
   const int start = at.position;
   const int limit = start + std::min(node.max, Length() - start);
   const int end = RunOfUnits(unit, start, limit);
-  budget -= (end - start) / kUnitsPerStep;
+  budget -= static_cast<unsigned>(end - start) / kUnitsPerStep;
   at.position = end;
   if (end - start > node.min && !node.keeps_units)
     stack_.push_back({Backtrack::Kind::GiveBack, at.node, end, start + node.min});
