@@ -334,7 +334,8 @@ std::optional<SvgScriptValueKind> SvgDom::ScriptKindOf(const SvgValue& value) {
 }
 
 bool SvgDom::IsPresentationTrait(const HtmlElement& element, AttrKey key) {
-  return element.IsSvg() && IsSvgKey(key) && SvgAttrIsPresentation(static_cast<SvgAttr>(key.code));
+  return element.IsSvg() && IsSvgKey(key) &&
+         SvgAttrAllowsInherit(static_cast<SvgAttr>(key.code), SvgElementTypeOf(element));
 }
 
 WideString SvgDom::ReadStyleAt(HtmlElement& element, SvgTraitLayer layer, const std::function<WideString()>& read) {
@@ -356,12 +357,6 @@ WideString SvgDom::ReadStyleAt(HtmlElement& element, SvgTraitLayer layer, const 
   WideString text = read();
   for (auto& [node, style] : kept) node->SetCascadeCache(style.get());
   return text;
-}
-
-bool SvgDom::GivesAttribute(const HtmlElement& element, AttrKey key) {
-  if (!element.HasAttr(key)) return false;
-  const SvgAttribute* holder = SvgFindAttribute(element, key);
-  return !holder || (holder->base() && !holder->base()->HasFlag(SvgValueFlag::AnimationBase));
 }
 
 Status SvgDom::GetTraitText(HtmlElement& element, AttrKey key, SvgTraitLayer layer,

@@ -34,14 +34,13 @@ class SvgDom {
   static std::optional<SvgScriptValueKind> ScriptKindOf(const SvgValue& value);
 
   // Traits. `key` names the attribute; the element carries it or its lacuna value applies.
-  /// Whether style answers the trait's presentation value: an SVG presentation attribute.
+  /// Whether style answers the trait, as base and as presentation value: an SVG presentation attribute that
+  /// inherits on this element (fill on an animation is the animation's own attribute).
   static bool IsPresentationTrait(const HtmlElement& element, AttrKey key);
   /// What `read` finds in the element's computed style at the layer: with the presentation attributes of the
   /// element and of the SVG elements it lies in as the document gives them, or as animation shows them now. The
   /// styles kept for drawing are left as they were.
   static WideString ReadStyleAt(HtmlElement& element, SvgTraitLayer layer, const std::function<WideString()>& read);
-  /// Whether the element itself gives the attribute a value, as against one only animation made for it.
-  static bool GivesAttribute(const HtmlElement& element, AttrKey key);
   /// The trait as text. For a presentation trait the binding passes the computed value's text as `style_text`.
   [[nodiscard]] static Status GetTraitText(HtmlElement& element, AttrKey key, SvgTraitLayer layer,
                                            const std::optional<WideString>& style_text, WideString& out);

@@ -628,10 +628,8 @@ DomResult<EsExportedValue> ReadTrait(const DomCall& call, DomSVGElement& self, T
   if (text_form && name == u"#text") return EsExportedValue(self.GetTextContent());
   const TraitName trait = ResolveTrait(*element, name, namespace_uri);
   const SvgTraitLayer layer = form.presentation ? SvgTraitLayer::Presentation : SvgTraitLayer::Base;
-  // Style answers a presentation trait's value; a base read takes it only where the element does not give it.
-  std::optional<WideString> style;
-  if (form.presentation || !SvgDom::GivesAttribute(*element, trait.key))
-    style = StyleText(self, *element, trait, layer);
+  // Style answers a presentation trait, a base read with the attributes as the document gives them.
+  const std::optional<WideString> style = StyleText(self, *element, trait, layer);
   if (text_form) {
     WideString text;
     if (const Status status = SvgDom::GetTraitText(*element, trait.key, layer, style, text); IsError(status))

@@ -106,12 +106,24 @@ TEST_F(SvgElementTest, TraitsReadBaseValuesLacunaeAndStyle) {
       "  [color.red, color.green, color.blue].join(' '), [stroke.red, stroke.green, stroke.blue].join(' '),"
       "  r.getPresentationTrait('stroke'), r.getTrait('#text'), $('t').getTrait('#text'),"
       "  r.getMatrixTrait('transform').getComponent(0), r.getFloatTrait('fill')].join();");
-  EXPECT_EQ(Title(), "magnify,paced,linear,1,0,,0,1,#00ff80,1,,0 255 128,0 0 255,rgb(0, 0, 255),,Hi!,1,");
+  EXPECT_EQ(Title(), "magnify,paced,linear,1,0,,0,1,rgb(0, 255, 128),1,,0 255 128,0 0 255,rgb(0, 0, 255),,Hi!,1,");
+}
+
+// A presentation attribute reads as the style computes it, where a rule can override what the element gives; fill on
+// an animation is the animation's own attribute.
+TEST_F(SvgElementTest, PresentationAttributesReadAsTheirComputedValue) {
+  LoadSvg(
+      "<rect id='r' width='5' height='5' fill='red' style='fill: blue' display='block' stroke-width='-3'/>"
+      "<animate id='a' attributeName='x' dur='1s'/><set id='s' attributeName='x' to='1' fill='freeze'/>",
+      "var r = $('r');"
+      "return [r.getTrait('fill'), r.getTrait('display'), r.getFloatTrait('stroke-width'), $('a').getTrait('fill'),"
+      "  $('s').getTrait('fill')].join('|');");
+  EXPECT_EQ(Title(), "rgb(0, 0, 255)|inline|1|remove|freeze");
 }
 
 TEST_F(SvgElementTest, AnimatedPresentationTraitsReadTheirBaseValueAsTraits) {
-  // The animation makes every fill blue; a trait reads the fill that the document gives, inherited or own, and a
-  // presentation trait what is shown now.
+  // The animation makes every fill blue; a trait reads the computed fill of what the document gives, inherited or
+  // own, and a presentation trait what is shown now.
   const std::string blue = "<animate attributeName='fill' from='blue' to='blue' dur='10s'/>";
   LoadSvg("<g id='g' fill='red'>" + blue + "<rect id='inner' width='5' height='5'/></g>" +
               "<rect id='bare' width='5' height='5'>" + blue + "</rect>" +
@@ -121,8 +133,8 @@ TEST_F(SvgElementTest, AnimatedPresentationTraitsReadTheirBaseValueAsTraits) {
           "  out.push(ids[i] + ' ' + $(ids[i]).getTrait('fill') + ' ' + $(ids[i]).getPresentationTrait('fill'));"
           "return out.join('|');");
   EXPECT_EQ(Title(),
-            "g red rgb(0, 0, 255)|inner rgb(255, 0, 0) rgb(0, 0, 255)|bare rgb(0, 0, 0) rgb(0, 0, 255)|"
-            "own red rgb(0, 0, 255)");
+            "g rgb(255, 0, 0) rgb(0, 0, 255)|inner rgb(255, 0, 0) rgb(0, 0, 255)|bare rgb(0, 0, 0) rgb(0, 0, 255)|"
+            "own rgb(255, 0, 0) rgb(0, 0, 255)");
 }
 
 TEST_F(SvgElementTest, ANavigationTraitIntoAnotherDocumentReadsAsAuto) {
@@ -145,7 +157,7 @@ TEST_F(SvgElementTest, PresentationNumbersOutOfTheirRangeReadAsTheirDefaults) {
       "  out.push(names[i] + ' ' + r.getFloatPresentationTrait(names[i]) + ' ' + r.getFloatTrait(names[i]));"
       "out.push('audio-level ' + q.getFloatPresentationTrait('audio-level'));"
       "return out.join('|');");
-  EXPECT_EQ(Title(), "stroke-width 1 -2|stroke-miterlimit 4 0.5|audio-level 1 3|audio-level 1");
+  EXPECT_EQ(Title(), "stroke-width 1 1|stroke-miterlimit 4 4|audio-level 1 1|audio-level 1");
 }
 
 TEST_F(SvgElementTest, TraitWritesStoreAttributesOrRefuse) {
