@@ -86,7 +86,7 @@ std::optional<WideView> LacunaText(const HtmlElement& element, AttrKey key) {
 
 SvgValueKind KindOf(const HtmlElement& element, AttrKey key) { return SvgAttrKindOf(SvgElementTypeOf(element), key); }
 
-/// The value that a text gives the attribute; STATUS_ERROR for text that does not parse completely.
+/// The value that a text gives the attribute; STATUS_NOT_SUPPORTED for text that does not parse completely.
 Status ParseTraitText(HtmlElement& element, AttrKey key, WideView text, SvgValueRef& out) {
   out = nullptr;
   const SvgValueKind kind = KindOf(element, key);
@@ -95,7 +95,7 @@ Status ParseTraitText(HtmlElement& element, AttrKey key, WideView text, SvgValue
   if (status == STATUS_NO_MEMORY) return status;
   if (!out || IsError(status) || out->HasFlag(SvgValueFlag::ParseError)) {
     out = nullptr;
-    return status == SVG_STATUS_WRONG_KIND ? STATUS_NOT_SUPPORTED : STATUS_ERROR;
+    return STATUS_NOT_SUPPORTED;
   }
   return STATUS_OK;
 }

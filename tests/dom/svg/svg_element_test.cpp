@@ -177,7 +177,7 @@ TEST_F(SvgElementTest, TraitWritesStoreAttributesOrRefuse) {
       "return [r.getAttribute('width'), r.getAttribute('transform'), r.getAttribute('fill'), r.getAttribute('height'),"
       "  document.getElementById('renamed') === r, typeof unchanged, errors, $('t').textContent,"
       "  $('t').childNodes.length].join('|');");
-  EXPECT_EQ(Title(), "12.5|matrix(1,0,0,1,4,5)|#ff0010|5|true|undefined|17,9,17,9|new|1");
+  EXPECT_EQ(Title(), "12.5|matrix(1,0,0,1,4,5)|#ff0010|5|true|undefined|17,9,9,9|new|1");
 }
 
 TEST_F(SvgElementTest, ValueObjectsComputeAndCheckTheirArguments) {
