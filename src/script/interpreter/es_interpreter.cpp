@@ -745,6 +745,7 @@ void EsInterpreter::RunInstructions() {
     set({Greater}, &&greater);
     set({GreaterOrEqual}, &&greater_or_equal);
     set({EsOpcode::Equal, StrictEqual}, &&equal);
+    set({ForInPrepare}, &&for_in_prepare);
     set({ForInNext}, &&for_in_next);
     set({In}, &&in);
     set({EsOpcode::ToString}, &&to_string);
@@ -1046,6 +1047,15 @@ void EsInterpreter::RunInstructions() {
     if (static_cast<EsTypeTest>(instruction.Operand()) != EsTypeTest::Boolean) goto general;
     sp[-1] = EsValue::Boolean(sp[-1].IsBoolean());
     ES_NEXT();
+  for_in_prepare:
+    // The names of a plain object are those kept for its shape, once a loop has listed them.
+    if (sp[-1].IsObject() && !sp[-1].AsObject()->HasHost()) {
+      if (EsArray* const keys = access_.KeptKeys(*sp[-1].AsObject())) {
+        sp[-1] = EsValue(keys);
+        ES_NEXT();
+      }
+    }
+    goto general;
   for_in_next:
     // The names of a for-in loop are the elements of a plain array; past the last, the general course ends it.
     if (const EsValue* const name = FindPlainElement(sp[-2], sp[-1])) {

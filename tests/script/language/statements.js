@@ -58,6 +58,14 @@ function visitAll(objects) {
   return seen;
 }
 is(visitAll([{a: 1, b: 2, c: 3}, {a: 4, b: 5, c: 6}, {a: 7, b: 8, c: 9}]), "a1b2c3a4b5a7b8");
+// Objects of one shape list the names kept for it; one that gained or lost a name since lists what it has.
+function namesOf(object) { var all = ""; for (var name in object) all += name; return all; }
+var alike = {a: 1, b: 2}, other = {a: 3, b: 4}, seenNames = [namesOf(alike), namesOf(other)];
+other.c = 5;
+seenNames.push(namesOf(other), namesOf(alike));
+delete alike.a;
+seenNames.push(namesOf(alike), namesOf(other), namesOf([7, 8]));
+is(seenNames, ["ab", "ab", "abc", "ab", "b", "abc", "01"]);
 
 // Own names, an index, an inherited name, and one that a getter holds; "in" on a name made at run time.
 function Base() {}
