@@ -150,12 +150,10 @@ EsValue Expand(EsCall& call) {
   return EsValue(EsString::FromText(text));
 }
 
-/// splitText(subject, separator, limit): split without a pattern. Nothing calls back into script, so it runs at once.
-EsValue SplitText(EsCall& call) {
-  EsString& subject = *call[0].AsString();
-  const WideView text = subject.Text(), separator = call[1].AsString()->Text();
-  const uint32_t limit = EsToUint32(call[2]);
-  EsArray* pieces = call.runtime.NewArray();
+/// The pieces of a non-empty subject between the places of a separator that is not a pattern.
+EsArray* SplitByText(EsRuntime& runtime, EsString& subject, WideView separator, uint32_t limit) {
+  const WideView text = subject.Text();
+  EsArray* pieces = runtime.NewArray();
   size_t copied = 0;
   for (size_t from = 0; pieces->Length() < limit;) {
     const size_t start = text.find(separator, from);
@@ -169,7 +167,12 @@ EsValue SplitText(EsCall& call) {
     copied = from = end;
   }
   if (pieces->Length() < limit) pieces->Append(EsValue(subject.Substring(copied, text.size() - copied)));
-  return EsValue(pieces);
+  return pieces;
+}
+
+/// splitText(subject, separator, limit): split without a pattern. Nothing calls back into script, so it runs at once.
+EsValue SplitText(EsCall& call) {
+  return EsValue(SplitByText(call.runtime, *call[0].AsString(), call[1].AsString()->Text(), EsToUint32(call[2])));
 }
 
 constexpr EsNative kPrivates[] = {
@@ -362,20 +365,24 @@ EsValue MatchAll(EsCall& call) {
   return matches->Length() > 0 ? EsValue(matches) : EsValue::Null();
 }
 
-/// String.prototype.split on a non-empty string by a RegExp, with no limit or a number: the pieces between the
-/// matches, each followed by the match's groups. Between its calls it keeps the pieces so far, how much of the
+/// String.prototype.split on a non-empty string by a RegExp or a string, with no limit or a number: the pieces between
+/// the matches, each followed by the match's groups. Between its calls it keeps the pieces so far, how much of the
 /// subject they cover and where the next search begins; the method's script does the rest.
 EsValue SplitByPattern(EsCall& call) {
   enum Kept { kPieces, kCopied, kFrom };
   EsRegExpObject* const regexp = EsObject::Cast<EsRegExpObject>(call[0]);
   const EsValue maximum = call[1];
   const std::span<const EsValue> kept = call.kept;
-  if (kept.empty() && (!call.this_value.IsString() || call.this_value.AsString()->Length() == 0 || !regexp ||
-                       !(maximum.IsUndefined() || maximum.IsNumber())))
+  const bool by_text = call[0].IsString();
+  if (kept.empty() && (!call.this_value.IsString() || call.this_value.AsString()->Length() == 0 ||
+                       !(regexp || by_text) || !(maximum.IsUndefined() || maximum.IsNumber())))
     return call.Ask(Request::FallBack);
   EsString& subject = *call.this_value.AsString();
   const uint32_t length = subject.Length();
   const uint32_t limit = maximum.IsUndefined() ? UINT32_MAX : EsToUint32(maximum);
+  if (by_text)
+    return limit == 0 ? EsValue(call.runtime.NewArray())
+                      : EsValue(SplitByText(call.runtime, subject, call[0].AsString()->Text(), limit));
   EsArray* const pieces = kept.empty() ? call.runtime.NewArray() : EsObject::Cast<EsArray>(kept[kPieces]);
   auto copied = static_cast<uint32_t>(kept.empty() ? 0 : kept[kCopied].AsInt32());
   auto from = static_cast<uint32_t>(kept.empty() ? 0 : kept[kFrom].AsInt32());
