@@ -372,7 +372,7 @@ void DefaultAction::CompleteClick() const {
 
   // Following a link may take the document away, and a button may take itself out of the tree.
   const Weak<const DocumentView> alive(&rendering_.GetView());
-  const bool twice = event_.click_count == 2 && !target_.FindAncestor(Type::Button) && !target_.IsFormControl();
+  const bool twice = event_.click_count == 2;
   events_.HandleMouseEvent(Event::Click, target_, Pointer(), nullptr, event_.map_image);
   if (twice && alive && alive->IsCurrent())
     events_.HandleMouseEvent(Event::DblClick, target_, Pointer(), nullptr, event_.map_image);

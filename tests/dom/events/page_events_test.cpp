@@ -39,6 +39,23 @@ TEST_F(PageEventsTest, ALabelClicksTheControlItNames) {
   EXPECT_EQ(Log(), "second inner");
 }
 
+TEST_F(PageEventsTest, ASecondPressIsAClickAndADoubleClickOnAnyElement) {
+  // The log comes last, so that what it gains moves nothing that is pressed.
+  LoadHtml(
+      "<div id=d style='height:20px' onclick=\"log('div')\" ondblclick=\"log('div twice')\"></div>"
+      "<button id=b onclick=\"log('button')\" ondblclick=\"log('button twice')\">Go</button>"
+      "<input id=t onclick=\"log('field')\" ondblclick=\"log('field twice')\">" +
+      std::string(kLogger));
+  for (const std::string_view id : {"d", "b", "t"}) {
+    const Point point = CenterOf(id);
+    PressPointer(point);
+    ReleasePointer(point);
+    PressPointer(point, 2);
+    ReleasePointer(point);
+  }
+  EXPECT_EQ(Log(), "div div div twice button button button twice field field field twice");
+}
+
 TEST_F(PageEventsTest, AClickCapturesFromTheDocumentDownAndBubblesBackUp) {
   LoadHtml(std::string(kLogger) +
            "<div id=outer><span id=inner>text</span></div><script>"
