@@ -1,7 +1,10 @@
 #include <utility>
 
 #include "layout/boxes/layout_box.h"
+#include "layout/layout_string_ids.h"
 #include "layout/replaced/replaced_size.h"
+#include "prefs/collections/file_prefs.h"
+#include "prefs/language/language_manager.h"
 #include "support/engine/page_test.h"
 
 namespace torvi {
@@ -44,6 +47,17 @@ TEST_F(ReplacedTest, TextStandsInForAMissingPicture) {
   Load("<img id=short src=none.png alt=a><img id=long src=none.png alt='a longer text'>");
   EXPECT_GT(RectOf("long").width, 3 * RectOf("short").width);
   EXPECT_LT(Count(0xFFFFFF), 800 * 600);
+}
+
+// A picture that failed and has no alternative text of its own is named by the language file's word for a picture, or
+// by a word of its own when the language file has none.
+TEST_F(ReplacedTest, AMissingPictureWithoutAlternativeTextIsNamedEvenWithoutALanguageText) {
+  device_.WriteFile(u"bare.lng", "[Info]\nLanguage=en\n[Translation]\n", Folder::Language);
+  device_.WriteFile(u"english.lng", "[Info]\nLanguage=en\n[Translation]\n", Folder::Language);
+  ASSERT_EQ(FilePrefs::Get().WriteFile(FilePref::Language, ResolvePath(u"bare.lng", Folder::Language)), STATUS_OK);
+  ASSERT_EQ(GetLanguageString(kStringImagePlaceholder), u"");
+  Load("<img id=t src=none.png width=80 height=30>");
+  EXPECT_LT(CountPixels(RectOf("t").Inset(2, 2), 0xFFFFFF), 76 * 26);
 }
 
 // A drawing in an IMG is sized by the drawing, or like any missing picture while there is none to show: never by the

@@ -22,6 +22,8 @@ constexpr CssColor kPlaceholderFrameColor{200, 200, 200, 255};
 constexpr int kTooSmallForText = 10;
 constexpr Size kTextlessPlaceholderSize{20, 20};
 constexpr int kPlaceholderFrameWidth = 2;
+/// Stands in for a picture without alternative text when the language file has no word of its own for it.
+constexpr std::u16string_view kPlaceholderWord = u"Image";
 
 /// `frame` is what box-sizing has the style's lengths include.
 SizeConstraint Resolve(Length size, Length minimum, Length maximum, std::optional<int> base, int frame) {
@@ -114,7 +116,9 @@ void ReplacedContent::PaintPlaceholder(PaintDevice& device, WideView text) const
 
 WideString ReplacedContent::GetAltText() const {
   const std::optional<WideView> alt = element().FindTextAttr(HtmlAttr::Alt);
-  return alt ? WideString(*alt) : GetLanguageString(kStringImagePlaceholder);
+  if (alt) return WideString(*alt);
+  const WideString text = GetLanguageString(kStringImagePlaceholder);
+  return text.empty() ? WideString(kPlaceholderWord) : text;
 }
 
 Size ReplacedContent::MeasureAltText(PaintDevice& device) const {
