@@ -173,6 +173,21 @@ TEST_F(FocusAndHighlightTest, TheLinkUnderAPointAndTheHighlightedLinkWithTheirTa
   EXPECT_EQ(ToUtf8(Page().GetCurrentLink().target), "side");
 }
 
+// The embedder reads the text of the highlighted link: its words without those of scripts, a picture's alternative
+// text when it has no words, and the title of an area of an image map, which is highlighted on its picture.
+TEST_F(FocusAndHighlightTest, TheHighlightedLinkIsNamedByItsTextAPicturesAltOrAnAreasTitle) {
+  Load(R"(<a href=x>  some <b>bold</b>
+      text<script>var x;</script></a><br><a href=y><img alt=picture src=none.png width=20 height=20></a>
+      <img usemap=#m src=none.png width=50 height=50><map name=m><area href=z title='an area' coords='0,0,10,10'></map>)");
+  std::vector<std::string> texts;
+  for (int step = 0; step < 3; ++step) {
+    GetTab().CycleLinks(true);
+    const std::optional<HighlightedLink> link = Commander().GetHighlightedLink();
+    texts.push_back(link ? ToUtf8(link->text) : "none");
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"some bold text", "picture", "an area"}));
+}
+
 TEST_F(FocusAndHighlightTest, PointerActionsWaitUntilScriptsHaveHandledTheOnesBefore) {
   Load(R"(<title>-</title><input id=box type=checkbox onmousedown='document.title += "d"'
       onmouseup='document.title += "u"' onclick='document.title += "c"' onmousemove='document.title += "m"'>)");

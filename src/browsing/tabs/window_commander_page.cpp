@@ -125,7 +125,11 @@ std::optional<HighlightedLink> WindowCommander::GetHighlightedLink() const {
   FramesDocument* document = window_->GetActiveFrameDocument();
   const HtmlElement* element = document ? document->GetSelection().GetHighlightedElement() : nullptr;
   if (!element) return std::nullopt;
-  return HighlightedLink{document->GetLinks().GetCurrentLink().url.UniNameWithRelative(), TextOfLink(*element)};
+  // An area of an image map is highlighted on its picture, but the area is the link that the text names.
+  const HtmlDocument* page = document->GetActiveDocument()->GetHtmlDocument();
+  const HtmlElement* area = page && page->GetHighlightedElement() == element ? page->GetHighlightedArea() : nullptr;
+  return HighlightedLink{document->GetLinks().GetCurrentLink().url.UniNameWithRelative(),
+                         TextOfLink(area ? *area : *element)};
 }
 
 Status WindowCommander::ExecuteScript(WideView text) {
