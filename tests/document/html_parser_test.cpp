@@ -34,7 +34,9 @@ constexpr Case kBodies[] = {
     {"<b><table><td>a</b>b</table>", "b(table(tbody(tr(td('a' 'b')))))"},
     {"<table><table>", "table table"},
     {"a<td>b</td>", "'a' 'b'"},
-    {"a<foobar>b</foo>c</FOOBAR>d", "'a' foobar('b' 'c') 'd'"},
+    // An end tag of an unknown name closes an unknown element whose name begins with it.
+    {"a<foobar>b</FOO>c</foobar>d", "'a' foobar('b') 'c' 'd'"},
+    {"a<foo>b</foobar>c</foo>d", "'a' foo('b' 'c') 'd'"},
     {"<xmp><b>&amp;</xmp>a", "xmp('<b>&amp;') 'a'"},
     {"a<iframe src=f><p>&amp;</iframe>b", "'a' iframe('<p>&amp;') 'b'"},
     {"<pre>\r\na</pre>", "pre('a')"},

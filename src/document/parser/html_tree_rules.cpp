@@ -258,8 +258,10 @@ HtmlTreeBuilder::Step HtmlTreeBuilder::PlaceEndTag(const HtmlToken& token) {
 HtmlElement* HtmlTreeBuilder::FindEndTagMatch(ElementType type, WideView name) const {
   for (HtmlElement* element = current_; element != base_; element = Outer(*element)) {
     const ElementType open = element->html_type();
-    const bool same_name = type == Unknown ? open == Unknown && UniStrEqualNoCase(element->GetName(), name)
-                                           : open == type || (IsHeadingType(open) && IsHeadingType(type));
+    // An unknown end tag closes the unknown element whose name it begins: </foo> ends <foobar>.
+    const bool same_name = type == Unknown
+                               ? open == Unknown && !name.empty() && UniStrStartsWithNoCase(element->GetName(), name)
+                               : open == type || (IsHeadingType(open) && IsHeadingType(type));
     if (same_name && !element->aux_link() && element->insertion_kind() != InsertionKind::TableCaption) return element;
     if (open == Table || (type == Li && (open == Ul || open == Ol))) break;
     if (open == Select && type != Td && type != Th && type != Table) break;
