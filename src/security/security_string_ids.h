@@ -37,6 +37,16 @@ inline constexpr StringId kStringInsufficientSecurity{0x52E8D2AB};
 inline constexpr StringId kStringInternalError{0xDC53451D};
 inline constexpr StringId kStringCertificateSignatureFailed{0x322F2E16};
 inline constexpr StringId kStringOcspFailed{0x822024A2};
+
+// Why a revocation server's answer was not taken.
+inline constexpr StringId kStringOcspMalformedRequest{0x63EBCCAA};
+inline constexpr StringId kStringOcspResponderError{0x4B1B5FF2};
+inline constexpr StringId kStringOcspTryLater{0x919360C2};
+inline constexpr StringId kStringOcspSignatureRequired{0x9ED8750F};
+inline constexpr StringId kStringOcspUnauthorized{0xD181F1AD};
+inline constexpr StringId kStringOcspUnknownStatus{0x4CC75022};
+inline constexpr StringId kStringOcspAnswerForAnotherRequest{0x34DF0563};
+inline constexpr StringId kStringOcspNoCurrentStatus{0x1BC7493B};
 inline constexpr StringId kStringNoVersionEnabled{0xF0137675};
 inline constexpr StringId kStringSsl2Refused{0x2B9853C4};
 inline constexpr StringId kStringSecureConnectionFailed{0xB58E7D96};

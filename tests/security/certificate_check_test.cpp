@@ -521,6 +521,26 @@ TEST_F(CertificateCheckTest, TheResponderIsAskedWhenTheServerStaplesNothing) {
   const OpensslServer server(folder_, "good", "TLSv1");
   EXPECT_EQ(Fetch(server.Address("127.0.0.1", "/page.html")), "secret page");
   EXPECT_EQ(responder.Requests(), 2);
+
+  // A responder that answers with an error status is not taken at its word: the page says why, and as nothing
+  // was learnt, the next connection asks again.
+  LoopbackServer busy([](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond(std::string("\x30\x03\x0A\x01\x03", 5), "Content-Type: application/ocsp-response\r\n");
+  });
+  authority_.Issue("busy", {.ocsp_responder = busy.Address()});
+  size_t asked = 0;
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    const OpensslServer busy_server(folder_, "busy", "TLSv1");
+    const Url url = Load(busy_server.Address("localhost", "/page.html"));
+    ASSERT_TRUE(url.IsLoaded()) << ToUtf8(url.ErrorMessage());
+    EXPECT_EQ(url.GetSecurityLevel(), SecurityLevel::Low);
+    const std::string page = PageText(url.SecurityInformation());
+    EXPECT_THAT(page, HasSubstr("<OcspResponseFailed reason=\"The revocation server asked to be asked again later."
+                                "\"/>\r\n<servercertchain>"));
+    EXPECT_THAT(page, Not(HasSubstr("<OcspRequestFailed/>")));
+    EXPECT_GT(busy.Requests().size(), asked) << attempt;
+    asked = busy.Requests().size();
+  }
 }
 
 TEST_F(CertificateCheckTest, AnIssuerThatTheServerLeavesOutIsFetchedFromTheAddressItsCertificateNames) {

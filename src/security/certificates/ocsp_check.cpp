@@ -6,6 +6,7 @@
 
 #include "security/crypto/crypto_library.h"
 #include "security/crypto/public_key.h"
+#include "security/security_string_ids.h"
 
 namespace torvi {
 namespace {
@@ -23,6 +24,18 @@ bool NonceAnswers(ByteView request_der, OCSP_BASICRESP* basic) {
   const int nonce = request ? OCSP_check_nonce(request, basic) : 0;
   OCSP_REQUEST_free(request);
   return nonce == 1 || nonce == -1;
+}
+
+/// Why a responder's error status (RFC 6960 §4.2.1) says nothing of the certificate.
+StringId RefusedStatusReason(int status) {
+  switch (status) {
+    case OCSP_RESPONSE_STATUS_MALFORMEDREQUEST: return kStringOcspMalformedRequest;
+    case OCSP_RESPONSE_STATUS_INTERNALERROR: return kStringOcspResponderError;
+    case OCSP_RESPONSE_STATUS_TRYLATER: return kStringOcspTryLater;
+    case OCSP_RESPONSE_STATUS_SIGREQUIRED: return kStringOcspSignatureRequired;
+    case OCSP_RESPONSE_STATUS_UNAUTHORIZED: return kStringOcspUnauthorized;
+    default: return kStringOcspUnknownStatus;
+  }
 }
 
 }  // namespace
@@ -55,42 +68,48 @@ OcspRequest BuildOcspRequest(const std::vector<ByteVector>& chain) {
   return built;
 }
 
-OcspVerdict CheckOcspResponse(ByteView bytes, const std::vector<ByteVector>& chain, X509_STORE* authorities, int64_t,
+OcspOutcome CheckOcspResponse(ByteView bytes, const std::vector<ByteVector>& chain, X509_STORE* authorities, int64_t,
                               ByteView request_der) {
-  if (chain.empty()) return OcspVerdict::Unconfirmed;
+  if (chain.empty()) return {};
   ClearCryptoErrors();
   const uint8_t* position = bytes.data();
   OCSP_RESPONSE* response = d2i_OCSP_RESPONSE(nullptr, &position, static_cast<long>(bytes.size()));
-  OCSP_BASICRESP* basic = response && OCSP_response_status(response) == OCSP_RESPONSE_STATUS_SUCCESSFUL
-                              ? OCSP_response_get1_basic(response)
-                              : nullptr;
+  const int response_status = response ? OCSP_response_status(response) : OCSP_RESPONSE_STATUS_SUCCESSFUL;
+  OCSP_BASICRESP* basic =
+      response && response_status == OCSP_RESPONSE_STATUS_SUCCESSFUL ? OCSP_response_get1_basic(response) : nullptr;
   STACK_OF(X509)* certificates = sk_X509_new_null();
   for (const ByteVector& der : chain)
     if (X509* certificate = Decode(der)) sk_X509_push(certificates, certificate);
-  OcspVerdict verdict = OcspVerdict::Unconfirmed;
+  OcspOutcome outcome;
   X509* leaf = sk_X509_num(certificates) > 0 ? sk_X509_value(certificates, 0) : nullptr;
   X509* issuer = sk_X509_num(certificates) > 1 ? sk_X509_value(certificates, 1) : leaf;
-  if (basic && leaf) {
+  if (response_status != OCSP_RESPONSE_STATUS_SUCCESSFUL) {
+    outcome = {OcspVerdict::Refused, RefusedStatusReason(response_status)};
+  } else if (basic && leaf) {
     // Only a signature that verifies passes: a failure to verify is no answer (RFC 6960 §3.2).
     if (OCSP_basic_verify(basic, certificates, authorities, 0) != 1) {
-      verdict = OcspVerdict::BadSignature;
+      outcome.verdict = OcspVerdict::BadSignature;
     } else if (!request_der.empty() && !NonceAnswers(request_der, basic)) {
-      verdict = OcspVerdict::Unconfirmed;
+      outcome = {OcspVerdict::Refused, kStringOcspAnswerForAnotherRequest};
     } else if (OCSP_CERTID* id = OCSP_cert_to_id(nullptr, leaf, issuer)) {
       int status = -1, reason = 0;
       ASN1_GENERALIZEDTIME *this_update = nullptr, *next_update = nullptr;
       if (OCSP_resp_find_status(basic, id, &status, &reason, nullptr, &this_update, &next_update) == 1 &&
           OCSP_check_validity(this_update, next_update, kClockSkew, kMaximumAge) == 1) {
-        verdict = status == V_OCSP_CERTSTATUS_REVOKED ? OcspVerdict::Revoked : OcspVerdict::Good;
+        outcome.verdict = status == V_OCSP_CERTSTATUS_REVOKED ? OcspVerdict::Revoked : OcspVerdict::Good;
+      } else {
+        outcome = {OcspVerdict::Refused, kStringOcspNoCurrentStatus};
       }
       OCSP_CERTID_free(id);
+    } else {
+      outcome = {OcspVerdict::Refused, kStringOcspAnswerForAnotherRequest};
     }
   }
   sk_X509_pop_free(certificates, X509_free);
   OCSP_BASICRESP_free(basic);
   OCSP_RESPONSE_free(response);
   ClearCryptoErrors();
-  return verdict;
+  return outcome;
 }
 
 }  // namespace torvi

@@ -4,6 +4,7 @@
 
 #include "foundation/bytes.h"
 #include "foundation/strings/wide_string.h"
+#include "prefs/language/string_id.h"
 #include "security/crypto/ssl_error.h"
 
 struct x509_store_st;
@@ -17,12 +18,22 @@ enum class OcspVerdict : uint8_t {
   BadSignature,
   /// The responder could not say, or said it badly: the connection's protection is lowered.
   Unconfirmed,
+  /// The responder answered, but not for this request or not with a current status: an error status, another
+  /// request's nonce, or no status of the certificate within its times. The protection is lowered, and the
+  /// security information says why.
+  Refused,
+};
+
+/// A verdict, and for a refused answer the text that says why.
+struct OcspOutcome {
+  OcspVerdict verdict = OcspVerdict::Unconfirmed;
+  StringId reason{};
 };
 
 /// Checks an OCSP response for the first certificate of `chain` (DER, leaf first, up to the authority).
 /// The responder must be signed for by the chain or the trusted authorities; unknown counts as good. An answer to
 /// `request` must repeat its nonce, if it has one.
-OcspVerdict CheckOcspResponse(ByteView response, const std::vector<ByteVector>& chain, x509_store_st* authorities,
+OcspOutcome CheckOcspResponse(ByteView response, const std::vector<ByteVector>& chain, x509_store_st* authorities,
                               int64_t now, ByteView request = {});
 
 /// An OCSP request about the first certificate of a chain, with a nonce of its own, and where to send it.

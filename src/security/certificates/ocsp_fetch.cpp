@@ -38,18 +38,17 @@ std::unique_ptr<OcspFetch> OcspFetch::Start(const std::vector<ByteVector>& chain
   url.SetRequestContentType(kRequestType);
   std::unique_ptr<OcspFetch> fetch(new OcspFetch(chain, std::move(request), std::move(done)));
   fetch->fetch_ = CertificateFetch::Start(url, [ocsp = fetch.get()](std::optional<CertificateFetch::Answer> answer) {
-    const OcspVerdict verdict = ocsp->Judge(answer);
+    const OcspOutcome outcome = ocsp->Judge(answer);
     Done finished = std::move(ocsp->done_);
-    finished(verdict);
+    finished(outcome);
   });
   if (!fetch->fetch_) return nullptr;
   return fetch;
 }
 
-OcspVerdict OcspFetch::Judge(const std::optional<CertificateFetch::Answer>& answer) const {
+OcspOutcome OcspFetch::Judge(const std::optional<CertificateFetch::Answer>& answer) const {
   AuthorityStore* authorities = AuthorityStore::TryGet();
-  if (!answer || answer->body.empty() || !EqualsIgnoreCase(answer->mime_type, kResponseType) || !authorities)
-    return OcspVerdict::Unconfirmed;
+  if (!answer || answer->body.empty() || !EqualsIgnoreCase(answer->mime_type, kResponseType) || !authorities) return {};
   return CheckOcspResponse(AsBytes(answer->body), chain_, authorities->Store(), CurrentTimeSeconds(), request_.der);
 }
 

@@ -17,17 +17,17 @@ class ServerName;
 /// keeps the connection from going on.
 class OcspFetch {
  public:
-  using Done = std::function<void(OcspVerdict)>;
+  using Done = std::function<void(OcspOutcome)>;
 
   /// Null when there is nobody to ask: the certificate names no responder but the server itself, or the chain
-  /// lacks its issuer. Otherwise `done` hears the verdict later, once; it may delete the fetch.
+  /// lacks its issuer. Otherwise `done` hears the outcome later, once; it may delete the fetch.
   static std::unique_ptr<OcspFetch> Start(const std::vector<ByteVector>& chain, const ServerName& server, uint16_t port,
                                           Done done);
 
  private:
   OcspFetch(std::vector<ByteVector> chain, OcspRequest request, Done done)
       : chain_(std::move(chain)), request_(std::move(request)), done_(std::move(done)) {}
-  OcspVerdict Judge(const std::optional<CertificateFetch::Answer>& answer) const;
+  OcspOutcome Judge(const std::optional<CertificateFetch::Answer>& answer) const;
 
   std::vector<ByteVector> chain_;
   OcspRequest request_;

@@ -76,8 +76,11 @@ class SslSession {
   SecurityLevel level = SecurityLevel::Unknown;
   /// Set by the key-size rules: the key is too short for the level the suite promises.
   bool weak_key = false;
-  /// A stapled OCSP response could not confirm the certificate.
+  /// No OCSP response confirmed the certificate: none came, or what came said nothing.
   bool ocsp_unconfirmed = false;
+  /// An OCSP response was refused, for the reason given: it said nothing current of this certificate.
+  bool ocsp_refused = false;
+  WideString ocsp_failure;
   int key_bits = 0;
   WideString description;
 };

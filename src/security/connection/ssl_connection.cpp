@@ -1102,9 +1102,8 @@ void SslConnection::OnIssuerFetched(std::optional<ByteVector> issuer) {
 
 bool SslConnection::CheckRevocation() {
   if (!link_.ocsp_response.empty()) {
-    const OcspVerdict verdict = CheckOcspResponse(link_.ocsp_response, link_.certificates->VerifiedChain(),
-                                                  AuthorityStore::Get().Store(), CurrentTimeSeconds());
-    OnRevocationChecked(verdict);
+    OnRevocationChecked(CheckOcspResponse(link_.ocsp_response, link_.certificates->VerifiedChain(),
+                                          AuthorityStore::Get().Store(), CurrentTimeSeconds()));
     return state_ != State::Closed;
   }
   if (!NetworkPrefs::Get().Boolean(NetworkPref::OcspValidateCertificates)) return true;
@@ -1116,11 +1115,11 @@ bool SslConnection::CheckRevocation() {
   }
   const std::weak_ptr<bool> alive = alive_;
   link_.ocsp_fetch =
-      OcspFetch::Start(link_.certificates->VerifiedChain(), *server_, port_, [this, alive](OcspVerdict verdict) {
+      OcspFetch::Start(link_.certificates->VerifiedChain(), *server_, port_, [this, alive](OcspOutcome outcome) {
         if (alive.expired() || state_ != State::CheckingCertificate) return;
         EndWait();
-        Resume([this, verdict] {
-          OnRevocationChecked(verdict);
+        Resume([this, outcome] {
+          OnRevocationChecked(outcome);
           if (state_ != State::Closed) WarnAboutCertificate();
         });
       });
@@ -1129,7 +1128,7 @@ bool SslConnection::CheckRevocation() {
   return false;
 }
 
-void SslConnection::OnRevocationChecked(OcspVerdict verdict) {
+void SslConnection::OnRevocationChecked(const OcspOutcome& outcome) {
   // What a responder said holds for a day; that it said nothing, for an hour.
   constexpr int64_t kGoodAnswerLifetime = 24 * 60 * 60;
   constexpr int64_t kNoAnswerLifetime = 60 * 60;
@@ -1137,7 +1136,7 @@ void SslConnection::OnRevocationChecked(OcspVerdict verdict) {
   link_.ocsp_fetch.reset();
   const ByteVector& leaf = link_.certificates->Der().front();
   const int64_t now = CurrentTimeSeconds();
-  switch (verdict) {
+  switch (outcome.verdict) {
     case OcspVerdict::Good:
       if (fetched) SecurityOptions::Get().RememberOcspOutcome(leaf, true, now + kGoodAnswerLifetime);
       return;
@@ -1146,6 +1145,11 @@ void SslConnection::OnRevocationChecked(OcspVerdict verdict) {
     case OcspVerdict::Unconfirmed:
       session_->ocsp_unconfirmed = true;
       if (fetched) SecurityOptions::Get().RememberOcspOutcome(leaf, false, now + kNoAnswerLifetime);
+      return;
+    case OcspVerdict::Refused:
+      // Nothing was learnt about the certificate, so the next connection asks again.
+      session_->ocsp_refused = true;
+      session_->ocsp_failure = GetLanguageString(outcome.reason);
       return;
   }
 }
@@ -1341,7 +1345,9 @@ void SslConnection::DescribeSuite() {
   const int bits = session_->key_bits;
   const SuiteProtection protection = NegotiatedProtection();
   session_->weak_key = protection.weak_key;
-  session_->level = session_->user_confirmed || session_->ocsp_unconfirmed ? SecurityLevel::Low : protection.level;
+  session_->level = session_->user_confirmed || session_->ocsp_unconfirmed || session_->ocsp_refused
+                        ? SecurityLevel::Low
+                        : protection.level;
   const bool des = link_.suite->cipher == CipherId::DesCbc || link_.suite->cipher == CipherId::DesEde3Cbc;
   const int cipher_bits = link_.suite->EffectiveKeyBytes() * (des && !link_.suite->IsExport() ? 7 : 8);
   const bool tls = version.IsTls();

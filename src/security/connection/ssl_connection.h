@@ -141,7 +141,7 @@ class SslConnection final : public ProtocolComm {
   /// Asks the certificate's OCSP responder, unless the server stapled its answer or one is remembered. False
   /// when the handshake has to wait for the answer or has failed.
   bool CheckRevocation();
-  void OnRevocationChecked(OcspVerdict verdict);
+  void OnRevocationChecked(const OcspOutcome& outcome);
   void WarnAboutCertificate();
   void RememberCertificate(const CertificateNames& names, bool name_matched);
   /// Accepted for the run: later connections to this server and port are not asked again.

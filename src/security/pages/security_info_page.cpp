@@ -82,8 +82,14 @@ Status SecurityInfoPageGenerator::Generate() {
     if (accepted.name_mismatch) page_.Write(u"<ServernameMismatch/>\r\n");
     page_.Write(u"</userconfirmedcertificate>\r\n");
   }
-  // A responder that gave no answer confirmed nothing; a refused answer ends the connection before this page.
+  // A responder that gave no answer confirmed nothing; a forged or revoking answer ends the connection before
+  // this page.
   if (session_.ocsp_unconfirmed) page_.Write(u"<OcspRequestFailed/>\r\n");
+  if (session_.ocsp_refused) {
+    page_.Write(u"<OcspResponseFailed reason=\"");
+    page_.WriteText(session_.ocsp_failure);
+    page_.Write(u"\"/>\r\n");
+  }
   page_.Write(u"<servercertchain>\r\n");
   WriteChain(page_, session_.server_chain, kStringServerCertificate);
   page_.Write(u"</servercertchain>\r\n<validatedcertchain>\r\n");
