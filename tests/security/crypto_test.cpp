@@ -185,10 +185,23 @@ TEST_F(CryptoTest, ValidityTimesReadBothTimeForms) {
     EXPECT_NE(FormatValidityTime(time), u"Bad time value");
     ASN1_TIME_free(time);
   }
-  ASN1_TIME* bad = ASN1_TIME_new();
-  ASN1_STRING_set(bad, "0913311200Z", 11);
-  EXPECT_EQ(FormatValidityTime(bad), u"Bad time value");
-  ASN1_TIME_free(bad);
+  // A UTCTime that the library refuses is read by its first ten digits and, when both are there, two of seconds;
+  // one that it reads keeps its offset from GMT.
+  const auto utc_text = [](const std::string& text) {
+    ASN1_TIME* time = ASN1_STRING_type_new(V_ASN1_UTCTIME);
+    ASN1_STRING_set(time, text.data(), static_cast<int>(text.size()));
+    WideString formatted = FormatValidityTime(time);
+    ASN1_TIME_free(time);
+    return formatted;
+  };
+  const WideString noon = utc_text("091231120000Z");
+  ASSERT_NE(noon, u"Bad time value");
+  for (const char* text : {"0912311200Z", "0912311200", "09123112005Z", "0912311300+0100"})
+    EXPECT_EQ(utc_text(text), noon) << text;
+  EXPECT_NE(utc_text("0912311201Z"), noon);
+  EXPECT_NE(utc_text("091231120007Z"), noon);
+  for (const char* text : {"0913311200Z", "0900311200Z", "091231120Z", "09123112x0Z", ""})
+    EXPECT_EQ(utc_text(text), u"Bad time value") << text;
 }
 
 TEST_F(CryptoTest, SuitesAreFoundByEitherForm) {

@@ -237,9 +237,39 @@ std::optional<int64_t> ValidityTimeSeconds(const ASN1_TIME* time) {
   return static_cast<int64_t>(timegm(&parts));
 }
 
+namespace {
+
+/// A UTCTime read leniently: YYMMDDHHMM, then seconds when two digits follow, whatever comes after them. Days
+/// and hours are taken as they stand; only the month is checked.
+bool ReadUtcTime(const ASN1_TIME* time, std::tm& parts) {
+  constexpr size_t kMinuteDigits = 10;
+  const std::string_view text(reinterpret_cast<const char*>(ASN1_STRING_get0_data(time)),
+                              static_cast<size_t>(std::max(ASN1_STRING_length(time), 0)));
+  const auto is_digit = [&text](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+  const auto pair = [&text](size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+  for (size_t at = 0; at < kMinuteDigits; ++at)
+    if (!is_digit(at)) return false;
+  const int year = pair(0);
+  const int month = pair(2);
+  if (month < 1 || month > 12) return false;
+  // 00 to 69 are 2000 to 2069, 70 to 99 are 1970 to 1999.
+  parts.tm_year = year < 70 ? year + 100 : year;
+  parts.tm_mon = month - 1;
+  parts.tm_mday = pair(4);
+  parts.tm_hour = pair(6);
+  parts.tm_min = pair(8);
+  parts.tm_sec = is_digit(10) && is_digit(11) ? pair(10) : 0;
+  return true;
+}
+
+}  // namespace
+
 WideString FormatValidityTime(const ASN1_TIME* time) {
   std::tm parts{};
-  if (!time || ASN1_TIME_to_tm(time, &parts) != 1) return u"Bad time value";
+  // A time the library reads keeps its offset from GMT; a UTCTime that it refuses may still be read leniently.
+  const bool read = time && (ASN1_TIME_to_tm(time, &parts) == 1 ||
+                             (ASN1_STRING_type(time) == V_ASN1_UTCTIME && ReadUtcTime(time, parts)));
+  if (!read) return u"Bad time value";
   char text[100];
   const size_t length = std::strftime(text, sizeof text, "%x %X GMT", &parts);
   if (length == 0) return u"Bad time value";
