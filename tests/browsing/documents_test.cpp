@@ -150,5 +150,19 @@ TEST_F(StyleLinkTest, AStyleSheetIsLoadedForTheCssTypeAloneOrWithParameters) {
   }
 }
 
+// The sets of style sheets that the user can choose among are counted in the places of the last sheet of each title.
+TEST_F(StyleLinkTest, TheLastSheetOfATitleStandsForItsSet) {
+  for (const char* name : {"a.css", "b.css", "a2.css"}) AddFile(name, "p { margin: 0 }");
+  LoadHtml(
+      "<link rel='alternate stylesheet' title=A href=a.css><link rel='alternate stylesheet' title=B href=b.css>"
+      "<link rel='alternate stylesheet' title=A href=a2.css><p>text");
+  std::vector<std::string> sets;
+  for (int index = 0; const std::optional<StyleSheetSetInfo> set = Commander().GetStyleSheetSet(index); ++index) {
+    const std::string address = ToUtf8(set->address);
+    sets.push_back(ToUtf8(set->title) + " " + address.substr(address.rfind('/') + 1) +
+                   (set->is_alternate ? " alt" : ""));
+  }
+  EXPECT_EQ(sets, (std::vector<std::string>{"B b.css alt", "A a2.css alt"}));
+}
 }  // namespace
 }  // namespace torvi

@@ -1,4 +1,6 @@
 // What the embedder asks of the page that a tab shows.
+#include <algorithm>
+
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
@@ -102,16 +104,16 @@ std::optional<LinkElementInfo> WindowCommander::GetLinkElement(int index) const 
                          WideString(link.GetRel()), WideString(link.GetType())};
 }
 
+/// Of the sheets that share a title, the last stands for their set, in its place.
 std::optional<StyleSheetSetInfo> WindowCommander::GetStyleSheetSet(int index) const {
-  std::vector<WideView> titles;
-  for (StyleSheet* sheet : TitledSheets(*window_)) {
-    const WideView title = sheet->owner()->GetTitle();
-    if (std::ranges::count(titles, title)) continue;
-    if (std::ssize(titles) == index) {
-      return StyleSheetSetInfo{sheet->kind() == StyleSheet::Kind::Alternate, WideString(title), !sheet->IsEnabled(),
-                               sheet->options().base_url.UniName()};
-    }
-    titles.push_back(title);
+  const std::vector<StyleSheet*> sheets = TitledSheets(*window_);
+  int sets = 0;
+  for (auto each = sheets.begin(); each != sheets.end(); ++each) {
+    const WideView title = (*each)->owner()->GetTitle();
+    const auto same_title = [title](const StyleSheet* later) { return later->owner()->GetTitle() == title; };
+    if (std::any_of(each + 1, sheets.end(), same_title) || sets++ != index) continue;
+    return StyleSheetSetInfo{(*each)->kind() == StyleSheet::Kind::Alternate, WideString(title), !(*each)->IsEnabled(),
+                             (*each)->options().base_url.UniName()};
   }
   return std::nullopt;
 }
