@@ -38,7 +38,7 @@ void EsRegExpClass::Finish(bool complement) {
   if (complement && next <= kLastUnit) result.push_back({static_cast<char16_t>(next), kLastUnit});
   ranges_ = std::move(result);
 
-  ascii_.reset();
+  ascii_.fill(false);
   for (const Range range : ranges_)
     for (size_t c = range.low; c <= range.high && c < ascii_.size(); ++c) ascii_[c] = true;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <bitset>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -51,7 +50,8 @@ class EsRegExpClass {
   bool InRanges(char16_t c) const;
 
   std::vector<Range> ranges_;
-  std::bitset<kEsAsciiCount> ascii_;
+  /// A byte for each ASCII unit, which reads faster than a bit.
+  std::array<bool, kEsAsciiCount> ascii_{};
 };
 
 /// One step of a compiled pattern. Distances are counted from the node itself.
