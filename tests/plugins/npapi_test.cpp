@@ -584,6 +584,10 @@ TEST_F(NpapiPageTest, ContentOfThePluginsTypeOpenedAsAPageGetsAFullPageInstance)
   const std::string log = Run("document.embeds[0].log");
   EXPECT_TRUE(log.starts_with("new:full|window|stream:/data")) << log;
   EXPECT_EQ(Run("document.embeds[0].streamed"), "nine char");
+  // The page around it is the same for every such content, to the letter.
+  EXPECT_EQ(Run("document.embeds[0].getAttribute('width') + ' ' + document.embeds[0].getAttribute('height')"),
+            "100%% 100%%");
+  EXPECT_EQ(Run("String(document.embeds[0].offsetWidth)"), "800");
 }
 
 TEST_F(NpapiPageTest, APluginThatGoesWhileAStreamLoadsLeavesNoPartOfItStored) {

@@ -14,8 +14,9 @@
 namespace torvi {
 namespace {
 
-// In a wrapper an empty src means the document's own address.
-constexpr WideView kPluginPage = u"<body style=\"margin: 0;\"><embed src=\"\" width=100% height=100%></body>";
+// In a wrapper an empty src means the document's own address. The plug-in page is never formatted: its EMBED reads
+// its size as 100%% as it always has, which lays it out at the full page as 100% would.
+constexpr WideView kPluginPage = u"<body style=\"margin: 0;\"><embed src=\"\" width=100%% height=100%%></body>";
 constexpr WideView kOverlayPage = u"<body style=\"padding: 0; margin: 0;\"><img src=\"\"></body>";
 constexpr WideView kImagePage =
     u"<html><head><link rel='stylesheet' media='screen,projection,tv,handheld' href=\"%s\"></head>"
