@@ -131,6 +131,26 @@ TEST_F(HtmlParserTest, KeepsLongTextInOneGroupOfLongPieces) {
   }
 }
 
+TEST_F(HtmlParserTest, ALongScriptOrStyleSheetHoldsWhatHasArrivedOfIt) {
+  for (const std::string name : {"script", "style"}) {
+    const WideString open = FromUtf8("<" + name + ">");
+    LogicalDocument document(nullptr);
+    document.LoadData(url_, open + WideString(1500, u'x'), true);
+    // Up to a point, the text waits for the end tag.
+    HtmlElement* element = document.root()->Next();
+    while (element && element->GetName() != FromUtf8(name)) element = element->Next();
+    ASSERT_TRUE(element) << name;
+    EXPECT_EQ(element->CountTextLength(), 0u) << name;
+    // An end tag that may be on its way is not taken for text, nor one in a comment for the end.
+    const std::string comment = "<!-- a </" + name + "> --> b ";
+    document.LoadData(url_, WideString(1000, u'x') + FromUtf8(comment + "</" + name), true);
+    EXPECT_EQ(element->CountTextLength(), 2500 + comment.size()) << name;
+    document.LoadData(url_, u">c", false);
+    EXPECT_EQ(ToUtf8(element->GetTextContent().substr(2500)), comment) << name;
+    EXPECT_EQ(Outline(*document.GetBodyElement()), "'c'") << name;
+  }
+}
+
 TEST_F(HtmlParserTest, DoctypeChoosesMode) {
   constexpr std::pair<const char*, bool> kCases[] = {
       {"", true},

@@ -57,6 +57,15 @@ bool IsUnfinishedEndTag(WideView tail) {
   return tail.front() == '/' && std::ranges::all_of(tail.substr(1), IsNameCharacter);
 }
 
+/// "<", white space, "/" and a name, or the start of "<!--", that end the text and may grow into an end tag or a
+/// comment.
+bool MayBeginMarkupAtEnd(WideView tail) {
+  if (tail.size() < kCommentOpen.size() && kCommentOpen.starts_with(tail)) return true;
+  tail.remove_prefix(1);
+  while (!tail.empty() && UniIsSpace(tail.front())) tail.remove_prefix(1);
+  return tail.empty() || (tail.front() == '/' && std::ranges::all_of(tail.substr(1), IsNameCharacter));
+}
+
 bool EndsTagName(char16_t c) { return c == '>' || c == '/' || UniIsSpace(c); }
 
 bool StartsMarkup(char16_t after_bracket) {
@@ -302,6 +311,27 @@ std::optional<HtmlTokenizer::RawText> HtmlTokenizer::ScanRawText(WideView name) 
     end = last;
   position_ = end;
   return RawText{text_.substr(start, end - start), false};
+}
+
+std::optional<WideView> HtmlTokenizer::TakeArrivedRawText(WideView name, size_t at_least) {
+  const size_t start = position_;
+  size_t end = text_.size();
+  for (size_t index = start; (index = text_.find(u'<', index)) != npos; ++index) {
+    if (text_.substr(index).starts_with(kCommentOpen)) {
+      const size_t comment_end = text_.find(kCommentClose, index + 2);
+      if (comment_end == npos) {
+        end = index;
+        break;
+      }
+      index = comment_end;
+    } else if (MatchEndTag(index, name) != npos || MayBeginMarkupAtEnd(text_.substr(index))) {
+      end = index;
+      break;
+    }
+  }
+  if (end - start <= at_least) return std::nullopt;
+  position_ = end;
+  return text_.substr(start, end - start);
 }
 
 }  // namespace torvi

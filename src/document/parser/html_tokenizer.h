@@ -57,6 +57,9 @@ class HtmlTokenizer {
   HtmlToken NextToken(bool quirks);
   /// Reads up to and including the end tag of `name`. Nothing while more text is needed.
   std::optional<RawText> ScanRawText(WideView name);
+  /// While ScanRawText waits for more: the content of `name` that has arrived, when there is more than `at_least` of
+  /// it, up to where an end tag or a comment that hides one could begin. Taken as read.
+  std::optional<WideView> TakeArrivedRawText(WideView name, size_t at_least);
   /// The next piece of what follows PLAINTEXT.
   HtmlToken TakeRest();
 

@@ -12,6 +12,8 @@ namespace {
 using enum ElementType;
 
 constexpr size_t kMaxTitleLength = 120;
+/// The most of an unfinished script or style sheet that waits for the rest before it goes into the tree.
+constexpr size_t kRawTextHeldBack = 2000;
 
 /// An open element is not looked for beyond one of these.
 constexpr ElementTypeSet kScopes{Table, Object, Applet, Select, Button, Datalist};
@@ -136,7 +138,13 @@ bool HtmlTreeBuilder::ReadRawText() {
   }
   const ElementType type = CurrentType();
   const std::optional<HtmlTokenizer::RawText> raw = tokenizer_.ScanRawText(current_->GetName());
-  if (!raw) return false;
+  if (!raw) {
+    // A long script or style sheet still arriving holds what has come, rather than the text waiting for its end.
+    if (content_ == Content::Text && (type == Script || type == Style) && !AtBase())
+      if (const std::optional<WideView> arrived = tokenizer_.TakeArrivedRawText(current_->GetName(), kRawTextHeldBack))
+        InsertText(*arrived, {});
+    return false;
+  }
   if (content_ == Content::Text && !raw->text.empty()) {
     Flags<TextOption> options;
     options.Set(TextOption::DecodeReferences, type == Title || type == Textarea);
