@@ -109,6 +109,13 @@ TEST_F(CertificateCheckTest, AGoodChainIsSilent) {
           "<fingerprint class=\"sha-1\">", "<validatedcertchain>\r\n<certificate>"})
       EXPECT_THAT(page, HasSubstr(part)) << host;
     EXPECT_THAT(page, Not(HasSubstr("<userconfirmedcertificate>")));
+    // An XHTML document for small screens, whose elements of its own are read as XML.
+    EXPECT_EQ(url.SecurityInformation().MimeType(), "application/xhtml+xml");
+    EXPECT_THAT(page, StartsWith("<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML Basic 1.0//EN\""));
+    const std::string file = folder_ + "/information.xhtml";
+    std::ofstream(file, std::ios::binary) << page;
+    const std::string well_formed = "python3 -c 'import sys, xml.etree.ElementTree as x; x.parse(sys.argv[1])' ";
+    EXPECT_EQ(std::system((well_formed + "'" + file + "'").c_str()), 0) << host;
   }
   EXPECT_THAT(user_.questions, IsEmpty());
 }

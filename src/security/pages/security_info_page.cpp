@@ -29,7 +29,7 @@ WideString Label(StringId id) { return GetLanguageString(id); }
 }  // namespace
 
 Status SecurityInfoPageGenerator::Generate() {
-  page_.WriteHeadWithTitle(kStringSecurityInformation, PageStyle::CertificateInfo);
+  page_.WriteHeadWithTitle(kStringSecurityInformation, PageStyle::CertificateInfo, PageKind::Xhtml);
   page_.OpenBody();
   page_.Write(u"<securityinformation>\n<h1>" + Label(kStringSecurityInformation) + u": <secureserver><url>");
   // The host as the user reads it: international labels decoded where that is trusted.

@@ -74,20 +74,30 @@ WideString TextToMarkup(WideView text, WriteMode mode, WideView link_element) {
   return markup;
 }
 
-void InternalPageWriter::WriteHeadWithTitle(WideView title, PageStyle style) {
+void InternalPageWriter::WriteHeadWithTitle(WideView title, PageStyle style, PageKind kind) {
   if (url_.IsEmpty()) return;
   url_.GetRep()->EnsureDataStorage().DiscardData();
-  WriteFormat(
-      u"<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html>\n<head>\n<title>%s</title>\n"
-      u"<meta name=\"viewport\" content=\"width=device-width\">\n",
-      {title});
+  const bool xhtml = kind == PageKind::Xhtml;
+  if (xhtml) {
+    url_.SetMimeType("application/xhtml+xml");
+    Write(
+        u"<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML Basic 1.0//EN\" "
+        u"\"http://www.w3.org/TR/xhtml-basic/xhtml-basic10.dtd\">\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n");
+  } else {
+    Write(u"<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html>\n");
+  }
+  // An empty element closes itself in XML; HTML reads the same closing slash as nothing.
+  const WideView end = xhtml ? u" />" : u">";
+  WriteFormat(Concat(u"<head>\n<title>%s</title>\n<meta name=\"viewport\" content=\"width=device-width\"", end, u"\n"),
+              {title});
   for (const auto& [page_style, file] : kStyleFiles)
     if (page_style == style)
-      WriteFormat(u"<link rel=\"stylesheet\" href=\"%s\">\n", {FileUrlText(FilePrefs::Get().GetFile(file))});
+      WriteFormat(Concat(u"<link rel=\"stylesheet\" href=\"%s\"", end, u"\n"),
+                  {FileUrlText(FilePrefs::Get().GetFile(file))});
 }
 
-void InternalPageWriter::WriteHeadWithTitle(StringId title, PageStyle style) {
-  WriteHeadWithTitle(GetLanguageString(title), style);
+void InternalPageWriter::WriteHeadWithTitle(StringId title, PageStyle style, PageKind kind) {
+  WriteHeadWithTitle(GetLanguageString(title), style, kind);
 }
 
 void InternalPageWriter::OpenBody(WideView heading, WideView id) {

@@ -30,14 +30,18 @@ enum class PageStyle {
   Feeds
 };
 
+/// The markup of a generated page. An XHTML page for small screens is read as XML, so that elements of the page's
+/// own may be empty; it must then be well-formed.
+enum class PageKind { Html, Xhtml };
+
 /// Writes a generated HTML page into a URL's data.
 class InternalPageWriter {
  public:
   explicit InternalPageWriter(const Url& target) : url_(target) {}
 
   /// Drops the URL's old data and writes the head, leaving it open for more.
-  void WriteHeadWithTitle(WideView title, PageStyle style);
-  void WriteHeadWithTitle(StringId title, PageStyle style);
+  void WriteHeadWithTitle(WideView title, PageStyle style, PageKind kind = PageKind::Html);
+  void WriteHeadWithTitle(StringId title, PageStyle style, PageKind kind = PageKind::Html);
   /// Closes the head and opens the body, with a level-1 heading and an id attribute when they are not empty.
   void OpenBody(WideView heading = {}, WideView id = {});
   void OpenBody(StringId heading, WideView id = {});
