@@ -886,14 +886,14 @@ TEST_F(NpapiPageTest, APluginThatFailsToStartHoldsUpNoLoadWithItsSource) {
 }
 
 // Over a placeholder the status line names the plug-in that the content needs, as users know it, or says that the
-// plug-in did not start; it clears when the pointer leaves.
+// plug-in did not start; it clears when the pointer leaves. A type that no known plug-in shows names none, and the
+// status line then says nothing of it.
 TEST_F(NpapiPageTest, ThePointerOverAPlaceholderTellsWhyNothingIsShown) {
   struct Case {
     const char* path;
     const char* status;
   };
-  for (const Case& c : {Case{"/pdf", "This content needs the Adobe Acrobat plug-in"},
-                        Case{"/unknown", "This content needs the application/x-unknown plug-in"},
+  for (const Case& c : {Case{"/pdf", "This content needs the Adobe Acrobat plug-in"}, Case{"/unknown", ""},
                         Case{"/failing", "The plug-in for this content could not start"}}) {
     SCOPED_TRACE(c.path);
     LoadUrl(server_.Address(c.path));

@@ -36,7 +36,7 @@ constexpr std::string_view kUnspecificType = "application/octet-stream";
 /// Shown over a placeholder without alternative text, when the language file has none of its own.
 constexpr std::u16string_view kPlaceholderText = u"Image";
 
-/// The names that users know the plug-ins of some types by.
+/// The names that users know the plug-ins of some types by. Content of any other type names no plug-in.
 constexpr std::pair<std::string_view, std::u16string_view> kPluginNames[] = {
     {"application/pdf", u"Adobe Acrobat"},
     {"application/x-al-package", u"Anti-Leech"},
@@ -55,7 +55,7 @@ WideString GetPluginName(std::string_view type) {
   for (const auto& [known, name] : kPluginNames) {
     if (EqualsIgnoreCase(type, known)) return WideString(name);
   }
-  return FromLatin1(type);
+  return {};
 }
 
 /// These can run scripts of their own, and so follow the preference for scripts.
