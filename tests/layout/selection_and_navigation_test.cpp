@@ -279,15 +279,17 @@ TEST_F(SelectionAndNavigationTest, EachFilterStopsAtItsOwnKindOfElement) {
   }
 }
 
+// The innermost element of the one left behind hears that it lost the pointer's stand-in, as it would hear of a lost
+// focus.
 TEST_F(SelectionAndNavigationTest, MovingTheHighlightMovesTheHoverAsAPointerWould) {
   Load(R"(<title>-</title><script>function log(event) { document.title += " " + event.type + " " + event.target.id }
-      </script><a id=one href=x onmouseover=log(event) onmouseout=log(event)><b id=bold>one</b></a><br>
-      <a id=two href=y onmouseover=log(event) onmouseout=log(event)><i id=italic>two</i></a>)");
+      </script><a id=one href=x onmouseover=log(event) onmouseout=log(event)><b id=bold onblur=log(event)>one</b></a>
+      <br><a id=two href=y onmouseover=log(event) onmouseout=log(event)><i id=italic onblur=log(event)>two</i></a>)");
   EXPECT_EQ(Move(NavigationDirection::Down), "one");
   EXPECT_EQ(Page().GetHoverElement(), &ById("bold"));
   EXPECT_EQ(Move(NavigationDirection::Down), "two");
   EXPECT_EQ(Page().GetHoverElement(), &ById("italic"));
-  EXPECT_EQ(Title(), "- mouseover bold mouseout bold mouseover italic");
+  EXPECT_EQ(Title(), "- mouseover bold blur bold mouseout bold mouseover italic");
 }
 
 TEST_F(SelectionAndNavigationTest, WhatAScriptHandlesForItsContentIsReachedThroughThatContent) {

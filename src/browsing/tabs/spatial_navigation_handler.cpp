@@ -46,12 +46,19 @@ Flags<ElementKind> GetKindOfControl(const HtmlElement& control) {
   }
 }
 
-/// Lets hover styles and scripts react as they would to the pointer.
-void SimulateHover(FramesDocument& document, HtmlElement& element, Point position) {
+/// The element that the pointer would meet first inside `element`: down its first children to the last before text.
+HtmlElement& GetInnermostFirstChild(HtmlElement& element) {
   HtmlElement* target = &element;
   while (!target->IsFormControl() && target->FirstChildActual() && target->FirstChildActual()->IsElement()) {
     target = target->FirstChildActual();
   }
+  return *target;
+}
+
+/// Lets hover styles and scripts react as they would to the pointer. What the highlight leaves hears of it as a blur.
+void SimulateHover(FramesDocument& document, HtmlElement& element, HtmlElement* previous, Point position) {
+  HtmlElement* const target = &GetInnermostFirstChild(element);
+  if (previous && previous != &element) document.HandleEvent(DomEventType::Blur, GetInnermostFirstChild(*previous));
   const PointerEvent event{.position = position};
   HtmlElement* const old = document.GetSelection().GetHoverElement();
   document.GetSelection().SetHoverElement(target);
@@ -139,7 +146,7 @@ bool SpatialNavigationHandler::Navigate(const NavigationRequest& request) {
   page->SetNavigationContainer(result->scope.container);
   if (!result->element) return true;
   HighlightCandidate(*page, *result->element);
-  SimulateHover(reached, *result->element, result->rect.Origin());
+  SimulateHover(reached, *result->element, &reached == &document ? start : nullptr, result->rect.Origin());
   return true;
 }
 
