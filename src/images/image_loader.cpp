@@ -100,6 +100,12 @@ void ImageLoader::RelayoutReferences() {
   for (const ImageReference* reference : references_) reference->Relayout();
 }
 
+bool ImageLoader::RepaintReferences() {
+  bool shown = false;
+  for (ImageReference* reference : references_) shown |= reference->RepaintShown();
+  return shown;
+}
+
 ImageDataSource::Data ImageLoader::GetData() {
   if (!descriptor_) {
     descriptor_ = url_.GetDescriptor({.read_as = ReadAs::Bytes});

@@ -17,6 +17,8 @@ class ImageReference;
 class SvgPictureObject {
  public:
   virtual ~SvgPictureObject() = default;
+  /// A reference has put the picture on screen: an animated drawing that paused while nobody saw it goes on.
+  virtual void OnShown() {}
 };
 
 /// The image of one URL, for the whole engine: it feeds the URL's data to the decoder. Hold it with a Ref.
@@ -45,6 +47,9 @@ class ImageLoader final : public RefCounted<ImageLoader>, public ImageDataSource
   void RemoveReference(ImageReference& reference) { std::erase(references_, &reference); }
   /// Has every element that shows the picture laid out and painted again.
   void RelayoutReferences();
+  /// The picture's pixels changed in place: each reference draws again what it shows of it. False when none of
+  /// them shows it in a current view.
+  bool RepaintReferences();
   SvgPictureObject* GetSvgPicture() const { return svg_picture_.get(); }
   void SetSvgPicture(std::unique_ptr<SvgPictureObject> picture) { svg_picture_ = std::move(picture); }
 

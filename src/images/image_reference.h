@@ -27,6 +27,9 @@ class ImageReference : public ImageListener {
   virtual void ForwardToDocument(MessageId message, MessageParam par1, MessageParam par2) const = 0;
   /// Invalidates what the step to the present frame of an animation has changed.
   virtual void AnimatedImageRepaint() = 0;
+  /// Invalidates all that shows of the picture, whose pixels were replaced; false when none of it is shown in a
+  /// current view.
+  virtual bool RepaintShown() = 0;
 };
 
 }  // namespace torvi

@@ -10,6 +10,8 @@
 #include "document/svg_image.h"
 #include "images/bitmap.h"
 #include "images/image_manager.h"
+#include "svg/animation/svg_document_timeline.h"
+#include "svg/render/svg_document_context.h"
 #include "svg/svg_engine.h"
 #include "svg/values/svg_viewport.h"
 #include "url/url_data_descriptor.h"
@@ -51,12 +53,47 @@ void SvgLimitImageSize(const FramesDocument* document, int& width, int& height) 
              std::max(kSmallestLimit.height, doubled(room.height)));
 }
 
+SvgCssPicture::SvgCssPicture(ImageLoader& loader) : loader_(loader) {}
 SvgCssPicture::~SvgCssPicture() = default;
+
+namespace {
+
+/// The outermost svg element of the picture's document, or null.
+HtmlElement* DrawingRoot(LogicalDocument& document) {
+  HtmlElement* root = document.document_element();
+  return root && root->IsMatchingType(SvgElementType::Svg) ? root : nullptr;
+}
+
+}  // namespace
+
+void SvgCssPicture::OnShown() {
+  if (animated_ && !timer_.IsRunning()) timer_.Start(0);
+}
+
+void SvgCssPicture::OnTimeOut(Timer*) {
+  HtmlElement* root = DrawingRoot(*document_);
+  SvgImage* image = root ? SvgEngine::Get().GetSvgImage(*root) : nullptr;
+  if (!image) return;
+  const std::optional<SvgTime> next = SvgTickAnimations(*root);
+  // The image keeps its listeners and what they count: only its pixels change.
+  if (std::unique_ptr<Bitmap> bitmap = image->RenderToBitmap(size_))
+    loader_.GetImage().ReplaceBitmap(std::move(bitmap));
+  // Nobody sees the drawing: it waits for a box on screen to show it again.
+  if (!loader_.RepaintReferences()) return;
+  if (!next) {
+    animated_ = false;
+    return;
+  }
+  const SvgDocumentContext* context = SvgDocumentContext::Find(*root);
+  const SvgTime frame_delay = context ? context->GetFrameDelay() : SvgDocumentContext::kFramePeriodMs;
+  constexpr SvgTime kLongestWait = 24 * 60 * 60 * 1000;
+  timer_.Start(static_cast<uint32_t>(std::clamp<SvgTime>(*next, frame_delay, kLongestWait)));
+}
 
 bool SvgCssPicture::Serve(ImageLoader& loader, const FramesDocument* shown_in) {
   const Url& url = loader.GetUrl().Final();
   if (loader.GetSvgPicture() || !url.IsLoaded() || url.GetContentType() != ContentType::Svg) return false;
-  std::unique_ptr<SvgCssPicture> picture(new SvgCssPicture);
+  std::unique_ptr<SvgCssPicture> picture(new SvgCssPicture(loader));
   picture->document_ = std::make_unique<LogicalDocument>(nullptr);
   LogicalDocument& document = *picture->document_;
   document.ForceSyntax(DocumentSyntax::Svg);
@@ -69,13 +106,18 @@ bool SvgCssPicture::Serve(ImageLoader& loader, const FramesDocument* shown_in) {
     int width = own.width.value_or(kDefaultPictureSize.width);
     int height = own.height.value_or(kDefaultPictureSize.height);
     SvgLimitImageSize(shown_in, width, height);
-    bitmap = image->RenderToBitmap({width, height});
+    picture->size_ = {width, height};
+    bitmap = image->RenderToBitmap(picture->size_);
+    // A time that the page is shown at holds the drawing there; otherwise its animations run from the first frame.
+    picture->animated_ = bitmap && !SvgGetForcedAnimationTime() && SvgHasAnimations(*root);
   }
   // Kept even when nothing could be drawn, so that the file is read only once.
   loader.SetSvgPicture(std::move(picture));
   if (!bitmap) return false;
+  SvgCssPicture* drawing = static_cast<SvgCssPicture*>(loader.GetSvgPicture());
   loader.SetImage(ImageManager::Get().CreateImageFromBitmap(std::move(bitmap)));
   loader.RelayoutReferences();
+  drawing->OnShown();
   return true;
 }
 

@@ -114,6 +114,7 @@ void InlineImageRef::SetDisplayed(const Rect& rect, bool extend) {
   }
   displayed_ = extend && displayed_ ? displayed_->Union(rect) : rect;
   StartAnimation();
+  if (SvgPictureObject* drawing = loader_ ? loader_->GetSvgPicture() : nullptr) drawing->OnShown();
 }
 
 void InlineImageRef::Hide() {
@@ -197,6 +198,12 @@ void InlineImageRef::RepaintDecodedRows() {
 void InlineImageRef::AnimatedImageRepaint() {
   const Image image = GetImage();
   if (displayed_) Invalidate(DisplayedPart(image.GetChangedRect(*this), image.GetSize(), *displayed_), false);
+}
+
+bool InlineImageRef::RepaintShown() {
+  if (!displayed_ || !rendering_ || !rendering_->GetView().IsCurrent()) return false;
+  Invalidate(*displayed_, false);
+  return true;
 }
 
 void InlineImageRef::Invalidate(const Rect& rect, bool from_content) const {

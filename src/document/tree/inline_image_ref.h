@@ -68,6 +68,7 @@ class InlineImageRef final : public ListElement<InlineImageRef>, public ImageRef
 
   void ResetRepaintLine() override { repainted_line_ = 0; }
   void AnimatedImageRepaint() override;
+  bool RepaintShown() override;
 
  private:
   void ReleaseLoader();

@@ -1,12 +1,15 @@
 #include <optional>
 
+#include "browsing/inlines/inline_loader.h"
 #include "document/access_keys.h"
 #include "document/logical_document.h"
+#include "document/tree/inline_image_ref.h"
 #include "prefs/collections/doc_prefs.h"
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
 #include "svg/animation/svg_document_timeline.h"
 #include "svg/render/svg_document_context.h"
+#include "svg/svg_css_picture.h"
 #include "svg/svg_engine.h"
 
 namespace torvi {
@@ -16,6 +19,70 @@ class SvgAnimationPageTest : public PageTest {
  protected:
   FakeClock clock_;
 };
+
+/// The drawing that the element's background shows, or null.
+SvgCssPicture* BackgroundDrawing(HtmlElement& element) {
+  const InlineImageRef* ref = element.GetLoadRecord(ImageRecordOf(InlineKind::BackgroundImage));
+  ImageLoader* loader = ref ? ref->GetLoader() : nullptr;
+  return loader ? dynamic_cast<SvgCssPicture*>(loader->GetSvgPicture()) : nullptr;
+}
+
+TEST_F(SvgAnimationPageTest, ABackgroundDrawingAnimatesInItsBoxAndAStillOneHasNoTimer) {
+  // A green half that moves to the right in its first second, and turns blue half way.
+  AddFile("moving.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+          "<rect width='50' height='100' fill='#00ff00'>"
+          "<animate attributeName='x' from='0' to='50' dur='1s' fill='freeze'/>"
+          "<set attributeName='fill' to='#0000ff' begin='0.5s'/></rect></svg>");
+  AddFile("still.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'><rect width='50' height='100'/></svg>");
+  LoadHtml(
+      "<body style='margin: 0'><div id=moving style='width: 100px; height: 100px; background: url(moving.svg)'></div>"
+      "<div id=still style='width: 100px; height: 100px; background: url(still.svg)'></div>");
+  Settle();
+  EXPECT_EQ(PixelAt({25, 50}), 0x00FF00u);
+  EXPECT_EQ(PixelAt({75, 50}), 0xFFFFFFu);
+  for (int frame = 0; frame < 12; ++frame) {
+    clock_.Advance(100);
+    Settle();
+  }
+  EXPECT_EQ(PixelAt({25, 50}), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt({75, 50}), 0x0000FFu);
+  EXPECT_EQ(PixelAt({25, 150}), 0x000000u);
+
+  // A drawing that does not move has no timer; one that has come to rest stops its own.
+  ASSERT_TRUE(BackgroundDrawing(ById("still")));
+  EXPECT_FALSE(BackgroundDrawing(ById("still"))->IsAnimating());
+  ASSERT_TRUE(BackgroundDrawing(ById("moving")));
+  EXPECT_FALSE(BackgroundDrawing(ById("moving"))->IsAnimating());
+}
+
+TEST_F(SvgAnimationPageTest, ABackgroundDrawingIsSteppedOnlyWhileABoxOnScreenShowsIt) {
+  AddFile("spinning.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+          "<rect width='50' height='100' fill='#00ff00'>"
+          "<animate attributeName='x' from='0' to='50' dur='1s' repeatCount='indefinite'/></rect></svg>");
+  const auto play = [&] {
+    for (int frame = 0; frame < 3; ++frame) {
+      clock_.Advance(100);
+      Settle();
+    }
+  };
+  // Far below the view, the box is never painted.
+  LoadHtml(
+      "<body style='margin: 0'><div id=high style='width: 100px; height: 100px; background: url(spinning.svg)'></div>"
+      "<div style='height: 2000px'></div>"
+      "<div id=low style='width: 100px; height: 100px; background: url(spinning.svg)'></div>");
+  Settle();
+  play();
+  ASSERT_TRUE(BackgroundDrawing(ById("high")));
+  EXPECT_TRUE(BackgroundDrawing(ById("high"))->IsAnimating());
+  LoadHtml("<body><div id=low style='margin-top: 2000px; width: 100px; height: 100px; background: url(spinning.svg)'>");
+  Settle();
+  play();
+  ASSERT_TRUE(BackgroundDrawing(ById("low")));
+  EXPECT_FALSE(BackgroundDrawing(ById("low"))->IsAnimating());
+}
 
 TEST_F(SvgAnimationPageTest, AClickOnTheScreenBeginsAnAnimation) {
   LoadUrl(AddFile("clicked.svg",
