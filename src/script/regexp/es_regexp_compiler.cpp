@@ -316,7 +316,8 @@ void AddUnitsOf(const EsRegExpProgram& program, const EsRegExpNode& node, EsRegE
   }
 }
 
-/// Marks each RepeatUnit that need not give back what it took, since the node after it could then never match:
+/// Marks each RepeatUnit that need not give back what it took, since the node after it, past the bounds of groups,
+/// could then never match:
 /// one whose units it could not have taken, the end of the subject, or a word boundary between two of its units.
 void MarkRepeatsThatKeepTheirUnits(EsRegExpProgram& program) {
   static const EsRegExpProgram::UnitSet kWordUnits = [] {
@@ -334,7 +335,10 @@ void MarkRepeatsThatKeepTheirUnits(EsRegExpProgram& program) {
     if (repeat.kind != Kind::RepeatUnit) continue;
     EsRegExpProgram::UnitSet taken;
     AddUnitsOf(program, nodes[at + 1], taken);
-    const EsRegExpNode& next = nodes[at + 2];
+    // The ends and starts of groups take nothing and always pass, so what matters is the node after them.
+    size_t after = at + 2;
+    while (nodes[after].kind == Kind::OpenGroup || nodes[after].kind == Kind::CloseGroup) ++after;
+    const EsRegExpNode& next = nodes[after];
     switch (next.kind) {
       case Kind::Char:
       case Kind::AnyChar:

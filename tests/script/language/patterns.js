@@ -20,6 +20,9 @@ cases([
   ["\"ab\"", 4, "ab", "ab"],
   "['ab cd'.match(/\\w+\\b/g), /\\W+\\b/.exec('a  b')[0], /\\w*\\b./.exec('ab c')[0], /-?\\d+/.exec('x-12')[0]]",
   [["ab", "cd"], "  ", "ab ", "-12"],
+  // The same past the bounds of groups, which take nothing.
+  "[/(a+)a/.exec('aaa'), /(\\w+)\\s(\\w+)/.exec('ab cd'), /([a-z]+)(\\d)/.exec('x-abc1'), /(\\d+)\\.(\\d+)$/.exec('1.22.3')]",
+  [["aaa", "aa"], ["ab cd", "ab", "cd"], ["abc1", "abc", "1"], ["22.3", "22", "3"]],
   // A search from lastIndex or past an empty match begins at that place when a match can begin there.
   "var r = /b+/g; r.lastIndex = 1; [r.exec('bbb')[0], r.lastIndex, 'abab'.replace(/b*/g, '-'), 'xayb'.split(/(?=[ab])/)]",
   ["bb", 3, "-a--a--", ["x", "ay", "b"]],
