@@ -37,7 +37,12 @@ std::unique_ptr<HtmlElement> DomCreateElement(const DocumentContext& context, Wi
 std::unique_ptr<HtmlElement> CreateEmptyElement() { return Create({}, NamespaceIndex::None, Root); }
 
 std::unique_ptr<HtmlElement> DomCreateTextOrComment(const DocumentContext& context, ElementType type, WideView text) {
-  if (type == Comment) return Create(context, NamespaceIndex::Html, Comment, {{HtmlAttr::Content, text}});
+  if (type == Comment) {
+    // A script's comment keeps its data as given, "--" included, as a write of its data does: only markup drops "--".
+    std::unique_ptr<HtmlElement> comment = Create(context, NamespaceIndex::Html, Comment);
+    comment->SetAttr(HtmlAttr::Content, AttrValue::Text(text));
+    return comment;
+  }
   std::unique_ptr<HtmlElement> node = HtmlElement::ConstructText(text, {}, InsertionKind::Secondary);
   if (type == Cdata) node->SetCdata();
   return node;

@@ -34,6 +34,12 @@ TEST_F(NodeTreeTest, BuildsATreeAndWalksIt) {
             "true,true,a,8,2,HTML,#comment,true,true");
 }
 
+TEST_F(NodeScriptTest, CommentsKeepTheirDataAsGiven) {
+  EXPECT_EQ(Run(u"var c = body.appendChild(document.createComment('a--b-'));"
+                u"[c.data, c.length, body.lastChild.data, c.cloneNode(false).data].join()"),
+            "a--b-,5,a--b-,a--b-");
+}
+
 TEST_F(NodeScriptTest, InsertionsRefuseWhatTheTreeCannotHold) {
   const ScriptCase cases[] = {
       {u"document.appendChild(document.createElement('x'))", "3"},
