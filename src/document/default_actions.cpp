@@ -332,8 +332,7 @@ bool DefaultAction::ActOnButton(HtmlElement& button) {
 
   if (Is(Event::MouseOver)) {
     const bool shown =
-        submits &&
-        ActOnLink(button, (button.HasAttr(HtmlAttr::Action) ? button : *form).GetUrlAttr(HtmlAttr::Action), {});
+        submits && ActOnLink(button, FormSupport::Get().DescribeSubmission(document_, *form, button), {});
     over_link_ = type == InputType::Image;
     return shown;
   }

@@ -8,6 +8,7 @@
 #include "foundation/status.h"
 #include "platform/geometry.h"
 #include "prefs/input/keys.h"
+#include "url/url.h"
 
 namespace torvi {
 
@@ -91,6 +92,9 @@ class FormSupport : public Singleton<FormSupport> {
   /// A click on a submit or image button: validates the form and sends it the submit event.
   virtual void SubmitWithCapture(DocumentParts& document, HtmlElement& form, HtmlElement& submitter, Point offset,
                                  KeyModifiers modifiers, EsThread* thread) = 0;
+  /// The address that a submission of the form by this button would load, shown while the pointer is over the
+  /// button; empty when there is none.
+  virtual Url DescribeSubmission(DocumentParts& document, HtmlElement& form, HtmlElement& submitter) = 0;
   /// The default action of the submit event on a FORM or ISINDEX.
   virtual void SubmitFromElement(DocumentParts& document, HtmlElement& form, HtmlElement* submitter, Point offset,
                                  KeyModifiers modifiers, EsThread* thread) = 0;

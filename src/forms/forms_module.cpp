@@ -1,12 +1,14 @@
 #include "forms/forms_module.h"
 
 #include "document/document_context.h"
+#include "document/document_rendering.h"
 #include "document/element_event.h"
 #include "document/html_element.h"
 #include "document/tree/form_control_kinds.h"
 #include "forms/document_forms.h"
 #include "forms/form_elements.h"
 #include "forms/form_values.h"
+#include "forms/submission/form_submission.h"
 #include "forms/values/form_value_list.h"
 #include "forms/values/form_value_radio_check.h"
 
@@ -190,6 +192,13 @@ void FormsModule::ClickFromLabel(DocumentParts& document, HtmlElement& control, 
 void FormsModule::SubmitWithCapture(DocumentParts& document, HtmlElement& form, HtmlElement& submitter, Point offset,
                                     KeyModifiers modifiers, EsThread* thread) {
   FormSubmitWithCapture(document, form, submitter, offset, modifiers, thread);
+}
+
+Url FormsModule::DescribeSubmission(DocumentParts& document, HtmlElement& form, HtmlElement& submitter) {
+  FormSubmission submission(DocumentContext(&document).rendering->GetUrl(), form, &submitter, {});
+  Url address;
+  IgnoreStatus(submission.DescribeRequestStatus(document, address));
+  return address;
 }
 
 void FormsModule::SubmitFromElement(DocumentParts& document, HtmlElement& form, HtmlElement* submitter, Point offset,

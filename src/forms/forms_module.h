@@ -39,6 +39,7 @@ class FormsModule final : public EngineModule, public FormSupport {
   void ClickFromLabel(DocumentParts& document, HtmlElement& control, const ElementEvent& click) override;
   void SubmitWithCapture(DocumentParts& document, HtmlElement& form, HtmlElement& submitter, Point offset,
                          KeyModifiers modifiers, EsThread* thread) override;
+  Url DescribeSubmission(DocumentParts& document, HtmlElement& form, HtmlElement& submitter) override;
   void SubmitFromElement(DocumentParts& document, HtmlElement& form, HtmlElement* submitter, Point offset,
                          KeyModifiers modifiers, EsThread* thread) override;
   void Reset(DocumentParts& document, HtmlElement& form, EsThread* thread) override;

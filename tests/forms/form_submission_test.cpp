@@ -368,6 +368,19 @@ TEST_F(FormSubmissionTest, AGetWithoutFieldsEndsInAQuestionMark) {
   EXPECT_EQ(NextSubmission().Path(), "/empty?");
 }
 
+TEST_F(FormSubmissionTest, ThePointerOverASubmitButtonShowsTheAddressItWouldLoad) {
+  Serve(
+      "<form action='/find?old=1#top'><input name=q value='a b'><input id=get type=submit></form>"
+      "<form method=post action='/post'><input name=q value=v><input id=post type=submit></form>");
+  MovePointer(CenterOf("get"));
+  Settle();
+  EXPECT_THAT(Tab().hover_status, EndsWith("/find?q=a+b#top"));
+  MovePointer(CenterOf("post"));
+  Settle();
+  EXPECT_THAT(Tab().hover_status, EndsWith("/post"));
+  EXPECT_TRUE(Submissions().empty());
+}
+
 TEST_F(FormSubmissionTest, EnterSubmitsAFormOfOneFieldOnly) {
   Serve(
       "<form id=one action='/one'><input id=a name=a></form>"

@@ -171,6 +171,11 @@ Status FormSubmission::BuildRequestStatus(DocumentParts& document, Url& request)
   return status;
 }
 
+Status FormSubmission::DescribeRequestStatus(DocumentParts& document, Url& address) {
+  describing_ = true;
+  return BuildRequestStatus(document, address);
+}
+
 bool FormSubmission::ReplacesValues() const {
   for (const HtmlElement* element : std::array<const HtmlElement*, 2>{submitter_, &form_}) {
     const std::optional<WideView> replace = element ? element->FindTextAttr(HtmlAttr::Replace) : std::nullopt;
@@ -193,6 +198,8 @@ Url FormSubmission::BuildRequest(DocumentParts& document) {
   const Url action = GetActionUrl(is_wml);
   const FormTargetKind kind = FormTargetKindOfUrl(action);
   if (kind == FormTargetKind::JavaScript || kind == FormTargetKind::Data) return action;
+  // What a post sends goes with its action, not into it.
+  if (describing_ && is_post && kind != FormTargetKind::Ftp) return action.IsEmpty() ? base_url_ : action;
 
   const HtmlElement& enctype_source = submitter_ && submitter_->HasAttr(HtmlAttr::Enctype) ? *submitter_ : form_;
   const NarrowString enctype_text = ToLowerAscii(ToUtf8(enctype_source.GetTextAttr(HtmlAttr::Enctype)));
@@ -215,7 +222,7 @@ Url FormSubmission::BuildRequest(DocumentParts& document) {
   }
 
   Url request = ComposeUrl(action, is_post, kind);
-  if (request.IsEmpty()) return request;
+  if (request.IsEmpty() || describing_) return request;
   if (!is_post) request.SetMark(UrlMark::FormSubmission);
   if (holds_password_) request.SetMark(UrlMark::HasPassword);
   if (is_post && !sends_nothing) AttachBody(request, enctype);

@@ -44,6 +44,10 @@ class FormSubmission {
   /// The same, with a raised status returned and `request` left empty.
   [[nodiscard]] Status BuildRequestStatus(DocumentParts& document, Url& request);
 
+  /// The address that BuildRequest would give, to be shown: nothing is marked on it or sent with it, and a post
+  /// gives its action. Empty when memory runs out.
+  [[nodiscard]] Status DescribeRequestStatus(DocumentParts& document, Url& address);
+
   /// Whether the reply is to give the form new values in place of being shown.
   bool ReplacesValues() const;
   const NarrowString& GetCharsetName() const { return charset_name_; }
@@ -93,6 +97,7 @@ class FormSubmission {
   std::unordered_map<NarrowString, int> name_counters_;
   bool holds_password_ = false;
   bool has_postfields_ = false;
+  bool describing_ = false;
 };
 
 }  // namespace torvi
