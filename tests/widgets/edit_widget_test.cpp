@@ -138,7 +138,7 @@ TEST_F(EditWidgetTest, TheClipboardTakesTheSelectionAndGivesOneLine) {
   EXPECT_EQ(edit_.GetText(), u"first");
 }
 
-TEST_F(EditWidgetTest, APasswordShowsOnlyDotsAndKeepsItsTextToItself) {
+TEST_F(EditWidgetTest, APasswordShowsOnlyItsMaskAndKeepsItsTextToItself) {
   edit_.SetPassword(true);
   Type(u"s3cret words");
   EXPECT_EQ(edit_.GetText(), u"s3cret words");
@@ -155,6 +155,21 @@ TEST_F(EditWidgetTest, APasswordShowsOnlyDotsAndKeepsItsTextToItself) {
   EXPECT_EQ(Selection(), (CharacterRange{0, 12}));
 }
 
+// Each character of a password is drawn as an asterisk.
+TEST_F(EditWidgetTest, APasswordIsDrawnAsAsterisks) {
+  EditWidget& password = Add<EditWidget>({20, 100, 300, 36});
+  password.SetPassword(true);
+  ASSERT_EQ(password.SetText(u"abc"), STATUS_OK);
+  EditWidget& stars = Add<EditWidget>({20, 160, 300, 36});
+  ASSERT_EQ(stars.SetText(u"***"), STATUS_OK);
+  const std::vector<Pixel> pixels = Paint();
+  const auto row = [&](int y) {
+    return std::vector<Pixel>(&pixels[y * kScreen.width + 20], &pixels[y * kScreen.width + 320]);
+  };
+  for (int y = 0; y < 36; ++y) ASSERT_EQ(row(100 + y), row(160 + y)) << "row " << y;
+  EXPECT_GT(InkIn(pixels, {20, 100, 300, 36}), InkIn(Paint(), {20, 220, 300, 36}));
+}
+
 TEST_F(EditWidgetTest, APasswordShowsItsLastCharacterForTwoBlinks) {
   edit_.SetPassword(true);
   Type(u"ab");
@@ -163,7 +178,7 @@ TEST_F(EditWidgetTest, APasswordShowsItsLastCharacterForTwoBlinks) {
   const int with_clear = InkIn(Paint(), field);
   clock_.Advance(1100);
   const int masked = InkIn(Paint(), field);
-  // A W has much more ink than a dot.
+  // A W has much more ink than an asterisk.
   EXPECT_GT(with_clear, masked + 10);
   EXPECT_EQ(edit_.GetText(), u"abW");
 }
@@ -437,7 +452,7 @@ TEST_F(EditWidgetTest, ItLooksLikeAFieldWithTextACaretAndAGhost) {
   Press(Key::Left, {KeyModifier::Ctrl, KeyModifier::Shift});
   KeepScreenshot("edit");
   const std::vector<Pixel> pixels = Paint();
-  // The ghost is drawn, and dots stand for the password.
+  // The ghost is drawn, and asterisks stand for the password.
   const auto inked = [&](const Rect& rect) { return InkIn(pixels, rect); };
   EXPECT_GT(inked({26, 110, 100, 16}), 20);
   EXPECT_GT(inked({26, 170, 60, 16}), 10);

@@ -16,7 +16,7 @@ namespace {
 constexpr int kDefaultMaxLength = 65530;
 constexpr int kDefaultColumns = 20;
 constexpr WidgetEdges kPadding{1, 0, 1, 0};
-constexpr char16_t kPasswordCharacter = u'\u2022';
+constexpr char16_t kPasswordCharacter = u'*';
 constexpr int kClearCharacterBlinks = 2;
 constexpr int kIconGap = 4;
 /// The icons' proportions.
