@@ -513,7 +513,8 @@ TEST_F(FormValueTest, DatesAndTimesStepOnTheirOwnScales) {
   LoadHtml(
       "<div style='display: none'>"
       "<input id=month type=month value=1970-12><input id=early type=month value=1969-01>"
-      "<input id=ms type=time value=10:00 step=0.01><input id=any type=time value=10:00 step=any>"
+      "<input id=ms type=time value=10:00 step=0.001><input id=any type=time value=10:00 step=any>"
+      "<input id=exact type=time value=10:00:00.123><input id=moment type=datetime value=2000-01-01T10:00:00.05Z>"
       "<input id=day type=date value=2000-02-28 step=1.5><input id=fine type=datetime value=2000-01-01T10:00Z step=30>"
       "<input id=local type=datetime-local value=2000-01-01T10:00>"
       "<input id=week type=week value=2004-W53><input id=late type=week value=2000-W03 min=2000-W02></div>");
@@ -521,8 +522,13 @@ TEST_F(FormValueTest, DatesAndTimesStepOnTheirOwnScales) {
   EXPECT_EQ(Text("month"), "1971-01");
   ASSERT_EQ(Step("early", -1), STATUS_OK);
   EXPECT_EQ(Text("early"), "1968-12");
+  // Every millisecond counts, each time.
   ASSERT_EQ(Step("ms", 1), STATUS_OK);
-  EXPECT_EQ(Text("ms"), "10:00:00.01");
+  EXPECT_EQ(Text("ms"), "10:00:00.001");
+  ASSERT_EQ(Step("ms", 1), STATUS_OK);
+  EXPECT_EQ(Text("ms"), "10:00:00.002");
+  EXPECT_EQ(Text("exact"), "10:00:00.123");
+  EXPECT_EQ(Text("moment"), "2000-01-01T10:00:00.05Z");
   EXPECT_EQ(Step("any", 1), STATUS_NOT_SUPPORTED);
   ASSERT_EQ(Step("day", 1), STATUS_OK);
   EXPECT_EQ(Text("day"), "2000-02-29");

@@ -32,6 +32,28 @@ StepUnits UnitsOf(FormValueDateTime::SubKind sub_kind) {
   return {1, 1};
 }
 
+/// A time with every fraction digit that it keeps, so that a value stepped by a millisecond reads back as it is.
+WideString PrintTime(const TimeValue& time) {
+  TimeValue whole = time;
+  whole.fraction = whole.fraction_digits = 0;
+  WideString text = FormatTimeValue(whole);
+  if (!time.second || time.fraction_digits <= 0) return text;
+  const WideString digits = ToWideString(time.fraction);
+  text += u'.';
+  text.append(digits.size() < static_cast<size_t>(time.fraction_digits) ? time.fraction_digits - digits.size() : 0,
+              u'0');
+  return text + digits;
+}
+
+/// The time of day to the millisecond; digits beyond the third are dropped.
+double TimeOfDayMs(const TimeValue& time) {
+  int milliseconds = time.fraction;
+  for (int digits = time.fraction_digits; digits < 3; ++digits) milliseconds *= 10;
+  for (int digits = time.fraction_digits; digits > 3; --digits) milliseconds /= 10;
+  if (!time.second || time.fraction_digits <= 0) milliseconds = 0;
+  return time.hour * kMsPerHour + time.minute * kMsPerMinute + time.second.value_or(0) * kMsPerSecond + milliseconds;
+}
+
 /// The limits and the step grid that the min, max and step attributes give.
 NumberLimits LimitsAndStep(FormValueDateTime::SubKind sub_kind, const HtmlElement& element) {
   NumberLimits limits;
@@ -107,9 +129,13 @@ WideString FormValueDateTime::Print(SubKind sub_kind, const DateTimeValue& value
     case Date: return FormatDateValue(value.date);
     case Week: return FormatWeekValue(DateToWeek(value.date));
     case Month: return FormatMonthValue(MonthOf(value.date));
-    case Time: return FormatTimeValue(value.time);
-    case DateTime: return FormatDateTimeValue(value, true);
-    case DateTimeLocal: return FormatDateTimeValue(value, false);
+    case Time: return PrintTime(value.time);
+    case DateTime:
+    case DateTimeLocal: {
+      const WideString date = FormatDateValue(value.date);
+      if (date.empty()) return {};
+      return Concat(date, u'T', PrintTime(value.time), sub_kind == DateTime ? u"Z" : u"");
+    }
   }
   return {};
 }
@@ -119,9 +145,9 @@ double FormValueDateTime::ToNumber(SubKind sub_kind, const DateTimeValue& value)
     case Date:
     case Week: return DaysSince1970(value.date) * kMsPerDay;
     case Month: return MonthsSince1970(MonthOf(value.date));
-    case Time: return TimeToMilliseconds(value.time);
+    case Time: return TimeOfDayMs(value.time);
     case DateTime:
-    case DateTimeLocal: return DateTimeToMilliseconds(value);
+    case DateTimeLocal: return DaysSince1970(value.date) * kMsPerDay + TimeOfDayMs(value.time);
   }
   return 0;
 }
