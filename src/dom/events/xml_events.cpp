@@ -200,7 +200,7 @@ class ExternalHandlerLoader final : private LSLoaderClient {
 
 XmlEventsDomListener::XmlEventsDomListener(XmlEventsListener& owner, WideView event_name, bool capture)
     : owner_(owner), name_(event_name), capture_(capture) {
-  type_ = EventTypeFromName(event_name, EventNameMatch::Exact);
+  type_ = EventTypeFromName(event_name);
   if (type_ == DomEventType::None) type_ = DomEventType::Custom;
 }
 
@@ -275,7 +275,7 @@ void XmlEventsListener::Register(HtmlElement* observer) {
   if (event_name_.empty() || !observer_) return;
   DomObject* owner = nullptr;
   auto listener = std::make_unique<XmlEventsDomListener>(*this, event_name_, capture_);
-  const DomEventType type = EventTypeFromName(event_name_, EventNameMatch::Exact);
+  const DomEventType type = EventTypeFromName(event_name_);
   if (EventTypeIsWindowLevel(type) && StandsForWindow(*observer_, element_.GetRootDocument())) {
     owner = &environment_->GetWindow();
   } else {

@@ -73,5 +73,21 @@ TEST_F(XmlEventsObserverTest, AnElementOfTheIdInsertedBeforeTheObserverTakesItsP
   EXPECT_EQ(ScriptStatus(), "a|c|d|c|");
 }
 
+// A built-in event is named in any case; an event of the page's own is named exactly.
+TEST_F(XmlEventsObserverTest, BuiltInEventNamesAreMatchedInAnyCase) {
+  LoadHtml(
+      "<html xmlns='http://www.w3.org/1999/xhtml' xmlns:ev='http://www.w3.org/2001/xml-events'><body>"
+      "<script>var log = []</script>"
+      "<p id='o'/><script ev:event='CLICK' ev:observer='o'>log.push('CLICK')</script>"
+      "<script ev:event='Click' ev:observer='o'>log.push('Click')</script>"
+      "<script ev:event='Ping' ev:observer='o'>log.push('Ping')</script>"
+      "<script>function send(type) { var e = document.createEvent('Events'); e.initEvent(type, false, true);"
+      "   document.getElementById('o').dispatchEvent(e) }"
+      " log = []; send('click'); send('ping'); status = log.join()</script>"
+      "</body></html>",
+      "xhtml");
+  EXPECT_EQ(ScriptStatus(), "CLICK,Click");
+}
+
 }  // namespace
 }  // namespace torvi
