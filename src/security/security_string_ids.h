@@ -56,7 +56,17 @@ inline constexpr StringId kStringReconnectDeclined{0x40FF2620};
 inline constexpr StringId kStringCertificateUnusable{0x5D84CC8F};
 inline constexpr StringId kStringSuitesNotLoaded{0x47F4CA61};
 inline constexpr StringId kStringNoUsableOptions{0x9EE34095};
-inline constexpr StringId kStringCertificateWarningTitle{0x4A8C19E2};
+
+// The certificate dialog of each problem: its title, and the message that says what is in doubt.
+inline constexpr StringId kStringUnknownIssuerTitle{0x4BCC0784};
+inline constexpr StringId kStringUnknownIssuerMessage{0x3C1718F5};
+inline constexpr StringId kStringInstallableRootMessage{0x84185323};
+inline constexpr StringId kStringValidityTitle{0x9F9D7340};
+inline constexpr StringId kStringValidityMessage{0x33E25B19};
+inline constexpr StringId kStringConfiguredWarningTitle{0x489E8171};
+inline constexpr StringId kStringConfiguredWarningMessage{0x89147BB4};
+inline constexpr StringId kStringNameMismatchTitle{0xCB5271A6};
+inline constexpr StringId kStringNameMismatchMessage{0x0506D1F7};
 /// Before the protocol and the suite of the connection, in the texts of the certificates the user is asked about.
 inline constexpr StringId kStringConnectionProtection{0xF3A9998B};
 

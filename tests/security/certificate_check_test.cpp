@@ -216,12 +216,15 @@ TEST_F(CertificateCheckTest, AWeakSuiteWarnsAboutItsProtection) {
     if (!suite.IsSsl2()) every_suite.push_back(suite.id);
   authority_.Issue("weak", {});
   authority_.Issue("stranger", {.unknown_issuer = true});
+  authority_.Issue("expired", {.valid_from_days = -40, .valid_until_days = -10});
+  authority_.Issue("elsewhere", {.common_name = "elsewhere.example", .alternative_names = {"DNS:elsewhere.example"}});
   struct Case {
     const char* name;
     const char* certificate;
     ScriptedServer::Script script;
     std::vector<uint16_t> selection;
     const char* title;
+    const char* message;
     std::vector<std::string> lines;       // the first ones, in order
     std::pair<uint8_t, uint8_t> refusal;  // the alert sent, as (level, description)
     std::vector<std::string> accepted;    // what the security information lists once the user goes on
@@ -236,6 +239,7 @@ TEST_F(CertificateCheckTest, AWeakSuiteWarnsAboutItsProtection) {
        {.suite = 0x0003, .export_key = true},
        every_suite,
        "Weak protection",
+       weak,
        {weak, short_key},
        {2, 71},
        {"<LowEncryptionlevel/>"}},
@@ -244,6 +248,7 @@ TEST_F(CertificateCheckTest, AWeakSuiteWarnsAboutItsProtection) {
        {.suite = 0x0003, .export_key = true},
        {0x0003},
        "Weak protection",
+       by_choice,
        {by_choice},
        {2, 71},
        {}},
@@ -253,18 +258,38 @@ TEST_F(CertificateCheckTest, AWeakSuiteWarnsAboutItsProtection) {
        {.suite = 0x0001},
        every_suite,
        "Weak protection",
+       plain,
        {plain, weak},
        {2, 90},
        {"<AuthenticationOnly_NoEncryption/><LowEncryptionlevel/>"}},
-      // The certificate's own problem names the dialog; the weak suite is one more line.
+      // The certificate's own problem names the dialog and says what is in doubt; the weak suite is one more line.
       {"unknown issuer",
        "stranger",
        {.suite = 0x0003, .export_key = true},
        every_suite,
-       "Certificate warning",
+       "Unknown issuer",
+       "not issued by an authority that you trust",
        {weak, short_key, "is not known"},
        {2, 48},
        {"<unknownca/>", "<LowEncryptionlevel/>"}},
+      {"expired",
+       "expired",
+       {},
+       every_suite,
+       "Certificate not valid now",
+       "not valid at this time",
+       {"expired"},
+       {2, 45},
+       {"<Certexpired/>"}},
+      {"another name",
+       "elsewhere",
+       {},
+       every_suite,
+       "Wrong server name",
+       "issued for another server",
+       {"elsewhere.example"},
+       {2, 49},
+       {"<ServernameMismatch/>"}},
   };
   for (const Case& c : cases) {
     SecurityOptions::Get().SetSuiteSelection(c.selection, {});
@@ -278,6 +303,7 @@ TEST_F(CertificateCheckTest, AWeakSuiteWarnsAboutItsProtection) {
     ASSERT_THAT(user_.questions, SizeIs(1)) << c.name;
     const CertificateQuestion& question = user_.questions[0];
     EXPECT_EQ(ToUtf8(question.title), c.title) << c.name;
+    EXPECT_THAT(ToUtf8(question.message), HasSubstr(c.message)) << c.name;
     ASSERT_GE(question.comments.size(), c.lines.size()) << c.name;
     for (size_t i = 0; i < c.lines.size(); ++i)
       EXPECT_THAT(ToUtf8(question.comments[i]), HasSubstr(c.lines[i])) << c.name << " line " << i;

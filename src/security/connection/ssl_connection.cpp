@@ -1217,8 +1217,21 @@ void SslConnection::WarnAboutCertificate() {
                                    : protection.no_encryption ? AlertDescription::NoEncryption
                                    : protection.Any()         ? AlertDescription::InsufficientSecurity
                                                               : AlertDescription::AccessDenied;
-  const StringId title = about_protection ? kStringProtectionWarningTitle : kStringCertificateWarningTitle;
-  AskAboutCertificate(GetLanguageString(title), comments, {AlertLevel::Fatal, refusal});
+  // The first of the certificate's own problems names the dialog and says what is in doubt; a weak connection's
+  // lines say it themselves.
+  struct Dialog {
+    StringId title;
+    StringId message{};
+  };
+  const Dialog dialog = about_protection ? Dialog{kStringProtectionWarningTitle}
+                        : issuer_problem
+                            ? Dialog{kStringUnknownIssuerTitle,
+                                     InstallableRoot() ? kStringInstallableRootMessage : kStringUnknownIssuerMessage}
+                        : validity_problem   ? Dialog{kStringValidityTitle, kStringValidityMessage}
+                        : configured_warning ? Dialog{kStringConfiguredWarningTitle, kStringConfiguredWarningMessage}
+                                             : Dialog{kStringNameMismatchTitle, kStringNameMismatchMessage};
+  AskAboutCertificate(GetLanguageString(dialog.title), GetLanguageString(dialog.message), comments,
+                      {AlertLevel::Fatal, refusal});
 }
 
 /// The session keeps what the certificate says and what the user would accept by going on.
@@ -1247,8 +1260,8 @@ void SslConnection::AcceptCertificate(const ByteVector& leaf) {
   session_->user_confirmed = true;
 }
 
-void SslConnection::AskAboutCertificate(const WideString& title, const std::vector<WideString>& comments,
-                                        SslAlert refusal) {
+void SslConnection::AskAboutCertificate(const WideString& title, const WideString& message,
+                                        const std::vector<WideString>& comments, SslAlert refusal) {
   BeginWait(State::WaitingForUser);
   CertificateQuestion question{.title = title,
                                .address = PageAddress(),
@@ -1256,8 +1269,8 @@ void SslConnection::AskAboutCertificate(const WideString& title, const std::vect
                                .comments = comments,
                                .may_remember = true,
                                .may_install = InstallableRoot().has_value()};
-  for (const WideString& comment : comments) question.message += (question.message.empty() ? u"" : u"\n") + comment;
-  refusal.text = question.message;
+  for (const WideString& comment : comments) refusal.text += (refusal.text.empty() ? u"" : u"\n") + comment;
+  question.message = message.empty() ? refusal.text : message;
   DescribeForQuestion(question.certificates, question.address, comments);
   const std::weak_ptr<bool> alive = alive_;
   // The question goes to the window whose page wants the connection, so that it is asked there.

@@ -146,7 +146,9 @@ class SslConnection final : public ProtocolComm {
   void RememberCertificate(const CertificateNames& names, bool name_matched);
   /// Accepted for the run: later connections to this server and port are not asked again.
   void AcceptCertificate(const ByteVector& leaf);
-  void AskAboutCertificate(const WideString& title, const std::vector<WideString>& comments, SslAlert refusal);
+  /// Without a message of its own, the question's message is its comments, one a line.
+  void AskAboutCertificate(const WideString& title, const WideString& message, const std::vector<WideString>& comments,
+                           SslAlert refusal);
   /// What the user is told about each certificate of a question, before its details: the address, the protocol and
   /// the suite of the connection, and `comments`.
   void DescribeForQuestion(std::vector<CertificateSummary>& certificates, WideView address,
