@@ -181,6 +181,17 @@ TEST_F(ElementTest, AnAreaWithTooFewCoordinatesIsNeverHit) {
   for (const auto& [id, hit] : cases) EXPECT_EQ(HitImageMapArea(ById(id), ById(u"i"), {3, 3}), hit) << ToUtf8(id);
 }
 
+// Spatial navigation takes a circle to lie in the square around its centre, and a rectangle to reach as far as its
+// coordinates say, beyond the image too; a polygon lies in the box of its whole pairs of coordinates.
+TEST_F(ElementTest, AnAreaLiesForNavigationWhereItsCoordinatesSay) {
+  Load(R"(<img id=i usemap=#m><map name=m><area id=circle shape=circle coords="50,40,10">
+      <area id=rect shape=rect coords="90,10,130,30"><area id=poly shape=poly coords="10,20,30,5,20,50,7"></map>)");
+  const Rect image{100, 200, 100, 100};
+  const std::pair<WideView, Rect> cases[] = {
+      {u"circle", {140, 230, 20, 20}}, {u"rect", {190, 210, 40, 20}}, {u"poly", {110, 205, 20, 45}}};
+  for (const auto& [id, rect] : cases) EXPECT_EQ(AreaNavigationRect(ById(id), ById(u"i"), image), rect) << ToUtf8(id);
+}
+
 TEST_F(ElementTest, ObjectDataFollowsItsCodebaseUnlessThatNamesAPlayersInstaller) {
   const std::pair<std::string_view, WideView> kCases[] = {
       {"http://example.org/lib/", u"http://example.org/lib/movie.swf"},

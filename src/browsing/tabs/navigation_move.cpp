@@ -58,7 +58,7 @@ std::optional<Rect> NavigationMove::GetTargetRect(FramesDocument& document, cons
   if (element.IsMatchingType(ElementType::Area)) {
     if (!framed || !framed->layout_box() || !framed->layout_box()->GetRectList(document, RectKind::Content, rects))
       return {};
-    return AreaGeometry(element, *framed, rects.front());
+    return AreaNavigationRect(element, *framed, rects.front());
   }
   // An element inside an SVG picture has no box: the picture knows where it drew it.
   if (element.IsSvg() && !element.layout_box()) return SvgSupport::Get().GetElementRect(element);

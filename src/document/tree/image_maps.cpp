@@ -105,6 +105,14 @@ std::optional<Rect> AreaGeometry(const HtmlElement& element, const HtmlElement& 
   return area.shape == AreaShape::Rect ? bounds.Intersection(image_rect) : bounds;
 }
 
+std::optional<Rect> AreaNavigationRect(const HtmlElement& element, const HtmlElement& image, const Rect& image_rect) {
+  const Area area(element, image);
+  if (!area.IsValid()) return std::nullopt;
+  if (area.shape == AreaShape::Default) return image_rect;
+  const Rect bounds = area.Bounds().Offset({image_rect.x, image_rect.y});
+  return area.shape == AreaShape::Circle ? bounds.Offset({-1, -1}) : bounds;
+}
+
 void DrawAreaOutline(const HtmlElement& element, const HtmlElement& image, const Rect& image_rect,
                      DocumentCanvas& device) {
   const std::optional<Rect> bounds = AreaGeometry(element, image, image_rect);

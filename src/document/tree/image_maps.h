@@ -21,6 +21,9 @@ HtmlElement* GetUsemapTarget(const HtmlElement& image, Point point);
 
 /// The bounds of an area on an image that is shown in `image_rect`; nothing for one with too few coordinates.
 std::optional<Rect> AreaGeometry(const HtmlElement& area, const HtmlElement& image, const Rect& image_rect);
+/// Where spatial navigation takes an area to lie: as AreaGeometry, but a circle's square is centred on the circle's
+/// centre and a rectangle is not cut to the image.
+std::optional<Rect> AreaNavigationRect(const HtmlElement& area, const HtmlElement& image, const Rect& image_rect);
 /// Draws its outline.
 void DrawAreaOutline(const HtmlElement& area, const HtmlElement& image, const Rect& image_rect, DocumentCanvas& device);
 

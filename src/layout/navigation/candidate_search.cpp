@@ -89,7 +89,7 @@ class SpatialNavigationTraversal final : public TraversalObject {
     HtmlElement* area = map ? map->NextLinkElement(true, *map) : nullptr;
     if (!area || !FilterAccepts(search_.filter, frames_doc(), *area)) return false;
     for (; area; area = area->NextLinkElement(true, *map)) {
-      if (const std::optional<Rect> rect = AreaGeometry(*area, image, image_rect))
+      if (const std::optional<Rect> rect = AreaNavigationRect(*area, image, image_rect))
         Consider({Kind::Element, area, *rect});
     }
     return true;
