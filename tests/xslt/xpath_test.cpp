@@ -311,6 +311,26 @@ class PausingHost final : public XPathResolver {
   int calls = 0;
 };
 
+TEST_F(XPathTest, RefusesToRunWhatNeedsMoreRoomThanAnEvaluationHolds) {
+  // The start of a path and each of its steps keep 1 and 3 state words; an evaluation holds 1024 of them.
+  const auto path = [](int steps) {
+    std::string text = "/r";
+    for (int step = 1; step < steps; ++step) text += "/self::node()";
+    return text;
+  };
+  EXPECT_EQ(Outcome(*tree_, root_, path(341)), "nodes r");
+  EXPECT_EQ(Outcome(*tree_, root_, path(342)), "error unknown error");
+  EXPECT_EQ(Outcome(*tree_, root_, "count(" + path(341) + ")"), "error unknown error");
+  // Each addition keeps a number: 50 groups make 800 additions, 100 groups 1600.
+  const auto sum = [](int groups) {
+    std::string text = "1";
+    for (int group = 0; group < groups; ++group) text += "+(1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1)";
+    return text;
+  };
+  EXPECT_EQ(Outcome(*tree_, root_, sum(50)), "number 801");
+  EXPECT_EQ(Outcome(*tree_, root_, sum(100)), "error unknown error");
+}
+
 TEST_F(XPathTest, ResumesAfterAHostPauses) {
   PausingHost host;
   const WideString source = u"p:twice($v) + $v";

@@ -69,6 +69,7 @@ Status XPathEvaluation::Create(Ref<XPathEvaluation>& out, const XPathCompileRequ
                                  request.error_text);
     evaluation->expression_ = compiler.ParseWhole();
     evaluation->bindings_ = compiler.TakeVariableBindings();
+    evaluation->slots_ = compiler.slot_counts();
   });
   if (IsError(status)) return status;
   out = std::move(evaluation);
@@ -139,6 +140,11 @@ Status XPathRunner::Fail(Status status) {
 Status XPathRunner::Run() {
   if (value_) return XPATH_DONE;
   if (failed_) return STATUS_ERROR;
+  // An expression that needs more room of one kind than an evaluation holds is not run at all.
+  if (!evaluation_->slot_counts().WithinLimit()) {
+    error_text_.clear();
+    return Fail(STATUS_ERROR);
+  }
   if (!context_node_) {
     error_text_ = u"evaluation error (unknown location): no context node";
     return Fail(STATUS_ERROR);

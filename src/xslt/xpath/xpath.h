@@ -136,6 +136,7 @@ class XPathEvaluation : public RefCounted<XPathEvaluation> {
   const XPathValueExpr& expression() const { return *expression_; }
   WideView text() const { return text_; }
   const XPathVariableBindings& bindings() const { return bindings_; }
+  const XPathSlotCounts& slot_counts() const { return slots_; }
 
  private:
   friend class RefCounted<XPathEvaluation>;
@@ -146,6 +147,7 @@ class XPathEvaluation : public RefCounted<XPathEvaluation> {
   Ref<XPathNamespaceResolver> namespaces_;
   XPathVariableBindings bindings_;
   std::unique_ptr<XPathValueExpr> expression_;
+  XPathSlotCounts slots_;
   std::optional<XPathNodeTestSet> node_test_set_;
 };
 

@@ -1,6 +1,8 @@
 // The compiled form of XPath expressions and what their evaluation keeps.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,6 +39,36 @@ using XPathExprFlags = Flags<XPathExprFlag>;
 inline constexpr XPathExprFlags kXPathDependencies{XPathExprFlag::UsesSize, XPathExprFlag::UsesPosition,
                                                    XPathExprFlag::UsesContextNode, XPathExprFlag::ShortPath,
                                                    XPathExprFlag::LongPath};
+
+/// The kinds of room that evaluating a compiled expression keeps for its objects, in the order of their counts.
+enum class XPathSlotKind : uint8_t {
+  StateWord,
+  Value,
+  Number,
+  StringBuffer,
+  Node,
+  NodeSet,
+  NodeList,
+  ValueList,
+  StringSet,
+  Position,
+  VariableState,
+  CallState,
+};
+inline constexpr size_t kXPathSlotKinds = 12;
+/// An expression that needs more of any kind than this is compiled but refused when it is to run.
+inline constexpr uint32_t kXPathMostSlots = 1024;
+
+/// How much of each kind the objects of one compiled expression keep while it is evaluated.
+struct XPathSlotCounts {
+  std::array<uint32_t, kXPathSlotKinds> counts{};
+
+  void Reserve(XPathSlotKind kind, uint32_t count = 1) { counts[static_cast<size_t>(kind)] += count; }
+  uint32_t Of(XPathSlotKind kind) const { return counts[static_cast<size_t>(kind)]; }
+  bool WithinLimit() const {
+    return std::all_of(counts.begin(), counts.end(), [](uint32_t count) { return count <= kXPathMostSlots; });
+  }
+};
 
 /// Everything that changes while a compiled expression is evaluated, so that one expression serves many
 /// evaluations. What hosts keep, and the variables fetched in a run, survive a pause.

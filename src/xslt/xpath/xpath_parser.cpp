@@ -223,6 +223,51 @@ std::unique_ptr<XPathValueExpr> XPathCompileContext::Pop() {
   return top;
 }
 
+void XPathCompileContext::ReserveStep() {
+  slots_.Reserve(XPathSlotKind::StateWord, 3);
+  slots_.Reserve(XPathSlotKind::Node, 2);
+  slots_.Reserve(XPathSlotKind::Position);
+}
+
+void XPathCompileContext::ReservePredicate(const XPathValueExpr& predicate) {
+  // A number predicate counts positions; any other one also keeps whether its test is under way.
+  const bool counts_only = dynamic_cast<const XPathNumberLiteral*>(&predicate) != nullptr;
+  slots_.Reserve(XPathSlotKind::StateWord, counts_only ? 1 : 2);
+  slots_.Reserve(XPathSlotKind::Node);
+  slots_.Reserve(XPathSlotKind::Position);
+}
+
+void XPathCompileContext::ReserveCoreFunction(XPathCoreFunctionId id) {
+  using enum XPathCoreFunctionId;
+  using Kind = XPathSlotKind;
+  switch (id) {
+    case Id:
+      slots_.Reserve(Kind::StateWord, 2);
+      slots_.Reserve(Kind::Value);
+      slots_.Reserve(Kind::Node);
+      break;
+    case Count: slots_.Reserve(Kind::StateWord); break;
+    case Sum: slots_.Reserve(Kind::Number); break;
+    case Concat:
+      slots_.Reserve(Kind::StateWord);
+      slots_.Reserve(Kind::StringBuffer);
+      break;
+    case StartsWith:
+    case Contains:
+    case SubstringBefore:
+    case SubstringAfter:
+    case Translate:
+      slots_.Reserve(Kind::StateWord);
+      slots_.Reserve(Kind::StringBuffer, 2);
+      break;
+    case Substring:
+      slots_.Reserve(Kind::StateWord);
+      slots_.Reserve(Kind::Number, 2);
+      break;
+    default: break;
+  }
+}
+
 void XPathCompileContext::RequireNodeSet(const XPathValueExpr& expression) {
   if (!expression.CanYieldNodeSet()) ReportCompileError("expected node-set expression", expression.range());
 }
@@ -255,6 +300,7 @@ std::unique_ptr<XPathValueExpr> XPathCompileContext::ParseExpression(int level, 
       std::unique_ptr<XPathValueExpr> left = Pop();
       RequireNodeSet(*left);
       RequireNodeSet(*right);
+      slots_.Reserve(XPathSlotKind::StateWord);
       const XPathSourceRange range = Span(left->range(), right->range());
       const int depth = std::max(left->depth(), right->depth()) + 1;
       Push(std::make_unique<XPathUnionExpr>(std::move(left), std::move(right)), range, depth);
@@ -301,11 +347,13 @@ bool XPathCompileContext::TryBinaryOperator(int level, const XPathToken& token) 
       const XPathSourceRange range = Span(left->range(), right->range());
       const int depth = std::max(left->depth(), right->depth()) + 1;
       std::unique_ptr<XPathValueExpr> result;
+      slots_.Reserve(XPathSlotKind::StateWord);
       if (op == XPathOperator::And || op == XPathOperator::Or) {
         result = std::make_unique<XPathLogicalExpr>(op, std::move(left), std::move(right));
       } else if (row.level == 26 || row.level == 21) {
         result = std::make_unique<XPathComparison>(op, std::move(left), std::move(right));
       } else {
+        slots_.Reserve(XPathSlotKind::Number);
         result = std::make_unique<XPathArithmeticExpr>(op, std::move(left), std::move(right));
       }
       Push(std::move(result), range, depth);
@@ -323,6 +371,7 @@ void XPathCompileContext::ParseFilterPredicate() {
   std::unique_ptr<XPathValueExpr> operand = Pop();
   const XPathSourceRange range{operand->range().start, close.range.end};
   RequireNodeSet(*operand);
+  ReservePredicate(*predicate);
   const int depth = std::max(operand->depth(), predicate->depth()) + 1;
   Push(std::make_unique<XPathFilterExpr>(std::move(operand), std::move(predicate)), range, depth);
 }
@@ -462,6 +511,7 @@ std::unique_ptr<XPathValueExpr> XPathCompileContext::BuildCoreFunction(const Xml
   if (entry->id == Count || entry->id == Sum ||
       ((entry->id == LocalName || entry->id == NamespaceUri || entry->id == Name) && count == 1))
     RequireNodeSet(*arguments[0]);
+  ReserveCoreFunction(entry->id);
   const bool constant = entry->id == Not && arguments[0]->Has(XPathExprFlag::Constant);
   auto function = std::make_unique<XPathCoreFunction>(entry->id, name.local_part, std::move(arguments));
   function->set_range(range);
@@ -510,7 +560,16 @@ std::unique_ptr<XPathValueExpr> XPathCompileContext::ParseLocationPath(std::uniq
   XPathPathBuilder builder(base       ? XPathPathExpr::Start::Base
                            : absolute ? XPathPathExpr::Start::Root
                                       : XPathPathExpr::Start::ContextNode);
-  if (descendant) builder.AddDirectStep(XPathAxis::DescendantOrSelf);
+  if (!base) {
+    // The node the path starts from.
+    slots_.Reserve(XPathSlotKind::StateWord);
+    slots_.Reserve(XPathSlotKind::Node);
+    slots_.Reserve(XPathSlotKind::Position);
+  }
+  if (descendant) {
+    builder.AddDirectStep(XPathAxis::DescendantOrSelf);
+    ReserveStep();
+  }
   bool nothing_read = true;
   while (true) {
     const XPathToken token = lexer_.Peek();
@@ -523,18 +582,23 @@ std::unique_ptr<XPathValueExpr> XPathCompileContext::ParseLocationPath(std::uniq
       ReportParseError("expected axis name, got ''", token);
     }
     ParseStep(builder, token, has_node_test);
+    ReserveStep();
     if (has_node_test) ParseNodeTest(builder);
     while (lexer_.Peek().IsKind(XPathTokenKind::Punctuation) && lexer_.Peek().Equals("[")) {
       lexer_.Consume();
       std::unique_ptr<XPathValueExpr> predicate = ParseExpression(kOrLevel, false);
       depth = std::max(depth, predicate->depth() + 1);
+      ReservePredicate(*predicate);
       builder.AddPredicate(std::move(predicate));
       Expect("]", "expected ']', got ''");
     }
     nothing_read = false;
     const XPathToken separator = lexer_.Peek();
     if (!separator.IsKind(XPathTokenKind::Operator) || (!separator.Equals("/") && !separator.Equals("//"))) break;
-    if (separator.Equals("//")) builder.AddDirectStep(XPathAxis::DescendantOrSelf);
+    if (separator.Equals("//")) {
+      builder.AddDirectStep(XPathAxis::DescendantOrSelf);
+      ReserveStep();
+    }
     lexer_.Consume();
   }
   return builder.Finish(std::move(base));

@@ -7,6 +7,7 @@
 namespace torvi {
 
 class XPathPathBuilder;
+enum class XPathCoreFunctionId : uint8_t;
 
 /// The state of one compilation. Errors are raised as STATUS_ERROR, after their message is written to the error
 /// text when there is one.
@@ -30,6 +31,8 @@ class XPathCompileContext {
 
   /// The variables that the compiled expression refers to, which must live as long as it.
   XPathVariableBindings TakeVariableBindings() { return std::move(bindings_); }
+  /// What the objects compiled so far keep while they are evaluated.
+  const XPathSlotCounts& slot_counts() const { return slots_; }
   XPathLexer& lexer() { return lexer_; }
 
   /// The expanded name of a name token. An unprefixed name has no namespace.
@@ -60,6 +63,10 @@ class XPathCompileContext {
   std::unique_ptr<XPathValueExpr> BuildExtensionCall(const XmlExpandedName& name, XPathExprList arguments,
                                                      XPathSourceRange range);
   void RequireNodeSet(const XPathValueExpr& expression);
+  /// The room that a step, or a predicate over `predicate`, keeps while it is evaluated.
+  void ReserveStep();
+  void ReservePredicate(const XPathValueExpr& predicate);
+  void ReserveCoreFunction(XPathCoreFunctionId id);
 
   XPathLexer lexer_;
   const XPathNamespaceResolver* namespaces_;
@@ -69,6 +76,7 @@ class XPathCompileContext {
   size_t base_ = 0;
   int nesting_ = 0;
   XPathVariableBindings bindings_;
+  XPathSlotCounts slots_;
 };
 
 /// Whether the token begins a location path.
