@@ -340,11 +340,31 @@ size_t SystemFontList::StockFamily(StockFace face) const {
   return 0;
 }
 
+namespace {
+
+/// A file directly in the device's system folder, or in a folder that the system's own fonts come from, is one of the
+/// system's fonts already.
+bool IsSystemFontFile(std::string_view host_path, FcConfig* config) {
+  const size_t slash = host_path.rfind('/');
+  if (slash == host_path.npos) return false;
+  const std::string_view folder = host_path.substr(0, slash);
+  if (folder == ToHostPath("\\Windows")) return true;
+  FcStrList* folders = FcConfigGetFontDirs(config);
+  bool found = false;
+  while (const FcChar8* each = folders ? FcStrListNext(folders) : nullptr)
+    found = found || folder == reinterpret_cast<const char*>(each);
+  if (folders) FcStrListDone(folders);
+  return found;
+}
+
+}  // namespace
+
 bool SystemFontList::AddFontFile(std::string_view path) {
   const std::string host_path = ToHostPath(path);
   const std::lock_guard lock(catalogue_->mutex);
   catalogue_->Configure();
   if (!catalogue_->config) return false;
+  if (IsSystemFontFile(host_path, catalogue_->config.get())) return true;
   const size_t known = catalogue_->Patterns(FcSetApplication).size();
   if (!FcConfigAppFontAddFile(catalogue_->config.get(), reinterpret_cast<const FcChar8*>(host_path.c_str())))
     return false;

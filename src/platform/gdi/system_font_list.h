@@ -45,7 +45,8 @@ class SystemFontList {
   std::optional<size_t> FindFamily(std::u16string_view name) const;
   size_t StockFamily(StockFace face) const;
 
-  /// Installs the font file at a device path. The engine sees the families that were there when it started.
+  /// Installs the font file at a device path, unless it lies directly in the device's system folder or in a folder of
+  /// the system's fonts, where it is installed already. The engine sees the families that were there when it started.
   bool AddFontFile(std::string_view path);
 
   /// The family's face that comes nearest to `style`; null when it cannot be read.
