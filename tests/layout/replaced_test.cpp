@@ -60,6 +60,18 @@ TEST_F(ReplacedTest, AMissingPictureWithoutAlternativeTextIsNamedEvenWithoutALan
   EXPECT_LT(CountPixels(RectOf("t").Inset(2, 2), 0xFFFFFF), 76 * 26);
 }
 
+// While the width of what holds a picture is still being found, a share of it stands for the default width, and the
+// picture's proportions give the height: a float around it is that wide, and the share is then taken of that. A
+// control of the same width leaves its container as narrow as its other content.
+TEST_F(ReplacedTest, AShareOfAWidthNotKnownYetStandsForTheDefaultWidth) {
+  Load(
+      "<div id=f style='float: left'><img id=t src=black.wbmp style='width: 50%'></div>"
+      "<div id=g style='float: left'><input id=i style='width: 50%; padding: 0; border: 0'>x</div>");
+  EXPECT_EQ(RectOf("f").width, kDefaultReplacedSize.width);
+  EXPECT_EQ(RectOf("t").GetSize(), (Size{kDefaultReplacedSize.width / 2, kDefaultReplacedSize.width / 4}));
+  EXPECT_LT(RectOf("g").width, kDefaultReplacedSize.width);
+}
+
 // A drawing in an IMG is sized by the drawing, or like any missing picture while there is none to show: never by the
 // size of an empty frame, which would push what follows far down.
 TEST_F(ReplacedTest, ADrawingInAnImageIsSizedLikeAPicture) {

@@ -25,6 +25,7 @@ class FormControlContent final : public ReplacedContent {
   ShrinkLimit GetShrinkLimit(const LayoutContext& context) const override;
   bool ShrinksProportionally() const override { return false; }
   bool AllowsZeroSize() const override;
+  bool DefaultsUnknownPercentageWidth() const override { return false; }
   void OnSized(LayoutContext& context, Size unfitted) override;
 
   /// The borders that the page draws around the widget.

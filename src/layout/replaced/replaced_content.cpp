@@ -40,9 +40,10 @@ Size ReplacedContent::ComputeUsedSize(LayoutContext& context, const std::optiona
   const LayoutProperties& props = style();
   const BoxEdges frame = box().GetBorderAndPadding(containing ? containing->width : 0);
   const BoxEdges included = props.box_sizing == BoxSizing::BorderBox ? frame : BoxEdges();
-  const SizeConstraint width =
-      Resolve(props.width, props.min_width, props.max_width,
-              containing ? std::optional(containing->width) : std::nullopt, included.Horizontal());
+  SizeConstraint width = Resolve(props.width, props.min_width, props.max_width,
+                                 containing ? std::optional(containing->width) : std::nullopt, included.Horizontal());
+  if (!containing && props.width.IsPercent() && DefaultsUnknownPercentageWidth())
+    width.specified = kDefaultReplacedSize.width;
   const SizeConstraint height = Resolve(props.height, props.min_height, props.max_height,
                                         containing ? containing->height : std::nullopt, included.Vertical());
   const int available = containing

@@ -43,6 +43,9 @@ class ReplacedContent : public LayoutContent {
   /// Whether the height shrinks along with the width.
   virtual bool ShrinksProportionally() const { return true; }
   virtual bool AllowsZeroSize() const { return false; }
+  /// Whether a width given as a percentage of a container whose width is not known yet stands for the default width,
+  /// with the height that the content's proportions give it; otherwise it counts as auto.
+  virtual bool DefaultsUnknownPercentageWidth() const { return true; }
   /// The box has its size. `unfitted` is that of the content box before a narrow-screen mode shrank it.
   virtual void OnSized(LayoutContext& /*context*/, Size /*unfitted*/) {}
 
@@ -54,7 +57,7 @@ class ReplacedContent : public LayoutContent {
   Size MeasureAltText(PaintDevice& device) const;
 
  private:
-  /// Of the content box. Percentages of the width count as auto without a containing block.
+  /// Of the content box.
   Size ComputeUsedSize(LayoutContext& context, const std::optional<ContainingBlock>& containing);
   int GetLeastWidth(const LayoutContext& context, int width) const;
   MinMaxWidths ToMinMaxWidths(const LayoutContext& context, int width) const;
