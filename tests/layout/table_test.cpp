@@ -30,6 +30,14 @@ class TableTest : public PageTest {
   }
 };
 
+// A row is measured across all that the table's borders and padding enclose, the spacing at its ends included.
+TEST_F(TableTest, ARowIsAsWideAsItsTable) {
+  Check({
+      {"<table style='border-spacing: 2px 3px; border: 1px solid; padding: 4px'><tr id=t><td><i></i><td><i></i>",
+       {5, 8, 66, 10}},
+  });
+}
+
 TEST_F(TableTest, SizesColumns) {
   Check({
       {"<table id=t style='border-spacing: 2px 3px; border: 1px solid'><td><i></i><td><i></i>", {0, 0, 68, 18}},

@@ -124,6 +124,16 @@ Rect AddPositionedInside(const VerticalBox& block, Rect rect) {
   return rect;
 }
 
+/// A row is measured across the whole of its table, the spacing at either end included: from one side of what the
+/// table's borders and padding enclose to the other.
+Rect SpanTable(const VerticalBox& row, const Rect& rect) {
+  const VerticalBox* table = row.LayoutParent();
+  while (table && !table->GetTableContent()) table = table->LayoutParent();
+  if (!table) return rect;
+  const Rect inside = table->GetContentRect().Offset(table->GetDocumentPosition());
+  return Rect::FromEdges(inside.x, rect.y, inside.Right(), rect.Bottom());
+}
+
 /// The HTML inside a foreignObject is laid out on its own; its rectangles are placed where the drawing shows them. The
 /// scroll area is a size and a scroll position, which no drawing moves.
 Rect ToDocumentRect(const LayoutBox& box, const Rect& rect) {
@@ -142,6 +152,7 @@ bool LayoutBox::GetLayoutRect(DocumentParts& frames_doc, RectKind kind, Rect& re
     rect = kind == RectKind::Scroll ? GetScrollArea(document, *box)
                                     : GetLocalRect(document, *box, kind).Offset(box->GetDocumentPosition());
     if (kind <= RectKind::Enclosing) rect = AddPositionedInside(*box, rect);
+    if (box->IsTableRowBox() && kind != RectKind::Client && kind != RectKind::Scroll) rect = SpanTable(*box, rect);
     return true;
   }
   if (IsTextBox() && (text_start > 0 || text_end >= 0)) {
