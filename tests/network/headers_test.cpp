@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "foundation/strings/content_encoding.h"
 #include "network/auth/auth_credentials.h"
 #include "network/headers/header_list.h"
 #include "network/http/http_response_reader.h"
@@ -119,6 +120,22 @@ TEST_F(HeadersTest, AnswersTheDigestExampleOfRfc2617AndEscapesItsFields) {
   EXPECT_THAT(
       credentials->GetAuthorization(HttpMethod::Get, "/", nullptr).text,
       AllOf(HasSubstr(R"(Digest username="\"x\\", realm="a\"b", uri="/")"), HasSubstr("qop=auth-int, nc=00000002")));
+}
+
+// Only a login whose encoded form fits the header buffer is sent; a longer one gives no header value at all.
+TEST_F(HeadersTest, BasicCredentialsThatOutgrowTheHeaderBufferAreNotSent) {
+  const std::tuple<size_t, bool> kCases[] = {{6139, true}, {6140, false}, {8190, false}, {8191, false}};
+  for (const auto& [length, sent] : kCases) {
+    const std::string password(length - 2, 'p');
+    const NarrowString value = MakeBasicCredentials("me", password);
+    EXPECT_EQ(value, sent ? "Basic " + ContentEncode("me:" + password, ContentEncoding::Base64) : "") << length;
+  }
+  const auto challenge =
+      AuthChallenge::Choose(ParameterList::ParseHeaderBlock("W: Digest realm=r, qop=auth, nonce=n"), "W");
+  const auto credentials = AuthCredentials::Create(*challenge, "me", "p");
+  for (const HttpMethod method : {HttpMethod::Delete, HttpMethod::Options, HttpMethod::Trace, HttpMethod::Search})
+    EXPECT_EQ(credentials->GetAuthorization(method, "/", nullptr).text, "");
+  EXPECT_NE(credentials->GetAuthorization(HttpMethod::Put, "/", nullptr).text, "");
 }
 
 /// The body and how it ended, with the bytes given in pieces of `piece_size`.

@@ -11,7 +11,8 @@
 namespace torvi {
 namespace {
 
-constexpr size_t kMaxBasicLength = 8190;
+/// The header buffer that the encoded "user:password" and its terminator must fit.
+constexpr size_t kBasicBufferSize = 8192;
 
 /// The hash of the fields joined by colons.
 NarrowString HashFields(std::initializer_list<std::string_view> fields) {
@@ -194,7 +195,8 @@ std::shared_ptr<AuthCredentials> AuthCredentials::CreatePlain(std::string_view u
 }
 
 NarrowString MakeBasicCredentials(std::string_view user_name, std::string_view password) {
-  if (user_name.size() + password.size() > kMaxBasicLength) return {};
+  const size_t joined_length = user_name.size() + 1 + password.size();
+  if (joined_length + 1 > kBasicBufferSize || (joined_length + 3) * 4 / 3 + 1 >= kBasicBufferSize) return {};
   NarrowString pair = Format("%s:%s", user_name, password);
   NarrowString text = "Basic " + ContentEncode(pair, ContentEncoding::Base64);
   Wipe(pair);
