@@ -92,6 +92,10 @@ TEST_F(PaintingTest, GeneratesContent) {
        // A number stands 8 pixels before its item's text.
        "<p>4.<span style='padding-left: 8px'>a</span><p>-1.<span style='padding-left: 8px'>b</span>"
        "<p>0.<span style='padding-left: 8px'>c</span>"},
+      // A bullet a third of the font size high, its top five twelfths of the font size above the baseline.
+      {"<ul style='list-style: square inside; margin: 0; padding: 0; font-size: 24px'><li>a",
+       "<p style='font-size: 24px'><span style='display: inline-block; width: 8px; height: 8px; margin-bottom: 2px; "
+       "background: black'></span><span style='padding-left: 8px'>a</span>"},
   });
 }
 

@@ -71,7 +71,8 @@ void ListItemMarker::Measure(LayoutContext& context, const VerticalBox& item) {
                                                    : kQuirksBulletBox;
     bullet_ = std::max(style.font_size / 3, 1);
     if (fixed_box > 0) bullet_ = std::clamp(fixed_box - gap_, 1, bullet_);
-    ascent_ = (style.font_size * 7 / 12 + bullet_ + 1) / 2;
+    // The bullet's top stands five twelfths of the font size above the baseline.
+    ascent_ = style.font_size * 5 / 12;
     size = fixed_box > 0 ? Size{fixed_box - gap_, fixed_box} : Size{bullet_, bullet_};
   } else if (style.list_style_type != ListStyleType::None) {
     shape_ = Shape::Text;
