@@ -59,4 +59,6 @@ void ProtocolComm::SetProgressInformation(ProgressKind kind, uint64_t number, Wi
 
 MessageHandler* ProtocolComm::RequestingHandler() const { return upper_ ? upper_->RequestingHandler() : nullptr; }
 
+NarrowString ProtocolComm::PageAddress() const { return upper_ ? upper_->PageAddress() : NarrowString(); }
+
 }  // namespace torvi

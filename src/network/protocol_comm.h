@@ -95,6 +95,8 @@ class ProtocolComm : public ListElement<ProtocolComm> {
   virtual void SetProgressInformation(ProgressKind kind, uint64_t number = 0, WideView text = {});
   /// The handler for whose window the connection works, should it have to ask the user something.
   virtual MessageHandler* RequestingHandler() const;
+  /// The address that the connection loads, as the user is told of it; empty when no link above knows one.
+  virtual NarrowString PageAddress() const;
 
  protected:
   ProtocolComm() = default;

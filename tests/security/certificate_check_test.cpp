@@ -194,7 +194,7 @@ TEST_F(CertificateCheckTest, EachProblemWarnsAndARefusalSendsNoRequest) {
     EXPECT_THAT(ToUtf8(refused.ErrorMessage()), HasSubstr(c.warning)) << c.name;
     // Each certificate is shown with the connection's protection and what is wrong, before its details.
     const std::string details = ToUtf8(user_.questions[0].certificates[0].details);
-    EXPECT_THAT(details, StartsWith(address + "/\r\nProtection : TLS v1.0   TLS v1.0 ")) << c.name;
+    EXPECT_THAT(details, StartsWith(address + "/page.html\r\nProtection : TLS v1.0   TLS v1.0 ")) << c.name;
     EXPECT_THAT(details.substr(0, details.find("Version")), HasSubstr(c.warning)) << c.name;
     EXPECT_FALSE(SentApplicationData(proxy)) << c.name;
 

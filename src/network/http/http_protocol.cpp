@@ -131,6 +131,8 @@ void HttpProtocol::FinishConnection(bool others_too) {
 
 MessageHandler* HttpProtocol::RequestingHandler() const { return Current() ? Current()->RequestingHandler() : nullptr; }
 
+NarrowString HttpProtocol::PageAddress() const { return Current() ? Current()->Target().Address() : NarrowString(); }
+
 // Writing.
 
 void HttpProtocol::ConnectionEstablished() {

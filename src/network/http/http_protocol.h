@@ -37,6 +37,8 @@ class HttpProtocol final : public ProtocolComm {
   void ConnectionClosed(UrlError error) override;
   void SetProgressInformation(ProgressKind kind, uint64_t number = 0, WideView text = {}) override;
   MessageHandler* RequestingHandler() const override;
+  /// The address of the request now being answered.
+  NarrowString PageAddress() const override;
 
  private:
   enum class Stage { Unwritten, AwaitingContinue, SendingBody, Written };

@@ -36,6 +36,11 @@ std::string_view HttpMethodToken(HttpMethod method) {
 
 NarrowString HttpTargetRecord::Authority() const { return Format("%s:%d", origin.server->Name(), origin.port); }
 
+NarrowString HttpTargetRecord::Address() const {
+  if (SpeaksToProxy()) return request_uri;
+  return (secure ? "https://" : "http://") + Authority() + request_uri;
+}
+
 HttpRequest::HttpRequest(HttpRequestListener& listener, HttpMethod method, HttpTargetRecord target)
     : listener_(&listener), method_(method), target_(std::move(target)) {}
 

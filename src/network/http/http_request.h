@@ -25,6 +25,8 @@ struct HttpTargetRecord {
   bool SpeaksToProxy() const { return proxy && !secure; }
   /// "host:port", as CONNECT names it.
   NarrowString Authority() const;
+  /// The whole address that is asked for.
+  NarrowString Address() const;
 
   Endpoint origin;
   std::optional<Endpoint> proxy;

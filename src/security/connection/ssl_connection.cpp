@@ -825,7 +825,7 @@ void SslConnection::OfferClientCertificate(std::vector<ClientCertificateCandidat
 
 void SslConnection::AskForClientCertificate(std::vector<ClientCertificateCandidate> candidates) {
   BeginWait(State::WaitingForUser);
-  ClientCertificateQuestion question{.address = PageAddress()};
+  ClientCertificateQuestion question{.address = ShownAddress()};
   for (const ClientCertificateCandidate& candidate : candidates) {
     CertificateHandler handler;
     if (handler.SetChain(std::span(candidate.chain).first(1))) question.candidates.push_back(handler.Summaries()[0]);
@@ -1264,7 +1264,7 @@ void SslConnection::AskAboutCertificate(const WideString& title, const WideStrin
                                         const std::vector<WideString>& comments, SslAlert refusal) {
   BeginWait(State::WaitingForUser);
   CertificateQuestion question{.title = title,
-                               .address = PageAddress(),
+                               .address = ShownAddress(),
                                .certificates = link_.certificates->Summaries(),
                                .comments = comments,
                                .may_remember = true,
@@ -1416,7 +1416,10 @@ void SslConnection::Fail(const SslAlert& alert, bool from_peer) {
   ProtocolComm::ConnectionClosed(UrlError::Silent);
 }
 
-WideString SslConnection::PageAddress() const { return FromUtf8(Format("https://%s:%d/", server_->Name(), port_)); }
+WideString SslConnection::ShownAddress() const {
+  const NarrowString page = ProtocolComm::PageAddress();
+  return FromUtf8(page.empty() ? Format("https://%s:%d/", server_->Name(), port_) : page);
+}
 
 WideString SslConnection::AlertMessage(const SslAlert& alert, bool from_peer) const {
   // Closing alerts and those that need nothing have no text: there is nothing to explain.
@@ -1425,7 +1428,7 @@ WideString SslConnection::AlertMessage(const SslAlert& alert, bool from_peer) co
   const StringId heading = from_peer ? kStringServerAlertHeading : kStringLocalFailureHeading;
   WideString message = UniFormatPlaceholders(GetLanguageString(heading),
                                              FromUtf8(std::to_string(static_cast<uint16_t>(alert.description))));
-  message += u"\r\n\r\n" + PageAddress() + u"\r\n\r\n" + GetLanguageString(id);
+  message += u"\r\n\r\n" + ShownAddress() + u"\r\n\r\n" + GetLanguageString(id);
   if (!alert.text.empty()) message += u"\r\n\r\n" + alert.text;
   return message;
 }

@@ -171,8 +171,8 @@ class SslConnection final : public ProtocolComm {
   // Failure and close.
   void Fail(AlertLevel level, AlertDescription description, bool from_peer = false);
   void Fail(const SslAlert& alert, bool from_peer = false);
-  /// The address of the server's pages, as the user is shown it.
-  WideString PageAddress() const;
+  /// The address the user is told of: the page that the connection loads, or else the server's own.
+  WideString ShownAddress() const;
   WideString AlertMessage(const SslAlert& alert, bool from_peer) const;
   void CloseOrderly();
   /// Whether a failure of the handshake may be the version's, so that another hello may succeed. `hung_up` when the
