@@ -329,6 +329,18 @@ TEST_F(XPathTest, RefusesToRunWhatNeedsMoreRoomThanAnEvaluationHolds) {
   };
   EXPECT_EQ(Outcome(*tree_, root_, sum(50)), "number 801");
   EXPECT_EQ(Outcome(*tree_, root_, sum(100)), "error unknown error");
+  // Each substring() keeps two numbers: 513 of them need 1026 numbers, though only 514 state words.
+  // and a comparison of two numbers one more.
+  const auto substrings = [](int count, int comparisons = 0) {
+    std::string text = "concat('x'";
+    for (int each = 0; each < count; ++each) text += ", substring('ab', 2)";
+    for (int each = 0; each < comparisons; ++each) text += ", 1 < 2";
+    return text + ")";
+  };
+  EXPECT_EQ(Outcome(*tree_, root_, substrings(512)), "string x" + std::string(512, 'b'));
+  EXPECT_EQ(Outcome(*tree_, root_, substrings(513)), "error unknown error");
+  EXPECT_EQ(Outcome(*tree_, root_, substrings(511, 2)), "string x" + std::string(511, 'b') + "truetrue");
+  EXPECT_EQ(Outcome(*tree_, root_, substrings(511, 3)), "error unknown error");
 }
 
 TEST_F(XPathTest, ResumesAfterAHostPauses) {

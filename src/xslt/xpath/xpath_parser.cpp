@@ -229,6 +229,40 @@ void XPathCompileContext::ReserveStep() {
   slots_.Reserve(XPathSlotKind::Position);
 }
 
+void XPathCompileContext::ReserveComparison(XPathOperator op, const XPathValueExpr& left, const XPathValueExpr& right) {
+  using Kind = XPathSlotKind;
+  const bool equality = op == XPathOperator::Equal || op == XPathOperator::NotEqual;
+  const auto reserve_by_operator = [&] {
+    if (op == XPathOperator::Equal)
+      slots_.Reserve(Kind::StringSet, 2);
+    else if (op == XPathOperator::NotEqual)
+      slots_.Reserve(Kind::StringBuffer);
+    else
+      slots_.Reserve(Kind::Number, 2);
+  };
+  const bool left_nodes = left.Has(XPathExprFlag::NodeSetExpr);
+  const bool right_nodes = right.Has(XPathExprFlag::NodeSetExpr);
+  // The first state word is the one every comparison keeps.
+  if (left.Has(XPathExprFlag::EmbedsProducer) || right.Has(XPathExprFlag::EmbedsProducer)) {
+    // Either operand's kind is known only once it runs.
+    slots_.Reserve(Kind::StateWord, 3);
+    slots_.Reserve(Kind::Value, 2);
+    reserve_by_operator();
+  } else if (left_nodes && right_nodes) {
+    reserve_by_operator();
+  } else if ((left.ResultKind() == XPathValueKind::Boolean || right.ResultKind() == XPathValueKind::Boolean) &&
+             (equality || left_nodes || right_nodes)) {
+    // A boolean comparison keeps nothing more.
+  } else if (left_nodes || right_nodes) {
+    const XPathValueExpr& value = left_nodes ? right : left;
+    slots_.Reserve(equality && value.ResultKind() != XPathValueKind::Number ? Kind::StringBuffer : Kind::Number);
+  } else if (equality && left.ResultKind() != XPathValueKind::Number && right.ResultKind() != XPathValueKind::Number) {
+    slots_.Reserve(Kind::Value);
+  } else {
+    slots_.Reserve(Kind::Number);
+  }
+}
+
 void XPathCompileContext::ReservePredicate(const XPathValueExpr& predicate) {
   // A number predicate counts positions; any other one also keeps whether its test is under way.
   const bool counts_only = dynamic_cast<const XPathNumberLiteral*>(&predicate) != nullptr;
@@ -351,6 +385,7 @@ bool XPathCompileContext::TryBinaryOperator(int level, const XPathToken& token) 
       if (op == XPathOperator::And || op == XPathOperator::Or) {
         result = std::make_unique<XPathLogicalExpr>(op, std::move(left), std::move(right));
       } else if (row.level == 26 || row.level == 21) {
+        ReserveComparison(op, *left, *right);
         result = std::make_unique<XPathComparison>(op, std::move(left), std::move(right));
       } else {
         slots_.Reserve(XPathSlotKind::Number);

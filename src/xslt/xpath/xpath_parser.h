@@ -8,6 +8,7 @@ namespace torvi {
 
 class XPathPathBuilder;
 enum class XPathCoreFunctionId : uint8_t;
+enum class XPathOperator : uint8_t;
 
 /// The state of one compilation. Errors are raised as STATUS_ERROR, after their message is written to the error
 /// text when there is one.
@@ -66,6 +67,7 @@ class XPathCompileContext {
   /// The room that a step, or a predicate over `predicate`, keeps while it is evaluated.
   void ReserveStep();
   void ReservePredicate(const XPathValueExpr& predicate);
+  void ReserveComparison(XPathOperator op, const XPathValueExpr& left, const XPathValueExpr& right);
   void ReserveCoreFunction(XPathCoreFunctionId id);
 
   XPathLexer lexer_;
