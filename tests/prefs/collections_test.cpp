@@ -1,4 +1,5 @@
 #include "foundation/strings/ascii.h"
+#include "platform/registry/registry.h"
 #include "prefs/collections/core_prefs.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/collections/doc_prefs.h"
@@ -139,6 +140,26 @@ TEST_F(Prefs, DefaultsComeFromTheUsersLocale) {
   EXPECT_EQ(HostNameEndingsFor(u"DE"), u"de,com,net,org");
   EXPECT_EQ(HostNameEndingsFor(u"gb"), u"co.uk,com,org.uk,gov.uk,net,org");
   EXPECT_EQ(HostNameEndingsFor(u"us"), u"com,net,org");
+}
+
+// The device's proxy is what every scheme uses until the preference file names one of its own; the default shown for
+// a key stays the device's.
+TEST_F(Prefs, TheDevicesProxyServesEverySchemeUntilTheFileNamesOne) {
+  const platform::RegistryKey settings(platform::RegistryHive::CurrentUser,
+                                       "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings");
+  ASSERT_EQ(settings.Create(), STATUS_OK);
+  ASSERT_EQ(settings.Write("ProxyEnable", uint32_t{1}), STATUS_OK);
+  ASSERT_EQ(settings.Write("ProxyServer", std::string("proxy.example:3128")), STATUS_OK);
+  StartWith(u"torvi.ini", "[Proxy]\nHTTP server=mine.example:8080\nUse FTP=0\n");
+  const NetworkPrefs& prefs = NetworkPrefs::Get();
+  EXPECT_EQ(prefs.String(NetworkStringPref::HttpProxyServer), u"mine.example:8080");
+  EXPECT_EQ(prefs.String(NetworkStringPref::HttpsProxyServer), u"proxy.example:3128");
+  EXPECT_EQ(prefs.String(NetworkStringPref::FtpProxyServer), u"proxy.example:3128");
+  EXPECT_EQ(std::tuple(prefs.Boolean(NetworkPref::UseHttpProxy), prefs.Boolean(NetworkPref::UseHttpsProxy),
+                       prefs.Boolean(NetworkPref::UseFtpProxy)),
+            std::tuple(true, true, false));
+  EXPECT_EQ(PrefsManager::Get().GetPreferenceByName("Proxy", "HTTP server", /*want_default=*/true),
+            u"proxy.example:3128");
 }
 
 TEST_F(Prefs, TheMostSpecificHostWinsAlsoAfterARestart) {

@@ -135,12 +135,24 @@ WideString SystemInfo::GetCountryCode() {
   return {};
 }
 
+namespace {
+
+RegistryKey InternetSettings() {
+  return RegistryKey(RegistryHive::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings");
+}
+
+}  // namespace
+
 WideString SystemInfo::GetProxyExceptions() {
-  const RegistryKey settings(RegistryHive::CurrentUser,
-                             "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings");
-  WideString hosts = FromUtf8(settings.ReadString("ProxyOverride").value_or(""));
+  WideString hosts = FromUtf8(InternetSettings().ReadString("ProxyOverride").value_or(""));
   std::ranges::replace(hosts, ';', ',');
   return hosts;
+}
+
+SystemInfo::ConnectionProxy SystemInfo::GetConnectionProxy() {
+  const RegistryKey settings = InternetSettings();
+  return {.enabled = settings.ReadDword("ProxyEnable").value_or(0) != 0,
+          .server = FromUtf8(settings.ReadString("ProxyServer").value_or(""))};
 }
 
 WideString SystemInfo::GetPluginPath() { return ResolvePath(u"plugins\\", Folder::Resources); }

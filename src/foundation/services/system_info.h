@@ -25,6 +25,12 @@ class SystemInfo {
   static WideString GetCountryCode();
   /// The hosts that bypass the proxy, separated by commas.
   static WideString GetProxyExceptions();
+  /// The proxy of the device's connection, the same for every scheme: whether it is on, and its "host:port".
+  struct ConnectionProxy {
+    bool enabled = false;
+    WideString server;
+  };
+  static ConnectionProxy GetConnectionProxy();
   static WideString GetPluginPath();
   /// How the device describes a file of that name; empty when it knows no such type.
   static WideString GetFileTypeName(WideView file_name);

@@ -114,6 +114,13 @@ int NetworkPrefs::GetVisitedLinkExpiry() const {
 }
 
 void NetworkPrefs::ReadSystemProxySettings() {
+  const SystemInfo::ConnectionProxy proxy = SystemInfo::GetConnectionProxy();
+  for (const auto& [enabled, server] : {std::pair(NetworkPref::UseHttpProxy, NetworkStringPref::HttpProxyServer),
+                                        {NetworkPref::UseHttpsProxy, NetworkStringPref::HttpsProxyServer},
+                                        {NetworkPref::UseFtpProxy, NetworkStringPref::FtpProxyServer}}) {
+    SetDefault(enabled, proxy.enabled);
+    SetDefault(server, proxy.server);
+  }
   const WideString exceptions = NormalizeNoProxyList(SystemInfo::GetProxyExceptions());
   SetDefault(NetworkStringPref::NoProxyServers, exceptions);
   SetDefault(NetworkPref::NoProxyServersCheck, !exceptions.empty());
