@@ -28,6 +28,13 @@ Flags<TextFormat> FormatOf(const TextRun& run) {
   return run.IsRightToLeft() ? TextFormat::RightToLeft : Flags<TextFormat>();
 }
 
+/// Ends `run` before the first "&" in it, or right after one that starts it.
+void CutAtMnemonicMark(TextRun& run, WideView text) {
+  const size_t mark = text.substr(run.start, run.length).find(u'&');
+  run.is_mnemonic_mark = mark == 0;
+  if (mark != WideView::npos) run.length = mark == 0 ? 1 : static_cast<int>(mark);
+}
+
 bool IsCharacterBoundary(WideView text, size_t offset) {
   if (offset == 0 || offset >= text.size()) return true;
   return !IsLowSurrogate(text[offset]) && IsGraphemeBoundary(text[offset - 1], text[offset]);
@@ -35,18 +42,18 @@ bool IsCharacterBoundary(WideView text, size_t offset) {
 
 }  // namespace
 
-void TextRunList::Build(WideString text, bool right_to_left, PaintDevice& device) {
+void TextRunList::Build(WideString text, bool right_to_left, PaintDevice& device, bool mnemonic) {
   *this = {};
   text_ = std::move(text);
   const int font_number = device.GetFontAttributes().font_number;
-  ScanRuns(device);
+  ScanRuns(device, mnemonic);
   ResolveLevels(right_to_left);
   for (TextRun& run : runs_) run.width = Measure(run, run.length, device);
   device.SetFont(font_number);
   BreakLines(std::nullopt, device);
 }
 
-void TextRunList::ScanRuns(PaintDevice& device) {
+void TextRunList::ScanRuns(PaintDevice& device, bool mnemonic) {
   const WordScanner::Options options{.white_space = WhiteSpace::PreWrap,
                                      .font_number = device.GetFontAttributes().font_number,
                                      .script = GetFontScript(device.GetRendering())};
@@ -66,6 +73,7 @@ void TextRunList::ScanRuns(PaintDevice& device) {
       for (; run.start < end; run.start = run.End(), run.can_break_before = false) {
         run.length = std::min(end - run.start, kMaxRunLength);
         if (run.End() < end && IsLowSurrogate(text_[run.End()])) --run.length;
+        if (mnemonic) CutAtMnemonicMark(run, text_);
         runs_.push_back(run);
       }
     }
@@ -88,6 +96,7 @@ void TextRunList::ResolveLevels(bool right_to_left) {
 }
 
 int TextRunList::Measure(const TextRun& run, int length, PaintDevice& device) const {
+  if (run.is_mnemonic_mark) return 0;
   if (run.is_tab || run.is_soft_hyphen) return length > 0 ? run.width : 0;
   device.SetFont(run.font_number);
   return device.GetFonts().GetTextWidthTransformed(WideView(text_).substr(run.start, length), FormatOf(run));

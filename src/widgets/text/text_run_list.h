@@ -22,6 +22,8 @@ struct TextRun {
   bool is_tab = false;
   bool is_soft_hyphen = false;
   bool is_blank = false;
+  /// In mnemonic mode, an "&" on its own: it marks the next character and is neither drawn nor measured.
+  bool is_mnemonic_mark = false;
 
   int End() const { return start + length; }
   bool IsRightToLeft() const { return level % 2 != 0; }
@@ -55,8 +57,8 @@ class TextRunList {
     int width = 0;
   };
 
-  /// Makes one line of `text`, which has no line breaks.
-  void Build(WideString text, bool right_to_left, PaintDevice& device);
+  /// Makes one line of `text`, which has no line breaks. In mnemonic mode every "&" is a run of its own.
+  void Build(WideString text, bool right_to_left, PaintDevice& device, bool mnemonic = false);
   /// A word that is wider than `width` gets a line of its own.
   void BreakLines(std::optional<int> width, PaintDevice& device);
 
@@ -76,7 +78,7 @@ class TextRunList {
   void Draw(const Line& line, Point origin, int height, const TextPaint& paint, PaintDevice& device) const;
 
  private:
-  void ScanRuns(PaintDevice& device);
+  void ScanRuns(PaintDevice& device, bool mnemonic);
   void ResolveLevels(bool right_to_left);
   void AddLine(int first, int end, PaintDevice& device);
   int Advance(const TextRun& run, int x, PaintDevice& device) const;

@@ -1,6 +1,7 @@
 #include "widgets/text/widget_string.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/strings/string_utilities.h"
 #include "widgets/text/scoped_widget_font.h"
@@ -23,12 +24,16 @@ void WidgetString::Set(WideView text) {
   measured_for_.reset();
 }
 
+void WidgetString::SetMnemonic(bool mnemonic) {
+  if (std::exchange(mnemonic_, mnemonic) != mnemonic) measured_for_.reset();
+}
+
 const TextRunList& WidgetString::GetRuns(const Widget& widget) const {
   const WidgetTextStyle style = widget.GetTextStyle();
   if (measured_for_ == style) return runs_;
   measured_for_.reset();
   const ScopedWidgetFont device(widget, font_percent_);
-  runs_.Build(TextForDisplay(text_, style.transform), style.right_to_left, *device);
+  runs_.Build(TextForDisplay(text_, style.transform), style.right_to_left, *device, mnemonic_);
   height_ = device->GetFonts().GetFontHeight();
   measured_for_ = style;
   return runs_;

@@ -20,6 +20,8 @@ class WidgetString {
   WidgetString(WideView text, int font_percent) : text_(text), font_percent_(font_percent) {}
 
   void Set(WideView text);
+  /// Each "&" marks the character after it, as in a caption with a keyboard shortcut, and is not shown.
+  void SetMnemonic(bool mnemonic);
   const WideString& GetText() const { return text_; }
   Size GetSize(const Widget& widget) const;
   const TextRunList& GetRuns(const Widget& widget) const;
@@ -32,6 +34,7 @@ class WidgetString {
  private:
   WideString text_;
   int font_percent_ = 100;
+  bool mnemonic_ = false;
   mutable TextRunList runs_;
   mutable std::optional<WidgetTextStyle> measured_for_;
   mutable int height_ = 0;
