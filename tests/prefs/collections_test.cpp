@@ -253,15 +253,17 @@ TEST_F(Prefs, AnotherLanguageFallsBackOnEnglishAndShowsInTheUserAgent) {
   EXPECT_EQ(BuildUserAgentString(u"www.a.org"), "Mozilla/4.0 (compatible; MSIE 6.0; Microsoft Windows; de)");
 }
 
-// Only the browser's own forms stand for every host: an identity that hides the browser's name, read from the file
-// or set while it runs, introduces it as the other browser with its own name after it.
-TEST_F(Prefs, AGlobalIdentityOutsideTheOwnFormsIsTheOtherBrowserWithOurName) {
+// Read from the file, an identity outside the first three is the browser's own, and the value reads back so; one
+// written while the browser runs is kept, and for every host any but the two own forms names the other browser with
+// ours after it.
+TEST_F(Prefs, AGlobalIdentityFromTheFileIsNarrowedButOneWrittenWhileRunningIsKept) {
   for (const int identity : {0, 4, 5, 6}) {
     StartWith(u"torvi.ini", "[User Agent]\nSpoof UserAgent ID=" + std::to_string(identity) + "\n");
-    EXPECT_EQ(BuildUserAgentString(u"a.org"), "Mozilla/4.0 (compatible; MSIE 6.0; Microsoft Windows; en) Torvi 9.5")
-        << identity;
+    EXPECT_EQ(NetworkPrefs::Get().Integer(NetworkPref::SpoofUserAgentId), 1) << identity;
+    EXPECT_EQ(BuildUserAgentString(u"a.org"), "Torvi/9.5 (Microsoft Windows; PPC; Torvi Mobi/1000; U; en)") << identity;
     ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::SpoofUserAgentId, 2), STATUS_OK);
     ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::SpoofUserAgentId, identity), STATUS_OK);
+    EXPECT_EQ(NetworkPrefs::Get().Integer(NetworkPref::SpoofUserAgentId), identity);
     EXPECT_EQ(BuildUserAgentString(), "Mozilla/4.0 (compatible; MSIE 6.0; Microsoft Windows; en) Torvi 9.5")
         << identity;
   }

@@ -8,6 +8,7 @@
 #include "foundation/strings/string_utilities.h"
 #include "foundation/unicode/character_class.h"
 #include "prefs/collections/display_prefs.h"
+#include "prefs/user_agent.h"
 
 namespace torvi {
 namespace {
@@ -97,6 +98,11 @@ WideString HostNameEndingsFor(WideView country) {
 
 void NetworkPrefs::ReadAllPrefs(const PrefsInitInfo& info) {
   TablePrefs::ReadAllPrefs(info);
+  // The identities that hide the browser's name altogether are for single hosts, or for one run.
+  int& identity = integers_[Index(NetworkPref::SpoofUserAgentId)].current;
+  constexpr auto kOwn = static_cast<int>(UserAgentId::Own);
+  if (identity < kOwn || identity > static_cast<int>(UserAgentId::IdentifyAsMsie)) identity = kOwn;
+
   SetDefault(NetworkStringPref::HttpAcceptLanguage, AcceptLanguageFor(info.user_languages));
   SetDefault(NetworkStringPref::HostNameExpansionPostfix, HostNameEndingsFor(SystemInfo::GetCountryCode()));
   BuildAcceptCharset(DisplayPrefs::Get().String(DisplayStringPref::FallbackHtmlEncoding));
