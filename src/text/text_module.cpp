@@ -15,7 +15,9 @@ bool CharsetModule::FreeCachedData(bool /*top_level*/) {
   return true;
 }
 
-FontModule::FontModule() : manager_(EngineGlobals::Get().GetStartupParameters().default_faces) {}
+FontModule::FontModule()
+    : manager_(EngineGlobals::Get().GetStartupParameters().default_faces,
+               EngineGlobals::Get().GetStartupParameters().default_face) {}
 
 bool FontModule::FreeCachedData(bool top_level) {
   const size_t before = cache_.Size();

@@ -173,6 +173,26 @@ TEST_F(Fonts, HtmlSizesAndSteps) {
   EXPECT_EQ(manager_.StepFontSize(8, true), 10);
 }
 
+// The embedder's faces hold only with a default face that is installed, which then stands in for a missing serif one.
+class FontDefaults : public FoundationTest {
+  CharsetModule charsets_;
+};
+
+TEST_F(FontDefaults, TheDefaultFaceDecidesWhetherTheEmbeddersFacesHold) {
+  const GenericFamilyFaces faces{u"No Such Serif", u"DejaVu Serif", u"", u"", u"No Such Mono"};
+  const std::tuple<WideView, WideView, WideView> kCases[] = {
+      {u"DejaVu Sans", u"DejaVu Sans", u"DejaVu Serif"},
+      {u"", u"Liberation Serif", u"Liberation Sans"},
+      {u"No Such Default", u"Liberation Serif", u"Liberation Sans"},
+  };
+  for (const auto& [default_face, serif, sans_serif] : kCases) {
+    const FontManager manager(faces, default_face);
+    EXPECT_EQ(manager.GetDefaultFace(GenericFamily::Serif), serif) << ToUtf8(default_face);
+    EXPECT_EQ(manager.GetDefaultFace(GenericFamily::SansSerif), sans_serif) << ToUtf8(default_face);
+    EXPECT_EQ(manager.GetDefaultFace(GenericFamily::Monospace), u"Liberation Mono") << ToUtf8(default_face);
+  }
+}
+
 TEST(FontNameIndex, LongListsAreIndexedAndBothWaysFindTheFirstFace) {
   std::vector<FontInfo> fonts;
   const auto add = [&fonts](WideView face) {

@@ -15,8 +15,9 @@ namespace torvi {
 /// Starts the core thread. It may be called again after ZupoShutdown.
 Status PlatformStartup();
 
-/// Serif, sans-serif, fantasy, cursive and monospace; an empty one is the device's own.
-using ZupoFontNames = std::array<WideString, 5>;
+/// Serif, sans-serif, fantasy, cursive, monospace and the default face. They are taken only when the default face is
+/// installed; a serif face that is not is the default face, and any other that is empty or not installed the device's.
+using ZupoFontNames = std::array<WideString, 6>;
 
 /// Starts the engine, within the registry's memory limits. After a failure, only ZupoShutdown is left to call.
 Status ZupoCreateInstance(ZupoEventCallback callback, const ZupoFontNames& fonts = {});

@@ -1,5 +1,7 @@
 #include "embedding/core/zupo_instance.h"
 
+#include <algorithm>
+
 #include "browsing/tab.h"
 #include "browsing/tabs/window_commander.h"
 #include "embedding/core/engine_host.h"
@@ -13,7 +15,8 @@ namespace torvi {
 
 ZupoInstance::Engine::Engine(const ZupoFontNames& fonts) {
   EngineStartupParameters parameters;
-  parameters.default_faces = fonts;
+  std::copy_n(fonts.begin(), parameters.default_faces.size(), parameters.default_faces.begin());
+  parameters.default_face = fonts.back();
   RaiseIfError(StartEngine(std::move(parameters)));
 }
 

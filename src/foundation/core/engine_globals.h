@@ -24,6 +24,8 @@ struct EngineStartupParameters {
   WideString language_file;
   /// Serif, sans-serif, fantasy, cursive and monospace; an empty one is the device's own.
   GenericFamilyFaces default_faces{};
+  /// The face that stands in for a serif face that is not installed; without it, `default_faces` are not taken.
+  WideString default_face;
 };
 
 using ModuleFactory = std::unique_ptr<EngineModule> (*)();

@@ -73,13 +73,15 @@ int FallbackScore(const FontInfo& font, const FontInfo& current, int block, size
 
 }  // namespace
 
-FontManager::FontManager(const GenericFamilyFaces& default_faces)
+FontManager::FontManager(const GenericFamilyFaces& default_faces, WideView default_face)
     : blocks_(ReadUnicodeBlocks()), platform_fonts_(blocks_) {
   const platform::SystemFontList& list = platform::SystemFontList::Get();
+  const std::optional<size_t> fallback = default_face.empty() ? std::nullopt : list.FindFamily(default_face);
   for (const GenericFamilyRow& row : kGenericFamilies) {
     const auto index = static_cast<size_t>(row.family);
-    default_fonts_[index] =
-        static_cast<int>(list.FindFamily(default_faces[index]).value_or(list.StockFamily(row.stock_face)));
+    std::optional<size_t> family = fallback ? list.FindFamily(default_faces[index]) : std::nullopt;
+    if (fallback && !family && row.family == GenericFamily::Serif && !default_faces[index].empty()) family = fallback;
+    default_fonts_[index] = static_cast<int>(family.value_or(list.StockFamily(row.stock_face)));
   }
   generic_fonts_ = default_fonts_;
 }

@@ -26,9 +26,9 @@ class FontManager final : public Singleton<FontManager> {
  public:
   static constexpr int kNoFont = -1;
 
-  /// `default_faces` are the embedder's, in the order of GenericFamily. One that is empty or not installed leaves
-  /// the device's own.
-  explicit FontManager(const GenericFamilyFaces& default_faces = {});
+  /// `default_faces` are the embedder's, in the order of GenericFamily, taken only when `default_face` is installed.
+  /// A serif face that is not installed is the default face; any other that is empty or not installed the device's.
+  explicit FontManager(const GenericFamilyFaces& default_faces = {}, WideView default_face = {});
 
   int FontCount() const { return static_cast<int>(platform_fonts_.Fonts().size()); }
   /// The number of an installed face, a stock face of the device, a generic family or a web font; else kNoFont.
