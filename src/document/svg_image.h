@@ -18,10 +18,13 @@ class SvgImage {
   virtual ~SvgImage() = default;
 
   /// A side is absent when the root gives it as a percentage, and the ratio empty without a view box or both sides.
+  /// The percentages of the sides that the root does not give in lengths: 100 for a side that it leaves out.
   struct Dimensions {
     std::optional<int> width;
     std::optional<int> height;
     Size ratio;
+    std::optional<int> width_percent;
+    std::optional<int> height_percent;
   };
 
   /// The outermost svg element that it shows.

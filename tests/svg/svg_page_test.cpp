@@ -125,6 +125,23 @@ TEST_F(SvgPageTest, AnElementsRectangleIsWhereItWasDrawnInTheDocument) {
   EXPECT_FALSE(SvgEngine::Get().GetElementRect(ById("hidden")));
 }
 
+// A drawing in a page that leaves out its width and height takes all of the width of what holds it, and all of its
+// height where that is known; 150 pixels high where it is not, or as its view box has it.
+TEST_F(SvgPageTest, ADrawingWithoutSidesFillsWhatHoldsIt) {
+  LoadHtml(
+      "<html xmlns='http://www.w3.org/1999/xhtml'><body style='margin: 0'>"
+      "<div style='width: 200px'><svg id='a' xmlns='http://www.w3.org/2000/svg'/></div>"
+      "<div style='width: 200px; height: 80px'><svg id='b' xmlns='http://www.w3.org/2000/svg'/></div>"
+      "<div style='width: 200px'><svg id='c' xmlns='http://www.w3.org/2000/svg' viewBox='0 0 4 1'/></div>"
+      "<div style='width: 200px; height: 80px'><svg id='d' xmlns='http://www.w3.org/2000/svg' height='50%'/></div>"
+      "</body></html>",
+      "xhtml");
+  EXPECT_EQ(RectOf("a").GetSize(), (Size{200, 150}));
+  EXPECT_EQ(RectOf("b").GetSize(), (Size{200, 80}));
+  EXPECT_EQ(RectOf("c").GetSize(), (Size{200, 50}));
+  EXPECT_EQ(RectOf("d").GetSize(), (Size{200, 40}));
+}
+
 TEST_F(SvgPageTest, ScriptsFindTheClientRectanglesOfShapesInsideADrawing) {
   LoadHtml(
       "<html xmlns='http://www.w3.org/1999/xhtml'><body style='margin: 0'><div style='height: 40px'></div><svg "

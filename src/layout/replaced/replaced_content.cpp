@@ -1,6 +1,7 @@
 #include "layout/replaced/replaced_content.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "display/paint_device.h"
 #include "document/document_rendering.h"
@@ -34,6 +35,30 @@ SizeConstraint Resolve(Length size, Length minimum, Length maximum, std::optiona
   return {resolve(size), resolve(minimum).value_or(0), resolve(maximum).value_or(kMaxLayoutWidth)};
 }
 
+/// Turns the sides that the content gives as shares into lengths: of the width that it has (300 pixels while that is
+/// not known yet) and of the height that what holds it has (150 pixels without one). A side that took its default
+/// follows the other by the content's proportions.
+IntrinsicSize ResolveShares(IntrinsicSize intrinsic, std::optional<int> available_width,
+                            std::optional<int> containing_height) {
+  const Size ratio = intrinsic.ratio;
+  bool width_defaulted = false, height_defaulted = false;
+  if (const auto percent = std::exchange(intrinsic.width_percent, std::nullopt)) {
+    width_defaulted = !available_width;
+    intrinsic.width = available_width ? MultiplyDivide(*available_width, *percent, 100) : kDefaultReplacedSize.width;
+  }
+  if (const auto percent = std::exchange(intrinsic.height_percent, std::nullopt)) {
+    height_defaulted = !containing_height;
+    intrinsic.height =
+        containing_height ? MultiplyDivide(*containing_height, *percent, 100) : kDefaultReplacedSize.height;
+  }
+  if (ratio.IsEmpty() || width_defaulted == height_defaulted) return intrinsic;
+  if (height_defaulted && intrinsic.width)
+    intrinsic.height = MultiplyDivide(*intrinsic.width, ratio.height, ratio.width);
+  if (width_defaulted && intrinsic.height)
+    intrinsic.width = MultiplyDivide(*intrinsic.height, ratio.width, ratio.height);
+  return intrinsic;
+}
+
 }  // namespace
 
 Size ReplacedContent::ComputeUsedSize(LayoutContext& context, const std::optional<ContainingBlock>& containing) {
@@ -49,7 +74,10 @@ Size ReplacedContent::ComputeUsedSize(LayoutContext& context, const std::optiona
   const int available = containing
                             ? containing->width - frame.Horizontal() - box().GetMargins(containing->width).Horizontal()
                             : kDefaultReplacedSize.width;
-  const Size size = ComputeReplacedSize(GetIntrinsicSize(context), width, height, available);
+  const IntrinsicSize intrinsic =
+      ResolveShares(GetIntrinsicSize(context), containing ? std::optional(available) : std::nullopt,
+                    containing ? containing->height : std::nullopt);
+  const Size size = ComputeReplacedSize(intrinsic, width, height, available);
   return AllowsZeroSize() ? size : Size{std::max(size.width, 1), std::max(size.height, 1)};
 }
 

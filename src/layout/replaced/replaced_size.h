@@ -22,6 +22,9 @@ struct IntrinsicSize {
   std::optional<int> height;
   /// Of width to height; empty for none.
   Size ratio;
+  /// Sides given as a share of what holds the content, in percent, in place of `width` and `height`.
+  std::optional<int> width_percent;
+  std::optional<int> height_percent;
 };
 
 /// What the style asks of one side of the content box.

@@ -30,7 +30,7 @@ IntrinsicSize SvgContent::GetIntrinsicSize(LayoutContext& context) {
   SvgImage* image = FindImage();
   if (!image) return {};
   const SvgImage::Dimensions dimensions = image->GetDimensions();
-  return {dimensions.width, dimensions.height, dimensions.ratio};
+  return {dimensions.width, dimensions.height, dimensions.ratio, dimensions.width_percent, dimensions.height_percent};
 }
 
 void SvgContent::OnSized(LayoutContext& context, Size) {

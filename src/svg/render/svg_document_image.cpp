@@ -40,6 +40,14 @@ std::optional<int> GetSide(const HtmlElement& root, SvgAttr attribute, SvgDirect
   return static_cast<int>(std::clamp<float>(std::floor(pixels), 0, kMaxLengthPixels));
 }
 
+/// A side that the root leaves out is all of what holds the drawing.
+std::optional<int> GetPercentSide(const HtmlElement& root, SvgAttr attribute) {
+  const std::optional<SvgLength> length = SvgGetLength(root, attribute);
+  if (!length) return 100;
+  if (length->unit != SvgLengthUnit::Percent || !std::isfinite(length->value)) return std::nullopt;
+  return static_cast<int>(std::clamp<float>(std::floor(length->value), 0, kMaxLengthPixels));
+}
+
 }  // namespace
 
 bool SvgEngine::AllowsScripting(const FramesDocument& document) {
@@ -129,6 +137,8 @@ SvgImage::Dimensions SvgDocumentImage::GetDimensions() {
     dimensions.ratio = *view_box;
   else if (dimensions.width >= 1 && dimensions.height >= 1)
     dimensions.ratio = {*dimensions.width, *dimensions.height};
+  dimensions.width_percent = GetPercentSide(document_.root(), SvgAttr::Width);
+  dimensions.height_percent = GetPercentSide(document_.root(), SvgAttr::Height);
   return dimensions;
 }
 
