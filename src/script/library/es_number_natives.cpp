@@ -150,9 +150,13 @@ EsValue ExtremeOf(std::span<const EsValue> values, int selector) {
 }
 
 /// The selector is 1 for max and -1 for min.
+/// The arguments are converted from the last to the first, and the first NaN ends the call: objects before it are
+/// never asked for their value.
 EsValue Extreme(EsCall& call) {
-  for (size_t index = call.arguments.size(); index-- > 0;)
+  for (size_t index = call.arguments.size(); index-- > 0;) {
     if (call[index].IsObject()) return call.Ask(EsCall::Request::ConvertToNumber, index);
+    if (std::isnan(EsToNumber(call[index]))) return EsValue::NaN();
+  }
   return ExtremeOf(call.arguments, call.selector);
 }
 

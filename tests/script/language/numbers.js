@@ -81,6 +81,9 @@ cases([
   "Math.min(0, -0)", -0,
   "Math.max(1, \"3\", 2)", 3,
   "Math.min(NaN, 1)", NaN,
+  // From the last argument to the first, ending at the first NaN: the objects before it are never converted.
+  "(function(){ var seen = []; function o(n, v) { return {valueOf: function(){ seen.push(n); return v; }}; }" +
+  " return [Math.max(o('a', 1), NaN, o('c', 3)), Math.min(o('a', 1), o('b', NaN), o('c', 3))].join() + seen.join(); })()", "NaN,NaNc,c,b",
   "Math.pow(2, 0.5)", 1.4142135623730951,
   "Math.pow(NaN, 0)", 1,
   "Math.pow(-8, 1/3)", NaN,
