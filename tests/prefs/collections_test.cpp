@@ -1,6 +1,7 @@
 #include "foundation/strings/ascii.h"
 #include "platform/registry/registry.h"
 #include "prefs/collections/core_prefs.h"
+#include "prefs/collections/dev_tools_prefs.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/collections/file_prefs.h"
@@ -62,6 +63,15 @@ TEST_F(Prefs, AFixedKeyCannotBeChangedInAnyWay) {
   const std::vector<PrefsListEntry> list = PrefsManager::Get().GetPreferenceList(true);
   EXPECT_EQ(list.size(), 98u + 222 + 38 + 15 + 3 + 33 + 34 + 4 + 38 + 1);  // and the key file of the password store
   EXPECT_EQ(std::ranges::count(list, false, &PrefsListEntry::changeable), 4);
+}
+
+TEST_F(Prefs, TheDebuggingConnectionIsTheSameForEveryHost) {
+  StartWith(u"override.ini", "[Overrides]\na.org=\n[a.org]\nDeveloper Tools|Proxy Port=9000\n");
+  EXPECT_EQ(DevToolsPrefs::Get().Integer(DevToolsPref::ProxyPort, u"a.org"), 7001);
+  EXPECT_EQ(PrefsManager::Get().WriteOverrideByName(u"b.org", "Developer Tools", "Proxy Port", u"9000", User),
+            STATUS_NOT_FOUND);
+  EXPECT_EQ(DevToolsPrefs::Get().Integer(DevToolsPref::ProxyPort, u"b.org"), 7001);
+  EXPECT_EQ(PrefsManager::Get().GetHostOverrideStatus(u"b.org", true), HostOverrideStatus::None);
 }
 
 TEST_F(Prefs, ADamagedFileLosesNoOtherSetting) {

@@ -17,10 +17,15 @@ enum class DevToolsStringPref {
 constexpr PrefsCollectionId CollectionOf(DevToolsPref) { return PrefsCollectionId::DevTools; }
 constexpr PrefsCollectionId CollectionOf(DevToolsStringPref) { return PrefsCollectionId::DevTools; }
 
-/// The remote-debugging connection, which is the same for every host.
+/// The remote-debugging connection, which is the same for every host: no host section sets it, nor is one written.
 class DevToolsPrefs final : public TablePrefs<DevToolsPrefs, DevToolsPref, DevToolsStringPref> {
  public:
   using TablePrefs::TablePrefs;
+
+  Status WriteOverrideText(WideView, PrefName, WideView, OverrideSource) override { return STATUS_NOT_FOUND; }
+
+ private:
+  bool AcceptOverride(PrefName, WideView, HostValues&) const override { return false; }
 };
 
 }  // namespace torvi
