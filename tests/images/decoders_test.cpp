@@ -1,6 +1,7 @@
 #include <optional>
 #include <random>
 
+#include "images/decoders/jpeg_output.h"
 #include "images/decoders/png_decoder.h"
 #include "images/image_samples.h"
 #include "images/store/decoded_picture.h"
@@ -403,6 +404,37 @@ TEST(GifDecoderTest, ACallDecodesThePixelsOfOneImageWhileMoreIsToCome) {
 TEST(JpegDecoderTest, HeadersWithoutARowAreAFailure) {
   EXPECT_EQ(Decode(Jpeg, std::span<const uint8_t>(Shell(kCjpeg)).first(630)).status, STATUS_ERROR);
   EXPECT_EQ(Decode(Jpeg, Shell(kCjpeg + "-arithmetic")).status, STATUS_ERROR);
+}
+
+// Colours are converted in whole numbers with each offset truncated, and chroma that is only halved across is
+// smoothed with each of its two weighed samples rounded on its own.
+TEST(JpegOutputTest, HalvedChromaIsSmoothedAndConvertedInWholeNumbers) {
+  const auto component = [](int horizontal, Size size, std::vector<uint8_t> samples) {
+    return JpegComponent{.horizontal = horizontal, .size = size, .blocks_across = 1, .samples = std::move(samples)};
+  };
+  const struct {
+    int luma_horizontal;
+    std::vector<uint8_t> blue_and_red;
+    std::vector<Pixel> expected;
+  } cases[] = {
+      {1, {130}, {PackPixel(102, 98, 103)}},
+      {1, {255}, {PackPixel(255, 121, 255)}},
+      {2, {130, 130}, {PackPixel(102, 98, 103), PackPixel(104, 97, 105), PackPixel(104, 97, 105)}},
+  };
+  for (const auto& each : cases) {
+    const int width = static_cast<int>(each.expected.size());
+    const uint8_t luma = each.blue_and_red[0] == 255 ? 255 : 100;
+    JpegFrame frame{.size = {width, 1}, .color_space = JpegColorSpace::YCbCr, .max_horizontal = each.luma_horizontal};
+    std::vector<uint8_t> chroma = each.blue_and_red;
+    chroma.resize(kJpegBlockSize);
+    frame.components = {component(each.luma_horizontal, {width, 1}, std::vector<uint8_t>(2 * kJpegBlockSize, luma)),
+                        component(1, {static_cast<int>(each.blue_and_red.size()), 1}, chroma),
+                        component(1, {static_cast<int>(each.blue_and_red.size()), 1}, chroma)};
+    std::vector<Pixel> row;
+    JpegOutput output(frame, [&](std::span<const uint32_t> pixels, int) { row.assign(pixels.begin(), pixels.end()); });
+    output.OutputBand(0);
+    EXPECT_EQ(row, each.expected) << width;
+  }
 }
 
 TEST(SniffTest, WaitsForTheLongestSignatureAhead) {

@@ -9,21 +9,32 @@ namespace {
 
 uint32_t Limit(int value) { return std::clamp(value, 0, 255); }
 
-/// JFIF §7, with 16 fraction bits.
+// JFIF §7 in whole numbers, each difference truncated towards zero.
+int BlueOffset(int blue_difference) { return (blue_difference - 128) * 3629 / 2048; }
+int RedOffset(int red_difference) { return (red_difference - 128) * 359 / 256; }
+
 Pixel FromYCbCr(int luma, int blue_difference, int red_difference) {
-  const int y = (luma << 16) + (1 << 15);
-  const int cb = blue_difference - 128;
-  const int cr = red_difference - 128;
-  return PackPixel(Limit((y + 91881 * cr) >> 16), Limit((y - 22554 * cb - 46802 * cr) >> 16),
-                   Limit((y + 116130 * cb) >> 16));
+  const int green_offset = (1463 * red_difference + 705 * blue_difference - 276480) >> 11;
+  return PackPixel(Limit(luma + RedOffset(red_difference)), Limit(luma - green_offset),
+                   Limit(luma + BlueOffset(blue_difference)));
 }
 
 Pixel Darken(Pixel color, uint32_t key) {
   return PackPixel(RedOf(color) * key / 256, GreenOf(color) * key / 256, BlueOf(color) * key / 256);
 }
 
-/// Doubles a row of `count` samples, weighing neighbours 3 to 1 both along it and towards the `far` row.
+/// Doubles a row of `count` samples, weighing neighbours 3 to 1 both along it and towards the `far` row. Without a
+/// `far` row each of the two weighed terms is rounded on its own.
 void SmoothRow(const uint8_t* __restrict near, const uint8_t* __restrict far, size_t count, uint8_t* __restrict out) {
+  if (!far) {
+    out[0] = near[0];
+    for (size_t i = 0; i + 1 < count; ++i) {
+      out[2 * i + 1] = static_cast<uint8_t>(((3 * near[i] + 2) >> 2) + ((near[i + 1] + 2) >> 2));
+      out[2 * i + 2] = static_cast<uint8_t>(((near[i] + 2) >> 2) + ((3 * near[i + 1] + 2) >> 2));
+    }
+    out[2 * count - 1] = near[count - 1];
+    return;
+  }
   const auto column = [&](size_t i) { return 3 * near[i] + far[i]; };
   out[0] = static_cast<uint8_t>((column(0) + 2) >> 2);
   for (size_t i = 0; i + 1 < count; ++i) {
@@ -77,7 +88,10 @@ void JpegOutput::OutputSmoothedBand(int first_line, int lines) {
 }
 
 void JpegOutput::OutputSmoothedRow(const uint8_t* luma, const Planes& near, const Planes& far, int line) {
-  for (const int i : {1, 2}) SmoothRow(near[i], far[i], frame_.components[i].size.width, upsampled_[i].data());
+  // A row with no other chroma row beside it, at the picture's top or foot, is only smoothed along.
+  for (const int i : {1, 2}) {
+    SmoothRow(near[i], far[i] == near[i] ? nullptr : far[i], frame_.components[i].size.width, upsampled_[i].data());
+  }
   Convert({luma, upsampled_[1].data(), upsampled_[2].data()}, line);
 }
 
