@@ -7,6 +7,7 @@
 #include "prefs/collections/file_prefs.h"
 #include "prefs/collections/font_color_prefs.h"
 #include "prefs/collections/network_prefs.h"
+#include "prefs/collections/viewer_prefs.h"
 #include "prefs/language/message_dialog.h"
 #include "prefs/prefs_string_ids.h"
 #include "prefs/site_prefs.h"
@@ -65,13 +66,17 @@ TEST_F(Prefs, AFixedKeyCannotBeChangedInAnyWay) {
   EXPECT_EQ(std::ranges::count(list, false, &PrefsListEntry::changeable), 4);
 }
 
-TEST_F(Prefs, TheDebuggingConnectionIsTheSameForEveryHost) {
-  StartWith(u"override.ini", "[Overrides]\na.org=\n[a.org]\nDeveloper Tools|Proxy Port=9000\n");
+// The debugging connection and the viewers are the same for every host.
+TEST_F(Prefs, SomeCollectionsTakeNoHostOverrides) {
+  StartWith(u"override.ini",
+            "[Overrides]\na.org=\n[a.org]\nDeveloper Tools|Proxy Port=9000\nUser Prefs|Source Viewer=x.exe\n");
   EXPECT_EQ(DevToolsPrefs::Get().Integer(DevToolsPref::ProxyPort, u"a.org"), 7001);
-  EXPECT_EQ(PrefsManager::Get().WriteOverrideByName(u"b.org", "Developer Tools", "Proxy Port", u"9000", User),
-            STATUS_NOT_FOUND);
+  EXPECT_EQ(ViewerPrefs::Get().String(ViewerStringPref::SourceViewer, u"a.org"), u"write.exe");
+  PrefsManager& manager = PrefsManager::Get();
+  EXPECT_EQ(manager.WriteOverrideByName(u"b.org", "Developer Tools", "Proxy Port", u"9000", User), STATUS_NOT_FOUND);
+  EXPECT_EQ(manager.WriteOverrideByName(u"b.org", "User Prefs", "Plugin Path", u"\\Temp\\", User), STATUS_NOT_FOUND);
   EXPECT_EQ(DevToolsPrefs::Get().Integer(DevToolsPref::ProxyPort, u"b.org"), 7001);
-  EXPECT_EQ(PrefsManager::Get().GetHostOverrideStatus(u"b.org", true), HostOverrideStatus::None);
+  EXPECT_EQ(manager.GetHostOverrideStatus(u"b.org", true), HostOverrideStatus::None);
 }
 
 TEST_F(Prefs, ADamagedFileLosesNoOtherSetting) {

@@ -22,10 +22,8 @@ class DevToolsPrefs final : public TablePrefs<DevToolsPrefs, DevToolsPref, DevTo
  public:
   using TablePrefs::TablePrefs;
 
-  Status WriteOverrideText(WideView, PrefName, WideView, OverrideSource) override { return STATUS_NOT_FOUND; }
-
  private:
-  bool AcceptOverride(PrefName, WideView, HostValues&) const override { return false; }
+  bool TakesHostOverrides() const override { return false; }
 };
 
 }  // namespace torvi

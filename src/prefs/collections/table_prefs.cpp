@@ -87,6 +87,7 @@ Status RowPrefs::WriteIntegerOverrideAt(WideView host, int index, int value, Ove
 }
 
 bool RowPrefs::AcceptOverride(PrefName name, WideView text, HostValues& values) const {
+  if (!TakesHostOverrides()) return false;
   if (const auto index = FindRow(table_.integers, name)) {
     values.integers[*index] = table_.integers[*index].rule.Apply(UniAtoi(text));
     return true;
@@ -125,6 +126,7 @@ Status RowPrefs::WritePreferenceText(PrefName name, WideView text) {
 }
 
 Status RowPrefs::WriteOverrideText(WideView host, PrefName name, WideView text, OverrideSource source) {
+  if (!TakesHostOverrides()) return STATUS_NOT_FOUND;
   if (const auto index = FindRow(table_.strings, name))
     return WriteOverride(host, table_.strings[*index].name, CheckStringPref(*index, text), source);
   const auto index = FindRow(table_.integers, name);

@@ -63,6 +63,8 @@ class RowPrefs : public PrefsCollection {
 
   /// Returns what is stored in place of `text`.
   virtual WideString CheckStringPref(int /*index*/, WideView text) const { return WideString(text); }
+  /// False for a collection that is the same for every host: host sections neither set nor write its rows.
+  virtual bool TakesHostOverrides() const { return true; }
   bool AcceptOverride(PrefName name, WideView text, HostValues& values) const override;
 
   int IntegerAt(int index, WideView host) const;

@@ -28,7 +28,7 @@ struct StoredFileType {
   WideString extension;  ///< "text,number", or empty.
 };
 
-/// Stored viewers, the plug-in folder and the plug-ins to ignore.
+/// Stored viewers, the plug-in folder and the plug-ins to ignore, the same for every host.
 class ViewerPrefs final : public TablePrefs<ViewerPrefs, ViewerPref, ViewerStringPref> {
  public:
   using TablePrefs::TablePrefs;
@@ -43,6 +43,8 @@ class ViewerPrefs final : public TablePrefs<ViewerPrefs, ViewerPref, ViewerStrin
   void ClearFileTypes();
 
  private:
+  bool TakesHostOverrides() const override { return false; }
+
   PrefsSection ignored_plugins_;
 };
 
