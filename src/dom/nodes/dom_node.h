@@ -143,9 +143,9 @@ class DomNode : public DomObject {
   DomResult<bool> hasAttributes();
   DomResult<bool> isSameNode(EsObject& other);
   DomResult<double> compareDocumentPosition(DomNode& other);
-  DomResult<std::optional<WideString>> lookupPrefix(std::optional<WideView> uri);
-  DomResult<bool> isDefaultNamespace(std::optional<WideView> uri);
-  DomResult<std::optional<WideString>> lookupNamespaceURI(std::optional<WideView> prefix);
+  DomResult<std::optional<WideString>> lookupPrefix(WideView uri);
+  DomResult<bool> isDefaultNamespace(WideView uri);
+  DomResult<std::optional<WideString>> lookupNamespaceURI(WideView prefix);
 
   /// Stores an engine object in a private slot and makes the node keep-alive.
   Status StorePrivate(DomPrivateSlot slot, EsObject& object);

@@ -36,10 +36,10 @@ constexpr DomMethod kNodeMethods[] = {
     kDomEventTargetMethods[2],
     kDomEventTargetMethods[3],
     kDomEventTargetMethods[4],
-    // Null stays null for the namespace lookups, which then ask for the default namespace.
-    DomBind<&DomNode::lookupPrefix, "S-", "S">("lookupPrefix"),
-    DomBind<&DomNode::isDefaultNamespace, "S-", "S">("isDefaultNamespace"),
-    DomBind<&DomNode::lookupNamespaceURI, "S-", "S">("lookupNamespaceURI"),
+    // The argument is text: null reads as the prefix "null", and only the empty prefix names the default namespace.
+    DomBind<&DomNode::lookupPrefix, "s-", "s">("lookupPrefix"),
+    DomBind<&DomNode::isDefaultNamespace, "s-", "s">("isDefaultNamespace"),
+    DomBind<&DomNode::lookupNamespaceURI, "s-", "s">("lookupNamespaceURI"),
     // A resolver must be an object where one is given; null or undefined is none.
     DomBind<&DomXPathSelectNodes, "s-", "sO", DomOrigin::Unchecked, &DomXPathResumeSelectNodes, nullptr,
             DomCheckRule{.check_as_given = true}, &DomXPathSelectCount>("selectNodes"),

@@ -183,26 +183,26 @@ DomResult<double> DomNode::compareDocumentPosition(DomNode& other) {
 
 // A null or empty namespace or prefix asks for the default namespace.
 
-DomResult<std::optional<WideString>> DomNode::lookupPrefix(std::optional<WideView> uri) {
+DomResult<std::optional<WideString>> DomNode::lookupPrefix(WideView uri) {
   const HtmlElement* element = LookupElement(*this);
-  if (!element || !uri || uri->empty()) return std::optional<WideString>();
-  const std::optional<WideView> prefix = LookupNamespacePrefix(*element, *uri);
+  if (!element || uri.empty()) return std::optional<WideString>();
+  const std::optional<WideView> prefix = LookupNamespacePrefix(*element, uri);
   if (!prefix || prefix->empty()) return std::optional<WideString>();
   return std::optional<WideString>(*prefix);
 }
 
-DomResult<bool> DomNode::isDefaultNamespace(std::optional<WideView> uri) {
+DomResult<bool> DomNode::isDefaultNamespace(WideView uri) {
   const HtmlElement* element = LookupElement(*this);
-  if (!element || !uri || uri->empty()) return false;
+  if (!element || uri.empty()) return false;
   const std::optional<WideView> found = LookupNamespaceUri(*element, {});
-  return found && !found->empty() && *found == *uri;
+  return found && !found->empty() && *found == uri;
 }
 
-DomResult<std::optional<WideString>> DomNode::lookupNamespaceURI(std::optional<WideView> prefix) {
+DomResult<std::optional<WideString>> DomNode::lookupNamespaceURI(WideView prefix) {
   const HtmlElement* element = LookupElement(*this);
   if (!element) return std::optional<WideString>();
   // Scripts see the bindings that the tree declares, not the one that XML gives "xml" by itself.
-  const std::optional<WideView> uri = LookupNamespaceUri(*element, prefix.value_or(WideView()), true);
+  const std::optional<WideView> uri = LookupNamespaceUri(*element, prefix, true);
   if (!uri || uri->empty()) return std::optional<WideString>();
   return std::optional<WideString>(*uri);
 }

@@ -86,9 +86,10 @@ TEST_F(ShownDocumentTest, PrefixedAttributesAndOwnNamespacesAreFound) {
   EXPECT_EQ(Run(u"var made = page.createElementNS('urn:m', 'm:x'), plain = page.createElementNS('urn:d', 'y');"
                 u"made.appendChild(page.createTextNode('t'));"
                 u"[made.lookupPrefix('urn:m'), made.firstChild.lookupPrefix('urn:m'), made.lookupNamespaceURI('m'),"
-                u" plain.isDefaultNamespace('urn:d'), plain.lookupNamespaceURI(null), made.isDefaultNamespace('urn:m')]"
+                u" plain.isDefaultNamespace('urn:d'), plain.lookupNamespaceURI(''), made.isDefaultNamespace('urn:m'),"
+                u" plain.lookupNamespaceURI(null), page.createElementNS('urn:n', 'null:z').lookupNamespaceURI(null)]"
                 u".join()"),
-            "m,m,urn:m,true,urn:d,false");
+            "m,m,urn:m,true,urn:d,false,,urn:n");
   EXPECT_EQ(Run(u"var x = page.createElementNS('urn:m', 'x'); x.setAttributeNS('http://www.w3.org/XML/1998/namespace',"
                 u" 'xml:lang', 'en'); [x.lookupNamespaceURI('xml'), x.getAttributeNS("
                 u"'http://www.w3.org/XML/1998/namespace', 'lang')].join()"),
