@@ -108,7 +108,11 @@
 
   define("unshift", 0, function () {
     var length = this.length >>> 0, count = arguments.length;
-    move(this, 0, length, count);
+    // As in reverse, an element of an object that is no array moves as a hole when its value is undefined.
+    for (var i = length - 1; count != 0 && i >= 0; i--) {
+      if (i in this) put(this, i + count, this[i]);
+      else delete this[i + count];
+    }
     for (var i = 0; i < count; i++) this[i] = arguments[i];
     return this.length = length + count;
   });

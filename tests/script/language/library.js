@@ -12,6 +12,15 @@ both("pop", [1, , ], [], undefined, [1]);
 both("shift", [1, , 3], [], 1, [, 3]);
 both("unshift", [, 3], [1], 3, [1, , 3]);
 both("reverse", [1, , 3, 4], [], "this", [4, 3, , 1]);
+// An object that is no array loses, where its elements move, those whose value is undefined; an array keeps them.
+(function () {
+  var like = {length: 4, 0: undefined, 1: "b", 2: "c", 3: "d"}, array = [undefined, "b"];
+  Array.prototype.reverse.call(like);
+  var moved = {length: 2, 0: undefined, 1: "b"};
+  Array.prototype.unshift.call(moved, "x");
+  array.unshift("x");
+  is([3 in like, like[0], 1 in moved, moved[2], moved.length, 1 in array], [false, "d", false, "b", 3, true]);
+})();
 both("slice", [1, , 3, 4], [-3, -1], [, 3]);
 both("splice", [1, 2, , 4], [0, 2, "a"], [1, 2], ["a", , 4]);
 both("splice", [1, 2, 3], [1, 0, "a", "b"], [], [1, "a", "b", 2, 3]);
