@@ -1,6 +1,7 @@
 #include <optional>
 #include <random>
 
+#include "images/decoders/jpeg_idct.h"
 #include "images/decoders/jpeg_output.h"
 #include "images/decoders/png_decoder.h"
 #include "images/image_samples.h"
@@ -79,7 +80,8 @@ TEST_P(DecoderTest, MatchesAnIndependentDecoder) {
       worst = std::max(worst, std::abs(int(channel(decoded.pixels[i])) - int(channel(expected[i]))));
     }
   }
-  EXPECT_LE(worst, lossy ? 4 : 0);
+  // The fast transform's 8-bit constants and the truncated colour offsets cost a few levels.
+  EXPECT_LE(worst, lossy ? 8 : 0);
 }
 
 TEST_P(DecoderTest, AnyChunkingGivesTheSamePixels) {
@@ -404,6 +406,27 @@ TEST(GifDecoderTest, ACallDecodesThePixelsOfOneImageWhileMoreIsToCome) {
 TEST(JpegDecoderTest, HeadersWithoutARowAreAFailure) {
   EXPECT_EQ(Decode(Jpeg, std::span<const uint8_t>(Shell(kCjpeg)).first(630)).status, STATUS_ERROR);
   EXPECT_EQ(Decode(Jpeg, Shell(kCjpeg + "-arithmetic")).status, STATUS_ERROR);
+}
+
+// The transform works in whole numbers with 8-bit constants, each product taken after the value has lost its eight
+// fraction bits; a table that a picture never defines holds ones without the scale factors.
+TEST(JpegQuantTableTest, TransformsInWholeNumbersWithEightBitConstants) {
+  const auto transform = [](const JpegQuantTable& table, const std::vector<std::pair<int, int16_t>>& coefficients) {
+    JpegBlock block{};
+    for (const auto& [position, value] : coefficients) block[position] = value;
+    std::vector<uint8_t> samples(kJpegBlockSize);
+    table.InverseTransform(block, samples.data(), kJpegBlockSide);
+    return samples;
+  };
+  JpegQuantTable ones;
+  for (int position = 0; position < static_cast<int>(kJpegBlockSize); ++position) ones.Set(position, 1);
+  EXPECT_EQ(transform(ones, {{0, 8}}), std::vector<uint8_t>(kJpegBlockSize, 129));
+  EXPECT_EQ(transform(JpegQuantTable(), {{0, 8}}), std::vector<uint8_t>(kJpegBlockSize, 128));
+  const std::vector<uint8_t> expected = {
+      135, 135, 136, 136, 138, 139, 141, 142, 134, 134, 135, 135, 137, 139, 141, 142, 133, 133, 134, 135, 136, 138,
+      140, 141, 131, 131, 132, 133, 135, 137, 139, 141, 129, 129, 130, 132, 134, 137, 139, 140, 127, 127, 129, 130,
+      133, 135, 138, 139, 126, 126, 128, 129, 132, 135, 137, 139, 125, 125, 127, 128, 131, 134, 137, 138};
+  EXPECT_EQ(transform(ones, {{0, 50}, {1, -30}, {8, 20}, {9, 7}, {2, 5}}), expected);
 }
 
 // Colours are converted in whole numbers with each offset truncated, and chroma that is only halved across is

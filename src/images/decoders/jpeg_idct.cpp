@@ -1,57 +1,54 @@
 #include "images/decoders/jpeg_idct.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <numbers>
 
 namespace torvi {
 namespace {
 
-constexpr int kFractionBits = 12;
 /// Wide enough for any coefficient times any quantiser.
 using Line = std::array<int64_t, 8>;
 
-constexpr int64_t Fixed(double value) { return static_cast<int64_t>(value * (1 << kFractionBits) + 0.5); }
+/// The scale factors of the transform, 256 s(u) s(v) with s(0) = 1 and s(k) = sqrt(2) cos(k pi / 16), rounded, row
+/// by row. Folded into a table, they give its dequantised coefficients eight fraction bits.
+constexpr std::array<int32_t, kJpegBlockSize> kScaleFactors = {
+    256, 355, 334, 301, 256, 201, 138, 71,  355, 493, 464, 418, 355, 279, 192, 98,  334, 464, 437, 393, 334, 263,
+    181, 92,  301, 418, 393, 354, 301, 237, 163, 83,  256, 355, 334, 301, 256, 201, 139, 71,  201, 279, 263, 237,
+    201, 158, 109, 55,  138, 192, 181, 163, 139, 109, 75,  38,  71,  98,  92,  83,  71,  55,  38,  19,
+};
 
-/// The one-dimensional transform of Arai, Agui and Nakajima, which leaves its scaling to the quantisation table.
-[[gnu::always_inline]] inline Line Transform(const Line& in) {
-  constexpr int64_t kRoot2 = Fixed(1.414213562);
-  const auto times = [](int64_t value, int64_t factor) { return value * factor >> kFractionBits; };
+/// A product of the transform: the value loses its fraction bits first, the constant has eight.
+int64_t Times(int64_t value, int constant) { return (value >> 8) * constant; }
 
-  const int64_t sum04 = in[0] + in[4], difference04 = in[0] - in[4];
-  const int64_t sum26 = in[2] + in[6];
-  const int64_t rotated26 = times(in[2] - in[6], kRoot2) - sum26;
-  const int64_t even[] = {sum04 + sum26, difference04 + rotated26, difference04 - rotated26, sum04 - sum26};
+/// The one-dimensional transform of Arai, Agui and Nakajima with 8-bit constants, which leaves its scaling to the
+/// quantisation table.
+[[gnu::always_inline]] inline Line Transform(const Line& z) {
+  const int64_t tmp10 = z[0] + z[4], tmp11 = z[0] - z[4];
+  const int64_t tmp13 = z[2] + z[6];
+  const int64_t tmp12 = Times(z[2] - z[6], 362) - tmp13;
+  const int64_t tmp0 = tmp10 + tmp13, tmp3 = tmp10 - tmp13, tmp1 = tmp11 + tmp12, tmp2 = tmp11 - tmp12;
 
-  const int64_t sum17 = in[1] + in[7], difference17 = in[1] - in[7];
-  const int64_t sum53 = in[5] + in[3], difference53 = in[5] - in[3];
-  const int64_t shared = times(difference53 + difference17, Fixed(0.765366865));
-  const int64_t odd0 = sum17 + sum53;
-  const int64_t odd1 = times(difference17, Fixed(2.613125930)) - shared - odd0;
-  const int64_t odd2 = times(sum17 - sum53, kRoot2) - odd1;
-  const int64_t odd3 = odd2 - shared - times(difference53, Fixed(1.082392200));
+  const int64_t z10 = z[5] - z[3], z11 = z[1] + z[7], z12 = z[1] - z[7], z13 = z[5] + z[3];
+  const int64_t tmp7 = z11 + z13;
+  const int64_t shared = Times(z10 + z12, 196);
+  const int64_t tmp6 = Times(z12, 669) - shared - tmp7;
+  const int64_t tmp5 = Times(z11 - z13, 362) - tmp6;
+  const int64_t tmp4 = Times(z[3] - z[5], 277) - shared + tmp5;
 
-  return {even[0] + odd0, even[1] + odd1, even[2] + odd2, even[3] - odd3,
-          even[3] + odd3, even[2] - odd2, even[1] - odd1, even[0] - odd0};
+  return {tmp0 + tmp7, tmp1 + tmp6, tmp2 + tmp5, tmp3 - tmp4, tmp3 + tmp4, tmp2 - tmp5, tmp1 - tmp6, tmp0 - tmp7};
 }
 
-constexpr int kSampleShift = kFractionBits + 3;
-/// Added to the constant term, it rounds every sample of a row and centres it on 128.
-constexpr int64_t kSampleBias = (int64_t{128} << kSampleShift) + (1 << (kSampleShift - 1));
-
-uint8_t ToSample(int64_t value) { return static_cast<uint8_t>(std::clamp<int64_t>(value >> kSampleShift, 0, 255)); }
+/// Both passes leave a factor of 8 and the table's eight fraction bits.
+uint8_t ToSample(int64_t value) {
+  return static_cast<uint8_t>(std::clamp<int64_t>(((value + 1024) >> 11) + 128, 0, 255));
+}
 
 }  // namespace
 
-JpegQuantTable::JpegQuantTable() {
-  for (size_t position = 0; position < kJpegBlockSize; ++position) Set(static_cast<int>(position), 1);
-}
+JpegQuantTable::JpegQuantTable() { factors_.fill(1); }
 
 void JpegQuantTable::Set(int position, uint16_t quantizer) {
-  const auto scale = [](int k) { return k == 0 ? 1 : std::numbers::sqrt2 * std::cos(k * std::numbers::pi / 16); };
-  factors_[position] =
-      static_cast<int32_t>(Fixed(quantizer * scale(position / kJpegBlockSide) * scale(position % kJpegBlockSide)));
+  factors_[position] = int32_t{quantizer} * kScaleFactors[position];
 }
 
 void JpegQuantTable::InverseTransform(const JpegBlock& block, uint8_t* samples, size_t stride) const {
@@ -66,16 +63,15 @@ void JpegQuantTable::InverseTransform(const JpegBlock& block, uint8_t* samples, 
     } else {
       columns[x] = Transform({at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7)});
     }
-    if (x > 0 && (!is_flat || c[0] != 0)) rows_are_flat = false;
+    if (x > 0 && columns[x] != Line{}) rows_are_flat = false;
   }
   for (int y = 0; y < 8; ++y, samples += stride) {
-    const int64_t constant = columns[0][y] + kSampleBias;
     if (rows_are_flat) {
-      std::memset(samples, ToSample(constant), 8);
+      std::memset(samples, ToSample(columns[0][y]), 8);
       continue;
     }
-    const Line row = Transform({constant, columns[1][y], columns[2][y], columns[3][y], columns[4][y], columns[5][y],
-                                columns[6][y], columns[7][y]});
+    const Line row = Transform({columns[0][y], columns[1][y], columns[2][y], columns[3][y], columns[4][y],
+                                columns[5][y], columns[6][y], columns[7][y]});
 #pragma GCC unroll 8
     for (int x = 0; x < 8; ++x) samples[x] = ToSample(row[x]);
   }

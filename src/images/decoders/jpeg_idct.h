@@ -9,7 +9,7 @@ namespace torvi {
 /// A quantisation table, with the scale factors of the inverse transform folded in.
 class JpegQuantTable {
  public:
-  /// All ones.
+  /// All ones, without the scale factors.
   JpegQuantTable();
 
   void Set(int position, uint16_t quantizer);
