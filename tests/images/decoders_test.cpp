@@ -431,7 +431,7 @@ TEST(JpegQuantTableTest, TransformsInWholeNumbersWithEightBitConstants) {
 
 // Colours are converted in whole numbers with each offset truncated, and chroma that is only halved across is
 // smoothed with each of its two weighed samples rounded on its own.
-TEST(JpegOutputTest, HalvedChromaIsSmoothedAndConvertedInWholeNumbers) {
+TEST(JpegOutputTest, ChromaIsResampledAndConvertedInWholeNumbers) {
   const auto component = [](int horizontal, Size size, std::vector<uint8_t> samples) {
     return JpegComponent{.horizontal = horizontal, .size = size, .blocks_across = 1, .samples = std::move(samples)};
   };
@@ -458,6 +458,19 @@ TEST(JpegOutputTest, HalvedChromaIsSmoothedAndConvertedInWholeNumbers) {
     output.OutputBand(0);
     EXPECT_EQ(row, each.expected) << width;
   }
+
+  // Other factors take the nearest sample by steps of 11 fraction bits: line 3 of three luma rows to a chroma row is
+  // 3 x 682 / 2048, still in the first chroma row.
+  std::vector<uint8_t> chroma(2 * kJpegBlockSize, 200);
+  std::fill_n(chroma.begin(), kJpegBlockSide, 130);
+  JpegFrame frame{.size = {1, 4}, .color_space = JpegColorSpace::YCbCr, .max_vertical = 3};
+  frame.components = {component(1, {1, 4}, std::vector<uint8_t>(3 * kJpegBlockSize, 100)), component(1, {1, 2}, chroma),
+                      component(1, {1, 2}, chroma)};
+  frame.components[0].vertical = 3;
+  std::vector<Pixel> lines;
+  JpegOutput output(frame, [&](std::span<const uint32_t> pixels, int) { lines.push_back(pixels[0]); });
+  output.OutputBand(0);
+  EXPECT_EQ(lines, std::vector<Pixel>(4, PackPixel(102, 98, 103)));
 }
 
 TEST(SniffTest, WaitsForTheLongestSignatureAhead) {

@@ -99,10 +99,12 @@ void JpegOutput::OutputReplicatedRow(int row, int line) {
   Planes planes{};
   for (size_t i = 0; i < frame_.components.size(); ++i) {
     JpegComponent& component = frame_.components[i];
-    planes[i] = component.Row(row * component.vertical / frame_.max_vertical);
+    // Steps of 11 fraction bits, truncated as they are for every picture.
+    const int step_down = component.vertical * 2048 / frame_.max_vertical;
+    const int step_across = component.horizontal * 2048 / frame_.max_horizontal;
+    planes[i] = component.Row(row * step_down >> 11);
     if (component.horizontal == frame_.max_horizontal) continue;
-    for (int x = 0; x < frame_.size.width; ++x)
-      upsampled_[i][x] = planes[i][x * component.horizontal / frame_.max_horizontal];
+    for (int x = 0; x < frame_.size.width; ++x) upsampled_[i][x] = planes[i][x * step_across >> 11];
     planes[i] = upsampled_[i].data();
   }
   Convert(planes, line);
