@@ -180,7 +180,7 @@ TEST_P(Dialogs, AScriptPromptReportsTheStopBoxEvenWhenCancelled) {
   Show([&] { result = ScriptDialog::Run(prompt, true); });
   ASSERT_TRUE(robot_.WaitForText(u"Your name?"));
   Shoot("prompt");
-  robot_.Tap(u"Stop running scripts on this page");
+  robot_.Tap(u"Stop executing scripts on this page");
   robot_.Tap(u"Cancel");
   ASSERT_TRUE(WaitUntilDone());
   EXPECT_FALSE(result.accepted);
@@ -189,7 +189,7 @@ TEST_P(Dialogs, AScriptPromptReportsTheStopBoxEvenWhenCancelled) {
 
   Show([&] { result = ScriptDialog::Run(prompt, false); });
   ASSERT_TRUE(robot_.WaitForText(u"Your name?"));
-  EXPECT_FALSE(robot_.Find(u"Stop running scripts on this page"));
+  EXPECT_FALSE(robot_.Find(u"Stop executing scripts on this page"));
   robot_.Press(VirtualKey::Return);
   ASSERT_TRUE(WaitUntilDone());
   EXPECT_TRUE(result.accepted);
