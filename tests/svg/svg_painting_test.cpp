@@ -798,5 +798,18 @@ TEST_F(SvgPaintingTest, HitTestingFindsTheTopmostShapeThatTakesPointerEvents) {
   EXPECT_EQ(hit(95, 5), "");
 }
 
+// A shape that takes pointer events by its bounding box answers for the area inside it, not for its stroke.
+TEST_F(SvgPaintingTest, ABoundingBoxTakesPointerEventsInsideTheShapeButNotOnTheStrokeBeyondIt) {
+  Render(
+      "<rect id='box' x='20' y='20' width='40' height='40' fill='none' stroke='lime' stroke-width='16'"
+      " pointer-events='boundingBox'/>");
+  const auto hit = [&](float x, float y) {
+    HtmlElement* element = SvgEngine::HitTestPoint(*context_, {x, y});
+    return element ? ToUtf8(element->GetId()) : std::string();
+  };
+  EXPECT_EQ(hit(40, 40), "box");
+  EXPECT_EQ(hit(14, 40), "");
+}
+
 }  // namespace
 }  // namespace torvi

@@ -52,11 +52,12 @@ bool SvgPaintState::AllowsHit(SvgHitParts parts) const {
     case None: return false;
     case All: return true;
     case Visible: return visible;
-    case BoundingBox: return true;
     default: break;
   }
   const bool fill = parts != SvgHitParts::Stroke;
   const bool stroke = parts != SvgHitParts::Fill;
+  // The box answers for what lies inside the shape, never for the stroke that reaches beyond it.
+  if (values.pointer_events == BoundingBox) return fill;
   const bool fill_painted = values.fill_kind != SvgPaintKind::None;
   const bool stroke_painted = values.stroke_kind != SvgPaintKind::None;
   switch (values.pointer_events) {
