@@ -70,5 +70,20 @@ TEST(CommandLine, AnArgumentWithABlankStaysOneWhenItIsHandedOver) {
   EXPECT_EQ(ParseCommandLine(line, true).address, u"http://a.test/a b");
 }
 
+// Of the lines handed over while the browser starts only the first is opened, once, when the main window is up.
+TEST(CommandLine, OnlyTheFirstLineHandedOverDuringTheStartIsKeptForLater) {
+  EarlyHandOver early;
+  EXPECT_FALSE(early.Offer(u"http://a.test/"));
+  EXPECT_FALSE(early.Offer(u"http://b.test/"));
+  EXPECT_EQ(early.Open(), u"http://a.test/");
+  EXPECT_TRUE(early.Offer(u"http://c.test/"));
+  EXPECT_EQ(early.Open(), std::nullopt);
+  for (const auto& [line, replaces] : {std::pair<std::u16string_view, bool>{u"http://a.test/", true},
+                                       {u"/home", true},
+                                       {u"/LA ", false},
+                                       {u"", false}})
+    EXPECT_EQ(EarlyHandOver::ReplacesStartPage(line), replaces) << ToUtf8(line);
+}
+
 }  // namespace
 }  // namespace torvi

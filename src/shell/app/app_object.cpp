@@ -11,6 +11,7 @@
 #include "platform/kernel/named_objects.h"
 #include "platform/windows/copy_data.h"
 #include "platform/windows/window_manager.h"
+#include "shell/app/command_line.h"
 #include "shell/device/device_link.h"
 #include "shell/files/paths.h"
 #include "shell/main_window/main_window.h"
@@ -85,6 +86,7 @@ class AppObject {
     receiver_.emplace(
         kMainWindowClass,
         [this](WideString text) {
+          if (!early_hand_over_.Offer(text)) return;
           windows_.Post([this, text = std::move(text)] { main_window_->OpenCommandLine(text, /*handed_over=*/true); });
         },
         [this] {
@@ -98,7 +100,12 @@ class AppObject {
     ZupoEnableAsync();
     return TrapFrame::Run([&] {
       main_window_ = std::make_unique<MainWindow>();
-      main_window_->OpenCommandLine(command_line, /*handed_over=*/false);
+      // A later start that handed over its line while this one was starting has asked for a page in place of the
+      // start page.
+      const std::optional<WideString> early = early_hand_over_.Open();
+      main_window_->OpenCommandLine(command_line, /*handed_over=*/false,
+                                    !early || !EarlyHandOver::ReplacesStartPage(*early));
+      if (early) main_window_->OpenCommandLine(*early, /*handed_over=*/true);
     });
   }
 
@@ -108,6 +115,7 @@ class AppObject {
   WindowManager windows_;
   bool core_started_ = false;
   std::unique_ptr<MainWindow> main_window_;
+  EarlyHandOver early_hand_over_;
   std::optional<platform::CopyDataReceiver> receiver_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "foundation/strings/ascii.h"
 #include "shell/files/paths.h"
@@ -116,6 +117,21 @@ StartRequest ParseCommandLine(WideView text, bool handed_over) {
   if (address.empty()) return {};
   return {StartRequest::Kind::Address, address, in_current_tab || existing_page};
 }
+
+bool EarlyHandOver::Offer(const WideString& line) {
+  const std::lock_guard hold(lock_);
+  if (open_) return true;
+  if (!kept_) kept_ = line;
+  return false;
+}
+
+std::optional<WideString> EarlyHandOver::Open() {
+  const std::lock_guard hold(lock_);
+  open_ = true;
+  return std::exchange(kept_, std::nullopt);
+}
+
+bool EarlyHandOver::ReplacesStartPage(WideView line) { return !line.empty() && !EqualsIgnoreCase(line, "/la "); }
 
 WideString JoinCommandLine(std::span<const std::string> arguments) {
   WideString line;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,6 +32,24 @@ StartRequest ParseCommandLine(WideView text, bool handed_over);
 /// quotes ends the argument, and 2n backslashes before a quote give n and let the quote open or close a quoted run
 /// (where a doubled quote gives one and closes it), 2n + 1 give n and a quote. An empty line is one empty name.
 std::vector<WideString> SplitCommandLine(WideView line);
+
+/// What later starts hand over while the browser is still starting. The first line is kept, to be opened once the main
+/// window is up, and any other that comes before then is dropped; after that each line is handed on at once. Any
+/// thread.
+class EarlyHandOver {
+ public:
+  /// True when `line` is to be opened now; false when it was kept or dropped.
+  bool Offer(const WideString& line);
+  /// The main window is up: the line that was kept, if any.
+  std::optional<WideString> Open();
+  /// Whether a kept line stands in for the start page: one that asks for anything but "/la ".
+  static bool ReplacesStartPage(WideView line);
+
+ private:
+  std::mutex lock_;
+  bool open_ = false;
+  std::optional<WideString> kept_;
+};
 
 /// The program's arguments as one line. One that names a file of the host becomes that file's address, which means the
 /// same in whichever folder the browser is running; one with a blank in it is quoted.

@@ -39,7 +39,8 @@ class MainWindow : public platform::TopLevelWindow {
   /// Takes an address or a search as it is typed. False when a new tab was refused, which the user has been told.
   bool OpenUrl(WideView address, Target target = Target::CurrentTab);
   /// Acts on the command line of this start, or of a later one.
-  void OpenCommandLine(WideView command_line, bool handed_over);
+  /// A start's own line opens the start page when it names no address, unless `with_start_page` is false.
+  void OpenCommandLine(WideView command_line, bool handed_over, bool with_start_page = true);
   void OpenHelpTab();
   void HandlePlatformEvent(const ZupoEvent& event);
   /// Stores the settings and ends the program.

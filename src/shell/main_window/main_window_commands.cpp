@@ -146,11 +146,15 @@ void MainWindow::SavePage() {
     MessageDialog::Run(caption, GetLocalizedString(kTextPageNotSaved));
 }
 
-void MainWindow::OpenCommandLine(WideView command_line, bool handed_over) {
+void MainWindow::OpenCommandLine(WideView command_line, bool handed_over, bool with_start_page) {
   using Kind = StartRequest::Kind;
   const StartRequest request = ParseCommandLine(command_line, handed_over);
   if (!handed_over) {
-    OpenUrl(request.kind == Kind::Address ? request.address : StartPage());
+    if (request.kind == Kind::Address) {
+      OpenUrl(request.address);
+    } else if (with_start_page || request.kind == Kind::Bookmarks) {
+      OpenUrl(StartPage());
+    }
     if (request.kind == Kind::Bookmarks) PostCommand(MainCommand::ManageBookmarks);
     return;
   }
