@@ -234,6 +234,10 @@ TEST_P(Dialogs, ScriptQuestionsNameTheirServerAndLeaveTheSoftKeysAlone) {
     ScriptDialogResult result{.accepted = !test.accepted};
     Show([&] { result = ScriptDialog::Run(question, false); });
     ASSERT_TRUE(robot_.WaitForText(u"http://shop.example"));
+    // An alert is headed "Javascript" whatever its title; the questions show theirs.
+    const bool is_alert = test.kind == ZupoDialogKind::Alert;
+    EXPECT_EQ(robot_.Find(u"Javascript").has_value(), is_alert);
+    EXPECT_EQ(robot_.Find(u"JavaScript").has_value(), !is_alert);
     robot_.Press(VirtualKey::F1);
     robot_.Press(VirtualKey::F2);
     EXPECT_FALSE(done_);

@@ -9,6 +9,8 @@ namespace torvi {
 namespace {
 
 constexpr uint32_t kTextStopScripts = 0x847E2E1F;
+/// An alert's heading; the title that the page's engine gives it is not shown.
+constexpr WideView kAlertHeading = u"Javascript";
 
 /// What a prompt hands back at most.
 constexpr size_t kMaxAnswerLength = 255;
@@ -16,7 +18,9 @@ constexpr size_t kMaxAnswerLength = 255;
 class ScriptDialogWindow : public DialogBase {
  public:
   ScriptDialogWindow(const ZupoDialog& request, bool offer_stop)
-      : DialogBase(Style::Card, request.title.empty() ? GetLocalizedString(kTextProductName) : request.title) {
+      : DialogBase(Style::Card, request.kind == ZupoDialogKind::Alert ? WideString(kAlertHeading)
+                                : request.title.empty()               ? GetLocalizedString(kTextProductName)
+                                                                      : request.title) {
     // Every question of a page names the server that asks it, so that a page cannot speak for another.
     if (!request.origin.empty())
       AddField<platform::Label>(GetLocalizedString(kTextServerField), request.origin, platform::Label::Style::Caption);
