@@ -767,6 +767,17 @@ TEST_F(Browsing, TheMenusFindTextInThePageAndSwitchItsDisplayMode) {
       << view_top();
   Look("browsing-found");
   Robot().Press(platform::VirtualKey::Escape);
+  // A word that the page lacks is looked for without a word to the user.
+  Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
+  Robot().Tap(u"Submenu");
+  Robot().Tap(u"More");
+  Robot().Tap(u"Find in page");
+  Robot().Type(u"nowhere");
+  Robot().Press(platform::VirtualKey::Return);
+  Robot().Do([] { ASSERT_TRUE(ZupoRunOnCoreThreadSync([] {})); });
+  Robot().Do([] {});
+  EXPECT_FALSE(Robot().Find(u"The text was not found."));
+  Robot().Press(platform::VirtualKey::Escape);
 
   const auto mode = [this] {
     ZupoLayoutMode layout{};

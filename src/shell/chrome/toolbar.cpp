@@ -20,18 +20,10 @@ using platform::VirtualKey;
 using platform::WindowManager;
 
 constexpr uint32_t kTextAddressHint = 0x6C0A0001;
-constexpr uint32_t kTextNotFound = 0x6C0A0002;
 constexpr uint32_t kTextAddressTooLong = 0x6C0A0003;
-constexpr int kNotFoundShownMs = 2000;
 constexpr int kTooLongShownMs = 4000;
 
 int FieldIconSide() { return theme::Units(16); }
-
-void ReportNotFound() {
-  WindowManager::Get().ShowNotification({.title = GetLocalizedString(kTextFindInPage),
-                                         .text = GetLocalizedString(kTextNotFound),
-                                         .duration_ms = kNotFoundShownMs});
-}
 
 // The text is refused whole, so that what is sent is never a cut version of what was typed.
 void ReportAddressTooLong() {
@@ -224,9 +216,7 @@ void Toolbar::Open(WideString address) {
 
 void Toolbar::FindInPage() {
   find_text_ = field_.Text();
-  ZupoWindowSubmitSearch(main_window_.CurrentApiWindow(), find_text_, {}, [](bool found) {
-    if (!found) WindowManager::Get().Post(ReportNotFound);
-  });
+  ZupoWindowSubmitSearch(main_window_.CurrentApiWindow(), find_text_);
 }
 
 }  // namespace torvi
