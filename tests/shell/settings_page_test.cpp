@@ -392,6 +392,12 @@ class SettingsManagers : public SettingsPage {
     return top;
   }
 
+  /// The manager's dark heading lies where the settings page, scrolled to its end, shows a white group: the tab
+  /// takes the manager's title before the manager's page is drawn, and a slow machine may still show the settings.
+  static bool ShowsTheManagersHeading(const platform::Surface& screen) {
+    return screen.PixelAt({240, 100}) != screen.PixelAt({240, 300});
+  }
+
   void OpenManager(Point entry, std::u16string_view title) {
     OpenFromMenu();
     ASSERT_TRUE(ScrollsSoon());
@@ -472,7 +478,7 @@ TEST_F(SettingsManagers, TheCookieManagerDeletesOneOrAllOnOkAndNoneOnCancel) {
   // where the settings' last group was.
   ASSERT_TRUE(WaitUntil([&] {
     const platform::Surface& screen = Robot().Display().Frame();
-    return screen.PixelAt({240, 300}) == screen.PixelAt({240, 230}) &&
+    return ShowsTheManagersHeading(screen) && screen.PixelAt({240, 300}) == screen.PixelAt({240, 230}) &&
            screen.PixelAt({240, 300}) != screen.PixelAt({240, 600});
   }));
   static constexpr Point kFirstDelete{70, 387};
@@ -490,7 +496,7 @@ TEST_F(SettingsManagers, TheCookieManagerDeletesOneOrAllOnOkAndNoneOnCancel) {
   const auto list_shown = [&] {
     return WaitUntil([&] {
       const platform::Surface& screen = Robot().Display().Frame();
-      return screen.PixelAt({240, 300}) == screen.PixelAt({240, 230});
+      return ShowsTheManagersHeading(screen) && screen.PixelAt({240, 300}) == screen.PixelAt({240, 230});
     });
   };
   OpenManager(kCookiesEntry, u"Cookies");
