@@ -12,6 +12,12 @@
 namespace torvi {
 namespace {
 
+/// A case of a table: the text a test puts in, and what the transformation gives for it.
+struct TextAndResult {
+  std::string_view text;
+  std::string_view result;
+};
+
 constexpr std::string_view kXslStart =
     "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>";
 
@@ -739,10 +745,7 @@ TEST_F(XsltEngineTest, FormatsNumbersByDecimalFormats) {
 }
 
 TEST_F(XsltEngineTest, FormatNumberReadsQuotedPatternTextAndSignsNegativeZero) {
-  const struct {
-    std::string_view call;
-    std::string_view result;
-  } kCases[] = {
+  const TextAndResult kCases[] = {
       {"format-number(5, &quot;x''#&quot;)", "x'5"},
       {"format-number(123, &quot;#'%'&quot;)", "123%"},
       {"format-number(2, &quot;'a;b' #&quot;)", "a;b 2"},
@@ -754,9 +757,9 @@ TEST_F(XsltEngineTest, FormatNumberReadsQuotedPatternTextAndSignsNegativeZero) {
       {"format-number(-1 div 0, '#;(#)')", "(Infinity)"},
   };
   for (const auto& each : kCases) {
-    EXPECT_EQ(TransformAtRoot("method='text'", "<xsl:value-of select=\"" + std::string(each.call) + "\"/>"),
+    EXPECT_EQ(TransformAtRoot("method='text'", "<xsl:value-of select=\"" + std::string(each.text) + "\"/>"),
               each.result)
-        << each.call;
+        << each.text;
   }
 }
 
@@ -793,10 +796,7 @@ TEST_F(XsltEngineTest, WritesAPrologueThatAnXmlReaderAccepts) {
 }
 
 TEST_F(XsltEngineTest, ReadsAttributeValueTemplates) {
-  const struct {
-    std::string_view element;
-    std::string_view result;
-  } kCases[] = {
+  const TextAndResult kCases[] = {
       {"<a t='{{x}}'/>", "<a t=\"{x}\"/>\n"},
       {"<a t='p{1+1}q{\"}\"}r'/>", "<a t=\"p2q}r\"/>\n"},
       {"<a t='x}y'/>", "error: invalid attribute value template: \"x}y\""},
@@ -805,7 +805,7 @@ TEST_F(XsltEngineTest, ReadsAttributeValueTemplates) {
       {"<a t='p{}'/>", "error: invalid attribute value template: \"p{}\""},
   };
   for (const auto& each : kCases) {
-    EXPECT_EQ(TransformAtRoot("omit-xml-declaration='yes'", each.element), each.result) << each.element;
+    EXPECT_EQ(TransformAtRoot("omit-xml-declaration='yes'", each.text), each.result) << each.text;
   }
 }
 
@@ -883,10 +883,7 @@ TEST_F(XsltEngineTest, RefusesTopLevelElementsOutOfTheirPlace) {
 }
 
 TEST_F(XsltEngineTest, ChecksTheAttributesAndContentOfDeclarations) {
-  const struct {
-    std::string_view top;
-    std::string_view result;
-  } kCases[] = {
+  const TextAndResult kCases[] = {
       // A key takes any attribute, and its required ones are asked for in this order.
       {"<xsl:key use='.'/>", "error: xsl:key missing required name attribute"},
       {"<xsl:key name='k' use='.' other='1'/>", "error: xsl:key missing required match attribute"},
@@ -913,17 +910,15 @@ TEST_F(XsltEngineTest, ChecksTheAttributesAndContentOfDeclarations) {
       {"<xsl:template match='r' priority=''>no</xsl:template>", "error: invalid priority attribute value"},
   };
   for (const auto& each : kCases) {
-    EXPECT_EQ(TransformText(kXslStart, std::string(each.top) + "<xsl:template match='r'/>", "<xsl:apply-templates/>ok"),
-              each.result)
-        << each.top;
+    EXPECT_EQ(
+        TransformText(kXslStart, std::string(each.text) + "<xsl:template match='r'/>", "<xsl:apply-templates/>ok"),
+        each.result)
+        << each.text;
   }
 }
 
 TEST_F(XsltEngineTest, RefusesInstructionsWithChildrenTheyCannotHave) {
-  const struct {
-    std::string_view body;
-    std::string_view error;
-  } kCases[] = {
+  const TextAndResult kCases[] = {
       {"<xsl:choose><xsl:otherwise/><xsl:when test='1'/></xsl:choose>", "xsl:otherwise before xsl:when"},
       {"<xsl:choose><xsl:when test='1'/><xsl:otherwise/><xsl:when test='1'/></xsl:choose>",
        "xsl:when after xsl:otherwise"},
@@ -950,12 +945,12 @@ TEST_F(XsltEngineTest, RefusesInstructionsWithChildrenTheyCannotHave) {
         std::string(kXslStart) +
         "<xsl:template name='t'/><xsl:template match='r'><xsl:for-each select='.'><xsl:apply-imports/>"
         "</xsl:for-each></xsl:template><xsl:template match='/'>" +
-        std::string(each.body) + "</xsl:template></xsl:stylesheet>";
+        std::string(each.text) + "</xsl:template></xsl:stylesheet>";
     // A whole message is given from its start; others by a part of it.
-    if (each.error.starts_with("error: "))
-      EXPECT_EQ(Transform(stylesheet, "<r/>"), each.error) << each.body;
+    if (each.result.starts_with("error: "))
+      EXPECT_EQ(Transform(stylesheet, "<r/>"), each.result) << each.text;
     else
-      EXPECT_THAT(Transform(stylesheet, "<r/>"), ::testing::HasSubstr(each.error)) << each.body;
+      EXPECT_THAT(Transform(stylesheet, "<r/>"), ::testing::HasSubstr(each.result)) << each.text;
   }
   // White space between the branches of a choice is no character data.
   const std::string choice = std::string(kXslStart) +
@@ -998,10 +993,7 @@ TEST_F(XsltEngineTest, RefusesMisplacedElementsInTemplatesThatNeverRun) {
 // An error of the stylesheet fails it as a whole, whether or not its template runs; what the instruction does when it
 // runs fails only the transformation that reaches it.
 TEST_F(XsltEngineTest, ErrorsInATemplateThatNeverRunsFailTheStylesheet) {
-  const struct {
-    std::string_view body;
-    std::string_view result;
-  } kCases[] = {
+  const TextAndResult kCases[] = {
       {"<xsl:if/>", "error: xsl:if missing required test attribute"},
       {"<xsl:choose/>", "error: xsl:choose without xsl:when"},
       {"<xsl:call-template name='none'/>", "error: no template is named none"},
@@ -1011,17 +1003,14 @@ TEST_F(XsltEngineTest, ErrorsInATemplateThatNeverRunsFailTheStylesheet) {
       {"<xsl:element name='q:e'/>", "ok"},
   };
   for (const auto& each : kCases) {
-    EXPECT_EQ(TransformText(kXslStart, "<xsl:template name='never'>" + std::string(each.body) + "</xsl:template>"),
+    EXPECT_EQ(TransformText(kXslStart, "<xsl:template name='never'>" + std::string(each.text) + "</xsl:template>"),
               each.result)
-        << each.body;
+        << each.text;
   }
 }
 
 TEST_F(XsltEngineTest, RunsTheFallbackOfAnExtensionElement) {
-  const struct {
-    std::string_view body;
-    std::string_view result;
-  } kCases[] = {
+  const TextAndResult kCases[] = {
       {"<r><ext:e>no<xsl:fallback>yes</xsl:fallback></ext:e></r>", "<r xmlns:ext=\"urn:ext\">yes</r>\n"},
       {"<ext:e/>", ""},
       // A literal result element declares them for its content, not for itself.
@@ -1033,16 +1022,13 @@ TEST_F(XsltEngineTest, RunsTheFallbackOfAnExtensionElement) {
     const std::string stylesheet =
         "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' xmlns:ext='urn:ext' "
         "extension-element-prefixes='ext'><xsl:output omit-xml-declaration='yes'/><xsl:template match='/'>" +
-        std::string(each.body) + "</xsl:template></xsl:stylesheet>";
-    EXPECT_EQ(Transform(stylesheet, "<r/>"), each.result) << each.body;
+        std::string(each.text) + "</xsl:template></xsl:stylesheet>";
+    EXPECT_EQ(Transform(stylesheet, "<r/>"), each.result) << each.text;
   }
 }
 
 TEST_F(XsltEngineTest, LeavesOutWhatAComputedNameThatIsNoNameWouldMake) {
-  const struct {
-    std::string_view body;
-    std::string_view result;
-  } kCases[] = {
+  const TextAndResult kCases[] = {
       // An element that cannot be named leaves its content; an attribute or an instruction, nothing.
       {"<r><xsl:element name='{\"1x\"}'>c<i/></xsl:element></r>", "<r>c<i/></r>\n"},
       {"<r><xsl:element name='{\"p:-x\"}' namespace='urn:p'/></r>", "<r/>\n"},
@@ -1052,15 +1038,12 @@ TEST_F(XsltEngineTest, LeavesOutWhatAComputedNameThatIsNoNameWouldMake) {
       {"<xsl:element name='{\"_a.1-b\"}'/>", "<_a.1-b/>\n"},
   };
   for (const auto& each : kCases) {
-    EXPECT_EQ(TransformAtRoot("omit-xml-declaration='yes'", each.body), each.result) << each.body;
+    EXPECT_EQ(TransformAtRoot("omit-xml-declaration='yes'", each.text), each.result) << each.text;
   }
 }
 
 TEST_F(XsltEngineTest, AWrittenNameWithAnUndeclaredPrefixFailsOnlyWhereItRuns) {
-  const struct {
-    std::string_view body;
-    std::string_view result;
-  } kCases[] = {
+  const TextAndResult kCases[] = {
       {"<r><xsl:element name='q:e'>c</xsl:element></r>", "error: unresolved prefix in xsl:element/@name"},
       {"<r><xsl:attribute name='q:a'>v</xsl:attribute></r>", "error: unresolved prefix in xsl:attribute/@name"},
       {"<r><xsl:if test='false()'><xsl:element name='q:e'/></xsl:if></r>", "<r/>\n"},
@@ -1069,7 +1052,7 @@ TEST_F(XsltEngineTest, AWrittenNameWithAnUndeclaredPrefixFailsOnlyWhereItRuns) {
       {"<r xmlns:q='urn:q'><xsl:attribute name='q:a'>v</xsl:attribute></r>", "<r xmlns:q=\"urn:q\" q:a=\"v\"/>\n"},
   };
   for (const auto& each : kCases) {
-    EXPECT_EQ(TransformAtRoot("omit-xml-declaration='yes'", each.body), each.result) << each.body;
+    EXPECT_EQ(TransformAtRoot("omit-xml-declaration='yes'", each.text), each.result) << each.text;
   }
 }
 
@@ -1115,10 +1098,7 @@ TEST_F(XsltEngineTest, NumbersAtLevelAnyInTurnAsEachAlone) {
 }
 
 TEST_F(XsltEngineTest, NumbersWithTheSeparatorsAndGroupsThatTheFormatGives) {
-  const struct {
-    std::string_view number;
-    std::string_view result;
-  } kCases[] = {
+  const TextAndResult kCases[] = {
       // Punctuation beyond ASCII separates tokens as ASCII punctuation does.
       {"<xsl:number level='multiple' count='a|b' format='1\u2013a\u00B7'/>", "1\u2013b\u00B7"},
       {"<xsl:number value='7' format='\u3014\u4E00\u3015'/>", "\u30147\u3015"},
@@ -1130,8 +1110,8 @@ TEST_F(XsltEngineTest, NumbersWithTheSeparatorsAndGroupsThatTheFormatGives) {
   };
   for (const auto& each : kCases) {
     const std::string stylesheet = std::string(kXslStart) + "<xsl:output method='text'/><xsl:template match='b'>" +
-                                   std::string(each.number) + "</xsl:template></xsl:stylesheet>";
-    EXPECT_EQ(Transform(stylesheet, "<a><a/><b/></a>"), each.result) << each.number;
+                                   std::string(each.text) + "</xsl:template></xsl:stylesheet>";
+    EXPECT_EQ(Transform(stylesheet, "<a><a/><b/></a>"), each.result) << each.text;
   }
 }
 
