@@ -625,6 +625,8 @@ TEST_F(Browsing, TheAddressTextStartsAtTheSkinsOffsetBelowTheBar) {
   Start(server_.Address("/alpha"));
   ASSERT_TRUE(WaitForTitle(u"Alpha page"));
   const std::u16string shown = Address("/alpha");
+  // The title may come before the load ends, while the bar still offers Stop in Reload's place.
+  ASSERT_TRUE(Robot().WaitForText(u"Reload")) << Robot().ScreenText();
   for (const int offset : {5, 9}) {
     Robot().Do([&] {
       MainWindow::Get().SetFullScreenMode(false);
