@@ -5,6 +5,7 @@
 #include "document/document_rendering.h"
 #include "document/document_tab.h"
 #include "document/tree/element_range.h"
+#include "document/tree/form_value.h"
 #include "foundation/unicode/character_class.h"
 #include "url/url.h"
 
@@ -25,14 +26,21 @@ WideString DescribeAnchor(const HtmlElement& anchor) {
   return text.empty() ? WideString(alt) : text;
 }
 
+/// A check box, a radio button, a hidden field and a BUTTON are known by their value. What is typed into a field is
+/// not its label, a password's least of all; the other INPUTs go by their title.
+bool HasValueForLabel(const HtmlElement& element) {
+  if (element.IsMatchingType(Button)) return true;
+  if (!element.IsMatchingType(Input)) return false;
+  const InputType type = element.GetInputType();
+  return type == InputType::Checkbox || type == InputType::Radio || type == InputType::Hidden;
+}
+
 WideString Describe(const HtmlElement& element) {
   WideString description;
   if (element.IsMatchingType(A)) description = DescribeAnchor(element);
   if (element.IsMatchingType(Area)) description = element.GetNameAttr();
-  // What is in a field, a password above all, is not its label.
-  const InputType type = element.GetInputType();
-  if (element.IsAnyOf(Input, Button) && type != InputType::Text && type != InputType::Password)
-    description = element.GetValueAttr().value_or(u"");
+  if (HasValueForLabel(element))
+    if (const FormValue* value = element.GetFormValue()) description = value->GetValueText(element);
   return description.empty() ? WideString(element.GetTitle()) : description;
 }
 

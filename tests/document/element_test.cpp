@@ -656,13 +656,20 @@ TEST_F(ElementTest, DescribesAccessKeys) {
   const AccessKeys& keys =
       Load(
           "<a accesskey=x href=h>Hello <b>world</b></a><a accesskey=X>again</a><a accesskey=yz>z</a>"
-          "<a accesskey=i><img alt=one><img alt=two></a>after<a accesskey=t title=tip>text</a>")
+          "<a accesskey=i><img alt=one><img alt=two></a>after<a accesskey=t title=tip>text</a>"
+          "<form><input type=checkbox accesskey=c value=Yes title=box><input type=radio accesskey=r>"
+          "<input type=hidden accesskey=h value=kept><button accesskey=b value=v title=press>Press</button>"
+          "<input type=submit accesskey=s value=Send title=Go><input type=email accesskey=e value=a@b.c>"
+          "<input type=password accesskey=p value=secret title=Pass></form>")
           .profile()
           .access_keys();
+  // Only check boxes, radio buttons, hidden fields and BUTTONs are known by their values; a field's content, a
+  // password's above all, is no label, and the other INPUTs go by their titles.
   const struct {
     char16_t key;
     std::u16string_view description;
-  } kCases[] = {{u'X', u"Hello world"}, {u'I', u"two"}, {u'T', u"tip"}};
+  } kCases[] = {{u'X', u"Hello world"}, {u'I', u"two"}, {u'T', u"tip"}, {u'C', u"Yes"}, {u'R', u"on"},
+                {u'H', u"kept"},        {u'B', u"v"},   {u'S', u"Go"},  {u'E', u""},    {u'P', u"Pass"}};
   for (const auto& [key, description] : kCases) {
     ASSERT_TRUE(keys.Find(key)) << static_cast<char>(key);
     EXPECT_EQ(keys.Find(key)->GetDescription(), description);
