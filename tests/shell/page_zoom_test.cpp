@@ -173,10 +173,10 @@ TEST_F(PageZoom, APageAsWideAsTheDeviceFillsTheScreenAtEveryZoom) {
   Start(device_wide.Address("/"), {480, 800});
   ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetTitle() == u"Device"; }));
   ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
-  const uint16_t green = platform::Color::Rgb(0x008000).To565();
   // Near the view's right edge, which stops 7 pixels short of the screen's beside the vertical scroll bar.
   const auto fills_to = [&](int right) {
-    return [this, green, right] {
+    return [this, right] {
+      const uint16_t green = platform::Color::Rgb(0x008000).To565();
       const platform::Surface screen = Robot().Screenshot();
       return screen.PixelAt({2, 400}) == green && screen.PixelAt({right, 400}) == green;
     };
