@@ -430,9 +430,12 @@ TEST_F(ApiTest, TheViewFollowsFragmentsTapsAndNewPages) {
   });
   ASSERT_TRUE(ZupoScreenAttach(screen_.screen, {480, 700}, 800));
   const ZupoWindow window = Open(server.Address("/#far"));
-  const auto tapped = [&] { return ZupoViewScreenToBuffer(window, {470, 10}); };
-  EXPECT_TRUE(RunUntil([&] { return ZupoViewGetViewRect(window).y == 5000 && Shows(kGreen, tapped()); }))
+  // The target is kept a sixteenth of the view's width, 800 units, below the top of the screen.
+  constexpr int kFragmentTop = 5000 - 800 / 16;
+  const auto tapped = [&] { return ZupoViewScreenToBuffer(window, {470, 40}); };
+  EXPECT_TRUE(RunUntil([&] { return ZupoViewGetViewRect(window).y == kFragmentTop && Shows(kGreen, tapped()); }))
       << ZupoViewGetViewRect(window).y;
+  EXPECT_FALSE(Shows(kGreen, ZupoViewScreenToBuffer(window, {470, 20})));
   EXPECT_EQ(ZupoWindowGetDocumentSize(window).width, 800);
   EXPECT_EQ(ZupoWindowGetScale(window), 60);
 
@@ -441,7 +444,7 @@ TEST_F(ApiTest, TheViewFollowsFragmentsTapsAndNewPages) {
   EXPECT_TRUE(
       RunUntil([&] { return counts_[ZUPO_EVENT_LOADING_FINISHED] == 2 && ZupoViewGetViewRect(window).y == 0; }));
   ZupoWindowBack(window);
-  EXPECT_TRUE(RunUntil([&] { return ZupoViewGetViewRect(window).y == 5000; })) << ZupoViewGetViewRect(window).y;
+  EXPECT_TRUE(RunUntil([&] { return ZupoViewGetViewRect(window).y == kFragmentTop; })) << ZupoViewGetViewRect(window).y;
 
   // A new layout leaves the view where the user has taken it.
   ZupoViewPanBy(window, {0, -60});
@@ -458,6 +461,45 @@ TEST_F(ApiTest, TheViewFollowsFragmentsTapsAndNewPages) {
   ZupoPlatformWindowCall(window);
   wants_paint_ = true;
   EXPECT_TRUE(RunUntil([&] { return ZupoWindowGetDocumentSize(window).width == 480; }));
+}
+
+/// On the device's screen an element brought into view keeps a margin of a sixteenth of the view's width from every
+/// edge, even where it was already in sight.
+TEST_F(ApiTest, AnElementBroughtIntoViewKeepsClearOfTheScreensEdges) {
+  const LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond(
+        "<body style='margin: 0; width: 3000px; height: 5000px'>"
+        "<input id=near style='position: absolute; left: 10px; top: 1120px; height: 20px; width: 100px'>"
+        "<div id=right style='position: absolute; left: 2000px; top: 3000px; width: 100px; height: 40px'></div>",
+        kHtml);
+  });
+  ASSERT_TRUE(ZupoScreenAttach(screen_.screen, {480, 700}, 800));
+  const ZupoWindow window = Open(server.Address());
+  EXPECT_TRUE(RunUntil([&] { return counts_[ZUPO_EVENT_LOADING_FINISHED] > 0; }));
+  const auto run = [&](const char16_t* script) {
+    const Rect before = ZupoViewGetViewRect(window);
+    ZupoWindowOpenUrl(window, std::u16string(u"javascript:") + script);
+    // A focused field keeps the events coming, so the wait has its own end.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    RunUntil([&] { return ZupoViewGetViewRect(window) != before || std::chrono::steady_clock::now() > deadline; });
+    EXPECT_NE(ZupoViewGetViewRect(window), before) << ToUtf8(script);
+    return ZupoViewGetViewRect(window);
+  };
+  const int margin = ZupoViewGetViewRect(window).width / 16;
+  // The engine rounds the view's height in document units up, the view itself down.
+  constexpr int kRounding = 1;
+  // In sight, but nearer the bottom than the margin.
+  Rect view = run(u"document.getElementById('near').focus()");
+  EXPECT_NEAR(view.Bottom(), 1140 + margin, kRounding);
+  EXPECT_EQ(view.x, 0);
+  // Aligned to its bottom, right of the view: the view moves right to it, never past its left edge.
+  view = run(u"document.getElementById('right').scrollIntoView(false)");
+  EXPECT_NEAR(view.Bottom(), 3040 + margin, kRounding);
+  EXPECT_EQ(view.Right(), 2100 + margin);
+  // And back left to one that lies left of it.
+  view = run(u"document.getElementById('near').scrollIntoView(true)");
+  EXPECT_EQ(view.y, 1120 - margin);
+  EXPECT_EQ(view.x, 0);
 }
 
 /// The end of a text input says whether the field keeps what was typed, as it does when the user leaves the field.
@@ -515,7 +557,8 @@ TEST_F(ApiTest, AFragmentThatArrivesLateIsScrolledTo) {
   const ZupoWindow window = Open(server.Address("/#far"));
   EXPECT_TRUE(RunUntil([&] { return ZupoWindowGetDocumentSize(window).height >= 5000; }));
   first_part_shown.set_value();
-  EXPECT_TRUE(RunUntil([&] { return ZupoViewGetViewRect(window).y == 5000; })) << ZupoViewGetViewRect(window).y;
+  EXPECT_TRUE(RunUntil([&] { return ZupoViewGetViewRect(window).y == 5000 - 800 / 16; }))
+      << ZupoViewGetViewRect(window).y;
 }
 
 TEST_F(ApiTest, AScrollbarThatStuckToAPageIsLetGoBeforeTheNextPageOpens) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "display/paint_device.h"
 #include "display/view_scroller.h"
 #include "document/document_frame.h"
 #include "document/document_load_progress.h"
@@ -18,6 +19,9 @@ namespace {
 
 /// Of something larger than the view, this much of the view is filled with its start.
 constexpr int kOversizePercent = 80;
+/// On a device's screen a target is kept this fraction of the view's width inside every edge, so that it is not
+/// taken for something cut off.
+constexpr int kPlatformViewMarginDivisor = 16;
 
 int CenterIfHidden(int start, int length, int view_start, int view_length) {
   if (start >= view_start && start + length <= view_start + view_length) return view_start;
@@ -34,6 +38,20 @@ Point ComputeScrollPosition(const Rect& rect, const Rect& view, ScrollAlign alig
   }
   return {std::min(std::max(view.x, rect.Right() - view.width), rect.x),
           align == ScrollAlign::Top ? rect.y : rect.Bottom() - view.height};
+}
+
+/// Moves a span as little as it takes to hold another; the other's start wins when it is too long.
+int StartContaining(int start, int length, int inner_start, int inner_end) {
+  return std::min(std::max(start, inner_end - length), inner_start);
+}
+
+/// Where the device's view, `shown`, moves so that `rect` lies within its margins.
+Point KeepWithinMargins(const Rect& rect, const Rect& shown) {
+  const int margin = shown.width / kPlatformViewMarginDivisor;
+  const Rect inner = shown.Inset(margin);
+  if (inner.Contains(rect)) return shown.Origin();
+  return {StartContaining(inner.x, inner.width, rect.x, rect.Right()) - margin,
+          StartContaining(inner.y, inner.height, rect.y, rect.Bottom()) - margin};
 }
 
 /// Scrolls the boxes around `element`, innermost first, and returns where `rect` is then.
@@ -58,7 +76,8 @@ bool ScrollDocuments(DocumentRendering& document, Rect rect, ScrollAlign align, 
   if (!device) return false;
   rect = ScrollEnclosingBoxes(rect, align, element);
   const Rect view = GetOwnVisibleRect(document);
-  const Point wanted = ComputeScrollPosition(rect, view, align);
+  Point wanted = ComputeScrollPosition(rect, view, align);
+  if (device->GetViews().GetPlatformView()) wanted = KeepWithinMargins(rect, Rect::At(wanted, view.GetSize()));
   if (wanted != view.Origin()) {
     // While the page loads, the position may only become reachable later.
     ViewScroller& scroller = ScrollerOf(*device);
