@@ -15,10 +15,24 @@ class EsAtom;
 /// costs less than comparing them unit by unit, in order. Texts of one length that differ mostly differ in their first
 /// unit, and single units are compared often (a switch on a character), so that unit is compared before the call.
 inline bool EsSameText(WideView a, WideView b) {
-  if (a.size() != b.size()) return false;
-  if (a.empty()) return true;
+  const size_t size = a.size();
+  if (size != b.size()) return false;
+  if (size == 0) return true;
   if (a.front() != b.front()) return false;
-  return a.size() == 1 || std::memcmp(a.data() + 1, b.data() + 1, (a.size() - 1) * sizeof(char16_t)) == 0;
+  // Up to eight units are compared as two words that may overlap, which costs less than a call of memcmp.
+  const auto same_ends = [&]<class Word>(Word) {
+    constexpr size_t kUnits = sizeof(Word) / sizeof(char16_t);
+    Word a_head, b_head, a_tail, b_tail;
+    std::memcpy(&a_head, a.data(), sizeof(Word));
+    std::memcpy(&b_head, b.data(), sizeof(Word));
+    std::memcpy(&a_tail, a.data() + size - kUnits, sizeof(Word));
+    std::memcpy(&b_tail, b.data() + size - kUnits, sizeof(Word));
+    return ((a_head ^ b_head) | (a_tail ^ b_tail)) == 0;
+  };
+  if (size > 8) return std::memcmp(a.data() + 1, b.data() + 1, (size - 1) * sizeof(char16_t)) == 0;
+  if (size >= 4) return same_ends(uint64_t{});
+  if (size >= 2) return same_ends(uint32_t{});
+  return true;
 }
 
 /// An immutable script string. Its text lies behind the cell itself or behind another's: substrings share their

@@ -97,6 +97,12 @@ const EsFunction* LibraryConversion(EsObject& object, const EsAtom* name, std::s
   return nullptr;
 }
 
+/// Where the values end once copied to `to`: a few of them, one by one, which costs less than a call of memmove.
+EsValue* CopyFew(std::span<const EsValue> values, EsValue* to) {
+  for (const EsValue value : values) *to++ = value;
+  return to;
+}
+
 }  // namespace
 
 void EsInterpreter::Call(EsInstruction instruction) {
@@ -225,46 +231,42 @@ void EsInterpreter::KeepForNative(std::span<const EsValue> keep, uint32_t extra)
 
 /// The native's call instruction runs again once the function has returned into the place after what it keeps. A
 /// native may call back once for each of many matches or elements, so the room for all of it is made at once, and a
-/// function whose variables live on the stack gets its frame without the general course.
+/// function whose variables live on the stack gets its frame without the general course: each argument is written
+/// straight to its place, a parameter's slot or, past them, above the variables.
 void EsInterpreter::CallBackFromNative(const EsCall& call) {
   EsFunction& function = *call.CallBackFunction();
   EsFunctionCode& code = *function.code;
   const std::span<const EsValue> keep = call.ToKeep();
-  const auto count = static_cast<uint32_t>(call_back_arguments_.size());
+  const std::span<const EsValue> arguments = call_back_arguments_;
+  const auto count = static_cast<uint32_t>(arguments.size());
   Frame& caller = Current();
   --caller.pc;
   sp_ -= caller.pending_kept_count;
   EnsureStack(keep.size() + 3 + count + std::max<uint32_t>(code.variable_count, code.temporary_count) +
               code.max_stack_depth);
-  // A few values each, copied one by one.
-  EsValue* sp = sp_;
-  for (const EsValue value : keep) *sp++ = value;
-  EsValue* const result = sp;
+  EsValue* const result = CopyFew(keep, sp_);
   *result = EsValue();
   caller.pending_kept_count = static_cast<uint8_t>(keep.size() + 1);
   EsValue* const base = result + 1;
   base[0] = EsValue(&function);
   base[1] = EsValue::Null();
-  sp = base + 2;
-  for (const EsValue value : call_back_arguments_) *sp++ = value;
-  sp_ = sp;
-  call_back_arguments_.clear();
+  EsValue* const locals = base + 2;
   Frame* callee;
   if (code.HasSlotsOnStack() && frames_.size() + handlers_.size() < kEsMaxControlDepth) {
     const uint32_t local_count = code.variable_count;
     ChargeValues(local_count);
-    // The parameters are the first slots. Arguments beyond them move up, past the variables.
-    EsValue* const locals = base + 2;
     const uint32_t bound = std::min<uint32_t>(count, code.parameter_count);
-    if (count > bound) std::memmove(locals + local_count, locals + bound, (count - bound) * sizeof(EsValue));
+    CopyFew(arguments.first(bound), locals);
     std::fill(locals + bound, locals + local_count, EsValue());
-    sp_ = locals + local_count + (count - bound);
+    sp_ = CopyFew(arguments.subspan(bound), locals + local_count);
     callee = &frames_.emplace_back(&code, &function.runtime, function.scope, base, locals, sp_, count,
                                    Frame::Kind::EngineCall);
   } else {
+    sp_ = CopyFew(arguments, locals);
     EnterFunction(function, count, Frame::Kind::EngineCall);
     callee = &Current();
   }
+  call_back_arguments_.clear();
   callee->result_index = static_cast<int>(result - stack_.data());
   callee->resumes_native = true;
   if (steps_ > 0)
@@ -274,14 +276,26 @@ void EsInterpreter::CallBackFromNative(const EsCall& call) {
 }
 
 /// Straight from the return: the callee, this, arguments and what the native kept are where it left them, as script
-/// never reaches the operands of the frame below its own.
+/// never reaches the operands of the frame below its own. This and the arguments were made what the native wants
+/// before its first call, so its body runs again at once; most ask to call back once more.
 void EsInterpreter::ResumeNative(EsInstruction instruction) {
   const Frame& frame = Current();
-  EsFunction* const function =
-      EsObject::Cast<EsFunction>(Top(frame.pending_argument_count + frame.pending_kept_count + 1));
+  const int count = frame.pending_argument_count;
+  const int kept = frame.pending_kept_count;
+  EsValue* const values = sp_ - kept - count - 1;
+  EsFunction* const function = EsObject::Cast<EsFunction>(values[-1]);
+  if (!function || !function->native) return Call(instruction);
   const bool construct =
       instruction.Opcode() == EsOpcode::Call && static_cast<EsCallKind>(instruction.Count()) == EsCallKind::Construct;
-  if (!function || !function->native || !CallNative(*function, construct)) Call(instruction);
+  EsCall call(*this, function->runtime, values[0], std::span(values + 1, count), function->native->selector, construct);
+  call.kept = std::span(values + 1 + count, kept);
+  const EsValue result = function->native->body(call);
+  switch (call.GetRequest()) {
+    case EsCall::Request::None: return CompleteCall(result);
+    case EsCall::Request::CallBack: return CallBackFromNative(call);
+    default:
+      if (!AnswerNative(call, *function, std::span(values, sp_))) Call(instruction);
+  }
 }
 
 /// False when script has to convert one of them first.

@@ -113,6 +113,16 @@ cases([
   ["aa-bb1", "aa-bb2", "a-bb", "aa-bb"],
   "var n = 0; try { \"aaa\".replace(/a/g, function () { if (++n == 2) throw \"stop\"; return n; }); } catch (e) { n += e; } n",
   "2stop",
+  // Each call of the function gets its arguments in its own places, whatever it declares, however many times it is
+  // called back: what it does to the pattern's lastIndex or to arguments does not change the search or the next call.
+  "var r = /a/g; [\"aaa\".replace(r, function (m, i) { r.lastIndex = 5; return i; }), r.lastIndex]", ["012", 5],
+  "[\"ab\".replace(/(a)/, function (m, c) { arguments[1] = \"z\"; return c; })," +
+      " \"ab\".replace(/(a)/, function (m, c) { c = \"y\"; return arguments[1]; })]", ["zb", "yb"],
+  "function f(m) { return m.length > 1 ? m.replace(/\\w/g, f) : m + \".\"; } \"ab cd\".replace(/\\w+/g, f)", "a.b. c.d.",
+  "\"a1b22\".replace(/\\d+/g, function (d, at, s, more, most) { return [typeof more, typeof most, at, s, d].join(); })",
+  "aundefined,undefined,1,a1b22,1bundefined,undefined,3,a1b22,22",
+  "\"abab\".replace(/(a)|(b)/g, function (m, a, b) { return (a === undefined) + \"\" + (b === undefined); })",
+  "falsetruetruefalsefalsetruetruefalse",
   "new Array(301).join(\"ab\").replace(/b/g, function (b, at) { return at % 7; }).substring(580)", "a0a2a4a6a1a3a5a0a2a4",
   "[\"abc\".replace(/\\w/g, function () { return \"\"; }), \"xbcb\".replace(/b/g, function () { return \"\"; }), \"abc\".replace(/x/g, String)," +
       " \"abab\".replace(/a/g, function () { return {toString: function () { return \"<>\"; }}; })]",
