@@ -6,7 +6,9 @@
 #include "platform/kernel/message_window.h"
 #include "platform/kernel/named_objects.h"
 #include "platform/kernel/thread.h"
+#include "platform/kernel/version_resource.h"
 #include "support/temporary_device.h"
+#include "support/versioned_library.h"
 
 namespace torvi::platform {
 namespace {
@@ -129,6 +131,28 @@ TEST(DynamicLibrary, LooksForBareNamesOnTheDeviceOnly) {
   DynamicLibrary library;
   EXPECT_EQ(library.Load("libc.so.6"), STATUS_ERROR);
   EXPECT_EQ(library.GetSymbol("malloc"), nullptr);
+}
+
+// The resource is read from the file alone; a file cut short or with offsets past its end has none.
+TEST(VersionInfo, IsReadFromTheLibraryFileAndNeverPastItsEnd) {
+  const TemporaryDevice device;
+  const std::string file = VersionedLibraryFile(TORVI_VERSION_STRING("MIMEType", "a/b") "\\Other\0x");
+  device.WriteFile(u"\\lib.dll", file);
+  const std::optional<VersionInfo> version = VersionInfo::Read("\\lib.dll");
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version->Query("\\stringfileinfo\\040904e4\\mimetype"), "a/b");
+  EXPECT_EQ(version->Query("\\Other"), "x");
+  EXPECT_EQ(version->Query("\\StringFileInfo\\040904E4\\ProductName"), std::nullopt);
+
+  for (size_t length = 0; length < file.size(); ++length) {
+    device.WriteFile(u"\\cut.dll", file.substr(0, length));
+    EXPECT_FALSE(VersionInfo::Read("\\cut.dll")) << length;
+  }
+  std::string far = file;
+  far[offsetof(Elf64_Ehdr, e_shoff) + 7] = '\x7F';
+  device.WriteFile(u"\\far.dll", far);
+  EXPECT_FALSE(VersionInfo::Read("\\far.dll"));
+  EXPECT_FALSE(VersionInfo::Read("\\missing.dll"));
 }
 
 }  // namespace

@@ -39,6 +39,7 @@
 #include "support/engine/engine_test.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
+#include "support/versioned_library.h"
 #include "url/url_api.h"
 #include "url/url_data_descriptor.h"
 
@@ -125,26 +126,21 @@ std::string ReadHostFile(const std::string& path) {
   return content.str();
 }
 
-constexpr std::string_view kManifest =
-    "[Version]\nProductName=Test plug-in\nFileDescription=Draws and streams\n"
-    "MIMEType=application/x-torvi-plugin|video/x-ms-wmv\nFileExtents=tvp|wmv\nFileOpenName=Test plug-in files|Media\n";
-
 class NpapiPageTest : public PageTest {
  protected:
   NpapiPageTest() { Install(true); }
 
   PluginWindowHost host_;
 
-  /// With `listed`, the test plug-in is in the device's plug-in folder, announced by its manifest.
+  /// With `listed`, the test plug-in is in the device's plug-in folder, where its version resource announces it.
   void Install(bool listed) {
     CloseTab();
     RestartEngine([&] {
       if (!listed) {
-        std::filesystem::remove(device_.HostPath(u"plugins\\testplugin.manifest", Folder::Resources));
+        std::filesystem::remove(device_.HostPath(u"plugins\\testplugin.dll", Folder::Resources));
         return;
       }
       device_.WriteFile(u"plugins\\testplugin.dll", ReadHostFile(TEST_PLUGIN_PATH), Folder::Resources);
-      device_.WriteFile(u"plugins\\testplugin.manifest", kManifest, Folder::Resources);
     });
     OpenNewTab();
   }
@@ -1045,8 +1041,9 @@ TEST_F(NpapiPageTest, APlaceholderShowsAWordAndAHiddenEmbedKeepsItsPlace) {
 TEST_F(NpapiPageTest, AnEmbedWhosePluginCannotBeLoadedShowsNothing) {
   CloseTab();
   RestartEngine([&] {
-    device_.WriteFile(u"plugins\\broken.dll", "not a library", Folder::Resources);
-    device_.WriteFile(u"plugins\\broken.manifest", "[Version]\nProductName=Broken\nMIMEType=application/x-broken\n",
+    device_.WriteFile(u"plugins\\broken.dll",
+                      VersionedLibraryFile(TORVI_VERSION_STRING("ProductName", "Broken")
+                                               TORVI_VERSION_STRING("MIMEType", "application/x-broken")),
                       Folder::Resources);
   });
   OpenNewTab();

@@ -2,20 +2,20 @@
 
 #include "prefs/collections/display_prefs.h"
 #include "support/engine/page_test.h"
+#include "support/versioned_library.h"
 
 namespace torvi {
 namespace {
 
-constexpr std::string_view kManifest =
-    "[Version]\nProductName=Player\nFileDescription=Plays 2.5\nMIMEType=video/x-one|video/x-two\n"
-    "FileExtents=one|two\n";
+constexpr char kVersionResource[] =
+    TORVI_VERSION_STRING("ProductName", "Player") TORVI_VERSION_STRING("FileDescription", "Plays 2.5")
+        TORVI_VERSION_STRING("MIMEType", "video/x-one|video/x-two") TORVI_VERSION_STRING("FileExtents", "one|two");
 
 class PluginListsTest : public PageTest {
  protected:
   void SetUp() override {
     PageTest::SetUp();
-    device_.WriteFile(u"plugins\\player.dll", "", Folder::Resources);
-    device_.WriteFile(u"plugins\\player.manifest", kManifest, Folder::Resources);
+    device_.WriteFile(u"plugins\\player.dll", VersionedLibraryFile(kVersionResource), Folder::Resources);
   }
 
   /// Loads a page whose script rescans the plug-ins and puts what `expression` gives in the title.

@@ -19,7 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/version_resource.h"
 #include "plugins/npapi/npapi_types.h"
+
+// How the browser learns, without loading the library, which types it shows.
+TORVI_VERSION_RESOURCE(TORVI_VERSION_STRING("ProductName", "Test plug-in")
+                           TORVI_VERSION_STRING("FileDescription", "Draws and streams")
+                               TORVI_VERSION_STRING("MIMEType", "application/x-torvi-plugin|video/x-ms-wmv")
+                                   TORVI_VERSION_STRING("FileExtents", "tvp|wmv")
+                                       TORVI_VERSION_STRING("FileOpenName", "Test plug-in files|Media"));
 
 namespace {
 
