@@ -551,6 +551,16 @@ bool TryGetElement(EsValue* sp) {
 
 bool TryPutElement(const EsValue* sp) { return PutPlainElement(sp[-3], sp[-2], sp[-1]); }
 
+/// The write of an element by a string key that is no index: the write of the named property that the key spells, as
+/// a dictionary kept in an object is filled. The key's atom is the one the general course would make, and the code's
+/// entry for it is found by the atom, as reads by such keys find theirs.
+bool TryPutByName(const EsValue* sp, EsFunctionCode& code) {
+  EsAtom* const atom = sp[-2].AsString()->Intern();
+  if (atom->array_index != EsAtom::kNotAnIndex) return false;
+  EsValue operands[] = {sp[-3], sp[-1]};
+  return TryPutProperty(std::end(operands), atom, code.CachedSlotAt(CacheIndexOf(atom)));
+}
+
 /// The write of an element whose index is in the code.
 bool TryPutIndex(const EsValue* sp, uint32_t index) {
   return PutPlainElement(sp[-2], EsValue::Int32(static_cast<int32_t>(index)), sp[-1]);
@@ -1015,7 +1025,7 @@ void EsInterpreter::RunInstructions() {
       *element = sp[-1], sp -= 3;
       ES_NEXT();
     }
-    if (TryPutElement(sp)) {
+    if (TryPutElement(sp) || (sp[-2].IsString() && TryPutByName(sp, *frame->code))) {
       sp -= 3;
       ES_NEXT();
     }

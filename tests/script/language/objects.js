@@ -15,6 +15,15 @@ cases([
   " out", [[true, false, true], [false, true, false], [false, true, false], [true, false, true], [false, true, false], [false, true, false]],
   "function F() {} F.prototype = new String('ab'); var o = new F(); o.length = 5; with (o) length = 6; [o.length, o.hasOwnProperty('length')]", [2, false],
   "function F() {} F.prototype = Math; function H() {} H.prototype = new F(); var o = new H(); o.LN2 = 0; o.x = 1; [o.LN2 == Math.LN2, o.x]", [true, 1],
+  // A key made at run time names the property that its text spells, however many the object holds; one that spells
+  // an index is that element, a setter or a read-only property of a prototype still takes or refuses the write.
+  "var d = {}, keys = []; for (var i = 0; i < 100; i++) { var k = 'k' + i; keys[i] = k; d[k] = i; } d['k' + 7] += 10;" +
+  " var s = 0; for (var j = 0; j < 100; j++) s += d[keys[j]]; [s, d.k7, d.k99]", [4960, 17, 99],
+  "var seen = '', p = {}; p.__defineSetter__('s' + 1, function (v) { seen += v; }); function O() {} O.prototype = p;" +
+  " var o = new O(); o['s' + 1] = 'x'; o['s' + 2] = 'y'; [seen, o.hasOwnProperty('s1'), o.s2]", ["x", false, "y"],
+  "var a = [1, 2, 3]; a['len' + 'gth'] = 1; a['1' + ''] = 5; a[String(2)] = 6; var t = new String('ab'); t['len' + 'gth'] = 7;" +
+  " function F() {} F.prototype = Math; var f = new F(); f['P' + 'I'] = 0; [a, t.length, f.PI == Math.PI, f.hasOwnProperty('PI')]",
+  [[1, 5, 6], 2, true, false],
   "Object.prototype.toString.call([])", "[object Array]",
   "Object.prototype.toString.call(null)", "[object Object]",
   "Object.prototype.toString.call(new Date(0))", "[object Date]",
