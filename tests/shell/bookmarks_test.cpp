@@ -195,5 +195,15 @@ TEST_F(Bookmarks, AFolderMadeInTheDialogTakesTheNewBookmarkAndATitleTakenAlready
   });
 }
 
+// The dialog stores the title as the user typed it, spaces and all; only an empty one is refused.
+TEST_F(Bookmarks, TheTitleIsKeptAsTyped) {
+  Start(server_.Address("/Alpha"));
+  ASSERT_TRUE(WaitForTitle(u"Alpha"));
+  Command(MainCommand::BookmarkPage);
+  Retype(u" Alpha at work ");
+  Robot().Tap(u"OK");
+  EXPECT_TRUE(NodeTitled(u" Alpha at work "));
+}
+
 }  // namespace
 }  // namespace torvi

@@ -4,7 +4,6 @@
 #include <numeric>
 
 #include "embedding/api/windows.h"
-#include "foundation/strings/ascii.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/edit.h"
 #include "platform/windows/theme.h"
@@ -140,8 +139,7 @@ bool BookmarkEditDialog::OnCommand(int command) {
 }
 
 bool BookmarkEditDialog::Accept() {
-  values_ = {WideString(TrimAsciiSpace(WideView(title_.Text()))), WideString(TrimAsciiSpace(WideView(address_.Text()))),
-             ChosenFolder()};
+  values_ = {WideString(title_.Text()), WideString(address_.Text()), ChosenFolder()};
   if (values_.title.empty()) {
     ShowError(kTextNoTitle);
     return false;
