@@ -6,6 +6,7 @@
 #include "security/connection/version_fallback.h"
 #include "security/crypto/crypto_library.h"
 #include "security/protocol/record.h"
+#include "security/protocol/ssl2_record.h"
 #include "security/protocol/version_handler.h"
 
 namespace torvi {
@@ -350,6 +351,25 @@ TEST_F(ProtocolTest, AClientCertificateChoiceStandsFiveMinutesFromItsLastUse) {
   EXPECT_FALSE(record.UseClientCertificateChoice(1501));
   record.ExpireClientCertificateChoices(1501);
   EXPECT_FALSE(record.ClientCertificateChoice(1200)) << "an expired choice is gone for good";
+}
+
+// An SSL 2.0 record pads its data to the cipher's block with bytes that hold the padding count, which its header
+// carries too, and the MAC covers them.
+TEST_F(ProtocolTest, AnSsl20RecordPadsWithItsPaddingCount) {
+  const SslCipherSuite& suite = *FindSuiteByKind(0x060040);
+  const ByteVector key(8, 5), iv(8, 6);
+  Ssl2CipherState writer(suite, true, key, iv), reader(suite, false, key, iv), opener(suite, false, key, iv);
+  Ssl2RecordLayer out, in;
+  // 16 bytes of MAC and 5 of data leave 3 to the next 8-byte block.
+  const ByteVector wire = out.Seal(&writer, ByteVector(5, 'm'));
+  ByteView input(wire);
+  const std::optional<Ssl2Record> record = in.Read(input);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->padding, 3);
+  const ByteVector plain = reader.Cipher().Decrypt(record->body);
+  ASSERT_EQ(plain.size(), 24u);
+  EXPECT_EQ(ByteVector(plain.end() - 3, plain.end()), ByteVector(3, 3));
+  EXPECT_EQ(in.Open(&opener, *record), ByteVector(5, 'm'));
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ ByteVector Ssl2RecordLayer::Seal(Ssl2CipherState* state, ByteView message) {
   const size_t block = state->Cipher().InputBlockSize();
   const size_t unpadded = kSsl2MacLength + message.size();
   const size_t padding_length = block > 1 ? (block - unpadded % block) % block : 0;
-  const ByteVector padding(padding_length, 0);
+  // Each padding byte holds the padding count, as the three-byte header does.
+  const ByteVector padding(padding_length, static_cast<uint8_t>(padding_length));
   const ByteVector mac = Mac(*state, message, padding, sequence);
   if (mac.size() != kSsl2MacLength) {
     SetError(AlertLevel::Internal, AlertDescription::InternalError);
