@@ -6,6 +6,7 @@
 
 #include "display/compositing/composite_surface.h"
 #include "display/paint_device.h"
+#include "display/painter/offscreen_text_device.h"
 #include "display/test_screen.h"
 #include "document/tree/image_map_shapes.h"
 #include "images/bitmap.h"
@@ -94,6 +95,33 @@ TEST(PixelRowsTest, ALayerAccumulatesAlpha) {
   const auto layer = RowOf({0, 0x80FF0000});
   layer->Surface().BlendRect(layer->Bounds(), 0x80FF0000);
   EXPECT_EQ(Snapshot(layer->Surface()), (Pixels{0x80FF0000, 0xC0FF0000}));
+}
+
+// A glyph of three pixels over white: full, half and no cover of the red stripe, the other way round for blue, and
+// green half covered throughout. Coverage is kept blue first.
+TEST(PixelRowsTest, AGlyphOfStripesBlendsEachChannelByItsOwnCoverage) {
+  const uint8_t stripes[] = {0, 128, 255, 128, 128, 128, 255, 128, 0};
+  const uint8_t grey[] = {255, 128, 0};
+  const auto draw = [&](PixelFormat format, platform::GlyphCoverage kind, const uint8_t* coverage, Pixel below) {
+    const auto bitmap = RowOf(Pixels(3, below), format);
+    SoftwareBitmapData surface = bitmap->Surface();
+    surface.SetKeepsAlpha(AlphaOf(below) != 255);
+    BlendGlyph(surface, {{0, 0, 3, 1}, coverage, 3 * platform::BytesPerPixel(kind), kind}, kOpaqueBlack);
+    Pixels coarse = Snapshot(bitmap->Surface());
+    for (Pixel& pixel : coarse) pixel &= 0xFFF0F0F0;
+    return coarse;
+  };
+  using enum PixelFormat;
+  for (const PixelFormat format : {Argb8888, Rgb888, Rgb565, Abgr8888}) {
+    EXPECT_EQ(draw(format, platform::GlyphCoverage::Stripes, stripes, kOpaqueWhite),
+              (Pixels{0xFF0070F0, 0xFF707070, 0xFFF07000}))
+        << static_cast<int>(format);
+    EXPECT_EQ(draw(format, platform::GlyphCoverage::Grey, grey, kOpaqueWhite),
+              (Pixels{0xFF000000, 0xFF707070, 0xFFF0F0F0}))
+        << static_cast<int>(format);
+  }
+  // Below a layer's clear pixels there is no colour to keep, so every channel takes the mean.
+  EXPECT_EQ(draw(Argb8888, platform::GlyphCoverage::Stripes, stripes, 0), (Pixels{0x7F000000, 0x80000000, 0x7F000000}));
 }
 
 TEST(BlitTest, ScalesAndNeverLeavesTheSource) {

@@ -27,6 +27,24 @@ TEST(Drawing, NothingLeavesTheClip) {
   }
 }
 
+// Full, half and no cover of the red stripe, the other way round for blue, green half covered; kept blue first.
+TEST(Drawing, AGlyphOfStripesBlendsEachChannelByItsOwnCoverage) {
+  const uint8_t stripes[] = {0, 128, 255, 128, 128, 128, 255, 128, 0};
+  const uint8_t grey[] = {255, 128, 0};
+  Surface surface({3, 2});
+  const DeviceContext context(surface.View());
+  context.Fill({0, 0, 3, 2}, kWhite);
+  context.BlendGlyph({{0, 0, 3, 1}, stripes, 9, GlyphCoverage::Stripes}, Color::Rgb(0));
+  context.BlendGlyph({{0, 1, 3, 1}, grey, 3, GlyphCoverage::Grey}, Color::Rgb(0));
+  const Color half = Color::From565(Color::Rgb(0x7F7F7F).To565());
+  EXPECT_EQ(surface.PixelAt({0, 0}), (Color{0, half.green, 255}.To565()));
+  EXPECT_EQ(surface.PixelAt({1, 0}), half.To565());
+  EXPECT_EQ(surface.PixelAt({2, 0}), (Color{255, half.green, 0}.To565()));
+  EXPECT_EQ(surface.PixelAt({0, 1}), 0);
+  EXPECT_EQ(surface.PixelAt({1, 1}), half.To565());
+  EXPECT_EQ(surface.PixelAt({2, 1}), 0xFFFF);
+}
+
 TEST(Drawing, AlphaAndCurvesBlend) {
   Surface surface({20, 20});
   const DeviceContext context(surface.View());

@@ -136,7 +136,7 @@ Rect Zoomed(const Rect& rect, int percent) {
 TEST_F(ZoomedFramesTest, BuiltInFramesZoomedOutKeepAllFourSides) {
   LoadHtml(
       "<body style='margin: 0; background: white'>"
-      "<input id=field value=text style='background: #eef; margin: 20px'>"
+      "<input id=field style='background: #eef; margin: 20px'>"
       "<input id=button type=button value=Go style='background: #ccd; margin: 20px'>"
       "<select id=list style='background: #eef; margin: 20px'><option>One</select>"
       "<textarea id=area style='background: #eef; margin: 20px'>Text</textarea>");

@@ -24,10 +24,7 @@ int InkMargin(const platform::DeviceFont& font) { return font.Height(); }
 /// Blends each glyph into `surface` as a painter blends its colour.
 platform::GlyphCompositor CompositorFor(const SoftwareBitmapData& surface, Pixel color) {
   return [&surface, color](const platform::GlyphMask& glyph, platform::ColorRef ink) {
-    const SoftwareBitmapData mask(glyph.bounds.GetSize(), glyph.pitch, PixelFormat::Index8,
-                                  const_cast<uint8_t*>(glyph.coverage));
-    surface.Blit(mask, glyph.bounds, {},
-                 {BlitOperation::Colorize, WithAlpha(platform::FromColorRef(ink), AlphaOf(color))});
+    BlendGlyph(surface, glyph, WithAlpha(platform::FromColorRef(ink), AlphaOf(color)));
   };
 }
 
@@ -84,6 +81,15 @@ void OffscreenTextDevice::DrawString(Point at, uint32_t options, const Rect& cli
 void OffscreenTextDevice::EndText(const SoftwareBitmapData& target) {
   origin_ = {};
   target.Blit(surface_, text_rect_, {});
+}
+
+void BlendGlyph(const SoftwareBitmapData& surface, const platform::GlyphMask& glyph, Pixel color) {
+  // Stripes are kept as a 24-bit bitmap keeps blue, green and red.
+  const bool stripes = glyph.kind == platform::GlyphCoverage::Stripes;
+  const SoftwareBitmapData mask(glyph.bounds.GetSize(), glyph.pitch,
+                                stripes ? PixelFormat::Rgb888 : PixelFormat::Index8,
+                                const_cast<uint8_t*>(glyph.coverage));
+  surface.Blit(mask, glyph.bounds, {}, {stripes ? BlitOperation::ColorizeChannels : BlitOperation::Colorize, color});
 }
 
 OffscreenTextDevice* SharedOffscreenTextDevice(PixelFormat format) {

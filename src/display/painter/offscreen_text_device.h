@@ -45,6 +45,10 @@ class OffscreenTextDevice final : public platform::GdiTextDevice {
 bool DrawDeviceText(const SoftwareBitmapData& target, platform::DeviceFont& font, Pixel color, int extra,
                     Point position, WideView text);
 
+/// Blends `color` into `surface` by the glyph's coverage: the whole pixel by one value, or each colour channel by its
+/// stripe's own.
+void BlendGlyph(const SoftwareBitmapData& surface, const platform::GlyphMask& glyph, Pixel color);
+
 /// The shared device for painters of `format`, while there is one.
 OffscreenTextDevice* SharedOffscreenTextDevice(PixelFormat format);
 

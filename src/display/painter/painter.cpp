@@ -121,11 +121,8 @@ void Painter::DrawString(Point position, WideView text, int extra_spacing) {
     DrawDeviceText(surface_, *device_font, color_, extra_spacing, position, text);
     return;
   }
-  font_->DrawString(text, position, extra_spacing, GetClipRect(), [this](const platform::GlyphMask& glyph) {
-    const SoftwareBitmapData mask(glyph.bounds.GetSize(), glyph.pitch, PixelFormat::Index8,
-                                  const_cast<uint8_t*>(glyph.coverage));
-    surface_.Blit(mask, glyph.bounds, {}, {BlitOperation::Colorize, color_});
-  });
+  font_->DrawString(text, position, extra_spacing, GetClipRect(),
+                    [this](const platform::GlyphMask& glyph) { BlendGlyph(surface_, glyph, color_); });
 }
 
 void Painter::DrawBitmap(const Bitmap& bitmap, const Rect& source, Point position) {

@@ -104,6 +104,17 @@ Pixel Blend(Pixel target, Pixel source, bool keeps_alpha) {
   return WithAlpha(Mix(target, source, weight), below + ((256 - below) * alpha >> 8));
 }
 
+/// Moves each channel of `target` towards `color` by that channel of `coverage` times the colour's alpha.
+Pixel MixChannels(Pixel target, Pixel color, Pixel coverage) {
+  const uint32_t alpha = AlphaOf(color);
+  const auto channel = [&](int shift) {
+    const uint32_t weight = (coverage >> shift & 0xFF) * alpha / 255;
+    const uint32_t below = target >> shift & 0xFF, over = color >> shift & 0xFF;
+    return (over * weight + below * (255 - weight) + 127) / 255 << shift;
+  };
+  return channel(16) | channel(8) | channel(0);
+}
+
 /// Stores the first pixel, then copies what is filled onto the rest, doubling it each time: a screen's rows are long.
 template <class Format>
 void FillRow(uint8_t* row, int count, Pixel color) {
@@ -138,6 +149,7 @@ void ApplyMode(const BlitRow& row, bool indexed, std::span<Pixel> pixels) {
     for (Pixel& p : pixels) p = WithAlpha(color, (indexed ? p : AlphaOf(p)) * AlphaOf(color) / 255);
     return;
   }
+  if (row.mode.operation == BlitOperation::ColorizeChannels) return;  // Blended channel by channel as it is written.
   if (indexed && row.palette) {
     for (Pixel& p : pixels) p = row.palette[p];
   }
@@ -153,6 +165,21 @@ void WritePixels(const BlitRow& row, size_t first, std::span<const Pixel> pixels
   uint8_t* const target = row.target + first * sizeof(typename Target::Word);
   if (row.mode.operation == BlitOperation::Copy) {
     for (size_t i = 0; i < pixels.size(); ++i) Store<Target>(target, i, pixels[i]);
+    return;
+  }
+  if (row.mode.operation == BlitOperation::ColorizeChannels) {
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      const Pixel coverage = pixels[i] & 0xFFFFFF;
+      if (coverage == 0) continue;
+      const Pixel below = Load<Target>(target, i);
+      const Pixel color = row.mode.color;
+      if (row.target_keeps_alpha && AlphaOf(below) != 255) {
+        const uint32_t mean = (RedOf(coverage) + GreenOf(coverage) + BlueOf(coverage)) / 3;
+        Store<Target>(target, i, Blend(below, WithAlpha(color, mean * AlphaOf(color) / 255), true));
+      } else {
+        Store<Target>(target, i, WithAlpha(MixChannels(below, color, coverage), AlphaOf(below)));
+      }
+    }
     return;
   }
   for (size_t i = 0; i < pixels.size(); ++i) {

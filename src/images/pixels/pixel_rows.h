@@ -9,10 +9,13 @@ namespace torvi {
 
 enum class BlitOperation : uint8_t {
   Copy,
-  Transparent,  ///< Source pixels equal to the blit's colour are skipped.
-  Alpha,        ///< Blends by the source's alpha.
-  Colorize,     ///< Blends the blit's colour; the source gives only coverage (its alpha, or its index byte).
-  Opacity,      ///< Blends by the source's alpha times that of the blit's colour.
+  Transparent,       ///< Source pixels equal to the blit's colour are skipped.
+  Alpha,             ///< Blends by the source's alpha.
+  Colorize,          ///< Blends the blit's colour; the source gives only coverage (its alpha, or its index byte).
+  ColorizeChannels,  ///< Blends the blit's colour into each colour channel by the coverage in that channel of the
+                     ///< source. A target with alpha that is not opaque has no colour of its own below, and takes the
+                     ///< mean of the three.
+  Opacity,           ///< Blends by the source's alpha times that of the blit's colour.
 };
 
 /// How source pixels combine with the target's.

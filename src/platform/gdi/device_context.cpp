@@ -21,6 +21,18 @@ void Blend(uint16_t& pixel, Color color, int alpha) {
   pixel = Color{mix(color.red, old.red), mix(color.green, old.green), mix(color.blue, old.blue)}.To565();
 }
 
+/// Each channel moves towards the colour by its own coverage, scaled by `alpha`; `coverage` is blue, green, red.
+void BlendStripes(uint16_t& pixel, Color color, int alpha, const uint8_t* coverage) {
+  const Color old = Color::From565(pixel);
+  const auto mix = [alpha](int over, int under, int cover) {
+    const int weight = Scale(cover, alpha);
+    return static_cast<uint8_t>((over * weight + under * (255 - weight) + 127) / 255);
+  };
+  pixel = Color{mix(color.red, old.red, coverage[2]), mix(color.green, old.green, coverage[1]),
+                mix(color.blue, old.blue, coverage[0])}
+              .To565();
+}
+
 void BlendPremultiplied(uint16_t& pixel, uint32_t over, int opacity) {
   const int rest = 255 - Scale(over >> 24, opacity);
   if (rest == 255) return;
@@ -229,14 +241,24 @@ void DeviceContext::DrawString(std::u16string_view text, Point at, UiFont font, 
 }
 
 void DeviceContext::DrawGlyphs(std::u16string_view text, Point at, UiFont font, Color color) const {
-  const int alpha = Scale(color.alpha, opacity_);
   const Point cell = at + origin_ + Point{0, (font.LineHeight() - font.Face().Height()) / 2};
-  font.Face().DrawString(text, cell, 0, clip_, [&](const GlyphMask& mask) {
-    for (int y = 0; y < mask.bounds.height; ++y) {
-      uint16_t* row = surface_.Row(mask.bounds.y + y) + mask.bounds.x;
-      for (int x = 0; x < mask.bounds.width; ++x) Blend(row[x], color, Scale(mask.coverage[y * mask.pitch + x], alpha));
+  font.Face().DrawString(text, cell, 0, clip_, [&](const GlyphMask& mask) { BlendGlyph(mask, color); });
+}
+
+void DeviceContext::BlendGlyph(const GlyphMask& mask, Color color) const {
+  const int alpha = Scale(color.alpha, opacity_);
+  const int bytes = BytesPerPixel(mask.kind);
+  for (int y = 0; y < mask.bounds.height; ++y) {
+    uint16_t* row = surface_.Row(mask.bounds.y + y) + mask.bounds.x;
+    const uint8_t* coverage = mask.coverage + y * mask.pitch;
+    for (int x = 0; x < mask.bounds.width; ++x, coverage += bytes) {
+      if (mask.kind == GlyphCoverage::Stripes) {
+        BlendStripes(row[x], color, alpha, coverage);
+      } else {
+        Blend(row[x], color, Scale(*coverage, alpha));
+      }
     }
-  });
+  }
 }
 
 void DeviceContext::Observe(std::u16string_view text, const Rect& area) const {

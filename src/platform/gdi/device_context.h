@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/gdi/color.h"
+#include "platform/gdi/glyph_mask.h"
 #include "platform/gdi/picture.h"
 #include "platform/gdi/surface.h"
 #include "platform/gdi/text_layout.h"
@@ -61,6 +62,9 @@ class DeviceContext {
   void DrawText(std::u16string_view text, const Rect& area, const TextStyle& style) const;
   /// Uncut, with the top left of its line at `at`.
   void DrawString(std::u16string_view text, Point at, UiFont font, Color color) const;
+  /// Blends `color` by a glyph's coverage, each colour channel by its own stripe where it has stripes. The mask lies in
+  /// the surface's pixels and is clipped already.
+  void BlendGlyph(const GlyphMask& mask, Color color) const;
 
  private:
   template <class Coverage>

@@ -21,10 +21,13 @@ bool IsInvisible(char32_t c) {
          (c >= 0x2060 && c <= 0x206F) || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF;
 }
 
-void PaintClipped(const Rect& bounds, const uint8_t* coverage, const Rect& clip, const GlyphPainter& paint) {
+void PaintClipped(const Rect& bounds, const uint8_t* coverage, GlyphCoverage kind, const Rect& clip,
+                  const GlyphPainter& paint) {
   const Rect visible = bounds.Intersection(clip);
   if (visible.IsEmpty()) return;
-  paint({visible, coverage + (visible.y - bounds.y) * bounds.width + (visible.x - bounds.x), bounds.width});
+  const int bytes = BytesPerPixel(kind);
+  const int pitch = bounds.width * bytes;
+  paint({visible, coverage + (visible.y - bounds.y) * pitch + (visible.x - bounds.x) * bytes, pitch, kind});
 }
 
 }  // namespace
@@ -115,15 +118,16 @@ DeviceFont::Glyph DeviceFont::LoadGlyph(char32_t character) const {
 void DeviceFont::DrawGlyph(Glyph& glyph, Point pen, const Rect& clip, const GlyphPainter& paint) {
   if (size_ > kMaxCachedSize) {
     const FontFace::Image image = glyph.face->Render(glyph.index, size_, style_, clip.Offset(-pen));
-    return PaintClipped(image.bounds.Offset(pen), image.coverage.data(), clip, paint);
+    return PaintClipped(image.bounds.Offset(pen), image.coverage.data(), image.kind, clip, paint);
   }
   if (!glyph.bounds) {
     FontFace::Image image = glyph.face->Render(glyph.index, size_, style_, Rect{}.Inset(-4 * size_));
     cached_bytes_ += image.coverage.size();
     glyph.coverage = std::move(image.coverage);
     glyph.bounds = image.bounds;
+    glyph.kind = image.kind;
   }
-  PaintClipped(glyph.bounds->Offset(pen), glyph.coverage.data(), clip, paint);
+  PaintClipped(glyph.bounds->Offset(pen), glyph.coverage.data(), glyph.kind, clip, paint);
 }
 
 }  // namespace torvi::platform

@@ -21,6 +21,17 @@ struct FontStyle {
   bool italic = false;
 };
 
+/// How glyphs are smoothed, numbered as the device's "FontQuality" setting numbers it.
+enum class FontQuality : uint16_t {
+  Default = 0,
+  Draft = 1,
+  Proof = 2,
+  NonAntialiased = 3,
+  Antialiased = 4,
+  ClearType = 5,
+  ClearTypeNatural = 6,
+};
+
 /// A family of the SystemFontList at one size and style, with a cache of its glyphs. A character that the family
 /// lacks is borrowed from one that has it. Each object belongs to one thread.
 class DeviceFont {
@@ -55,6 +66,7 @@ class DeviceFont {
     int advance = 0;
     std::optional<Rect> bounds;  // From the pen on the baseline; known once the glyph has been drawn.
     std::vector<uint8_t> coverage;
+    GlyphCoverage kind = GlyphCoverage::Grey;
   };
 
   DeviceFont(FontFace& face, int pixel_size, FontStyle style);

@@ -47,8 +47,13 @@ bool IsRectilinear(const FT_Outline& outline) {
 
 }  // namespace
 
-std::unique_ptr<FontFace> FontFace::Open(const std::string& host_path, int index, FontStyle style, bool antialiased) {
-  std::unique_ptr<FontFace> font(new FontFace(style, antialiased));  // Its destructor takes the lock too.
+std::unique_ptr<FontFace> FontFace::Open(const std::string& host_path, int index, FontStyle style,
+                                         FontQuality quality) {
+  const Smoothing smoothing = quality == FontQuality::NonAntialiased ? Smoothing::None
+                              : quality == FontQuality::ClearType || quality == FontQuality::ClearTypeNatural
+                                  ? Smoothing::Stripes
+                                  : Smoothing::Grey;
+  std::unique_ptr<FontFace> font(new FontFace(style, smoothing));  // Its destructor takes the lock too.
   const std::lock_guard lock(g_freetype_mutex);
   font->library_ = SharedLibrary();
   if (FT_New_Face(font->library_.get(), host_path.c_str(), index, &font->face_) != 0) return nullptr;
@@ -91,7 +96,10 @@ int FontFace::Advance(unsigned glyph, int size) {
 
 bool FontFace::LoadOutline(unsigned glyph, int size, FontStyle style) {
   if (size != current_size_) current_size_ = FT_Set_Pixel_Sizes(face_, 0, size) == 0 ? size : 0;
-  const FT_Int32 hinting = is_blocky_ ? FT_LOAD_NO_HINTING : antialiased_ ? FT_LOAD_DEFAULT : FT_LOAD_TARGET_MONO;
+  const FT_Int32 hinting = is_blocky_                         ? FT_LOAD_NO_HINTING
+                           : smoothing_ == Smoothing::None    ? FT_LOAD_TARGET_MONO
+                           : smoothing_ == Smoothing::Stripes ? FT_LOAD_TARGET_LCD
+                                                              : FT_LOAD_DEFAULT;
   if (current_size_ == 0 || FT_Load_Glyph(face_, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_NO_AUTOHINT | hinting) != 0)
     return false;
 
@@ -115,6 +123,8 @@ FontFace::Image FontFace::Render(unsigned glyph, int size, FontStyle style, cons
   FT_Outline& outline = face_->glyph->outline;
   FT_BBox box;
   FT_Outline_Get_CBox(&outline, &box);
+  // Rectilinear faces are snapped to whole pixels, where stripes would only fringe them with colour.
+  if (smoothing_ == Smoothing::Stripes && !is_blocky_) return RenderStripes(box, clip);
 
   // The outline's y axis points up.
   Image image;
@@ -131,7 +141,60 @@ FontFace::Image FontFace::Render(unsigned glyph, int size, FontStyle style, cons
   bitmap.num_grays = 256;
   bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
   if (FT_Outline_Get_Bitmap(library_.get(), &outline, &bitmap) != 0) return {};
-  if (!antialiased_) std::ranges::for_each(image.coverage, [](uint8_t& ink) { ink = ink < 128 ? 0 : 255; });
+  if (smoothing_ == Smoothing::None)
+    std::ranges::for_each(image.coverage, [](uint8_t& ink) { ink = ink < 128 ? 0 : 255; });
+  return image;
+}
+
+/// Renders the loaded outline at three times the width, one sample for each colour stripe, and spreads each sample
+/// over its neighbours with the weights 1, 2, 3, 2, 1: a stripe lit alone would tint the edge, and the spread keeps
+/// the colour of the ink while the edge still moves by a third of a pixel.
+FontFace::Image FontFace::RenderStripes(const FT_BBox& box, const Rect& clip) {
+  constexpr int kStripes = 3;
+  constexpr int kWeights[] = {1, 2, 3, 2, 1};
+  constexpr int kReach = 2;  // Samples on either side that a stripe takes from.
+  constexpr int kWeightSum = 9;
+
+  // The spread would reach into the pixels beside the ink; it stays within those that the ink touches, so that text
+  // leaves what lies around its pixels as grey smoothing does.
+  Image image;
+  image.kind = GlyphCoverage::Stripes;
+  image.bounds = clip.Intersection(
+      Rect::FromEdges(FloorToPixel(box.xMin), -CeilToPixel(box.yMax), CeilToPixel(box.xMax), -FloorToPixel(box.yMin)));
+  if (image.bounds.IsEmpty()) return {};
+
+  // The samples cover a pixel more on either side than the image, so that its edge columns get their whole spread.
+  const int left = image.bounds.x - 1;
+  const int samples_per_row = (image.bounds.width + 2) * kStripes;
+  std::vector<uint8_t> samples(static_cast<size_t>(samples_per_row) * image.bounds.height);
+  FT_Outline& outline = face_->glyph->outline;
+  FT_Outline_Translate(&outline, -left * kSubpixels, image.bounds.Bottom() * kSubpixels);
+  const FT_Matrix kThreeTimesWider{kStripes * 0x10000, 0, 0, 0x10000};
+  FT_Outline_Transform(&outline, &kThreeTimesWider);
+
+  FT_Bitmap bitmap{};
+  bitmap.rows = image.bounds.height;
+  bitmap.width = bitmap.pitch = samples_per_row;
+  bitmap.buffer = samples.data();
+  bitmap.num_grays = 256;
+  bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+  if (FT_Outline_Get_Bitmap(library_.get(), &outline, &bitmap) != 0) return {};
+
+  const size_t bytes_per_pixel = BytesPerPixel(GlyphCoverage::Stripes);
+  image.coverage.resize(bytes_per_pixel * image.bounds.width * image.bounds.height);
+  for (int y = 0; y < image.bounds.height; ++y) {
+    const uint8_t* row = samples.data() + static_cast<size_t>(y) * samples_per_row;
+    uint8_t* out = image.coverage.data() + bytes_per_pixel * y * image.bounds.width;
+    for (int x = 0; x < image.bounds.width; ++x, out += bytes_per_pixel) {
+      // Red, green and blue from left to right; stored blue first.
+      for (int stripe = 0; stripe < kStripes; ++stripe) {
+        const int centre = (x + 1) * kStripes + stripe;
+        int sum = 0;
+        for (int tap = 0; tap < 2 * kReach + 1; ++tap) sum += kWeights[tap] * row[centre - kReach + tap];
+        out[kStripes - 1 - stripe] = static_cast<uint8_t>((sum + kWeightSum / 2) / kWeightSum);
+      }
+    }
+  }
   return image;
 }
 

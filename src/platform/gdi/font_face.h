@@ -12,6 +12,7 @@
 #include "platform/geometry.h"
 
 struct FT_FaceRec_;
+struct FT_BBox_;
 struct FT_LibraryRec_;
 
 namespace torvi::platform {
@@ -29,10 +30,12 @@ class FontFace {
   struct Image {
     Rect bounds;
     std::vector<uint8_t> coverage;
+    GlyphCoverage kind = GlyphCoverage::Grey;
   };
 
-  /// Null when the file cannot be read or has no outlines. `style` is what the face really is.
-  static std::unique_ptr<FontFace> Open(const std::string& host_path, int index, FontStyle style, bool antialiased);
+  /// Null when the file cannot be read or has no outlines. `style` is what the face really is; `quality` says how its
+  /// glyphs are smoothed: not at all, in grey, or for each colour stripe of the screen.
+  static std::unique_ptr<FontFace> Open(const std::string& host_path, int index, FontStyle style, FontQuality quality);
   ~FontFace();
 
   Metrics MetricsAt(int size) const;
@@ -49,18 +52,21 @@ class FontFace {
   std::optional<DecorationLines> GetDecorationLines();
 
  private:
-  FontFace(FontStyle style, bool antialiased) : style_(style), antialiased_(antialiased) {}
+  enum class Smoothing { None, Grey, Stripes };
+
+  FontFace(FontStyle style, Smoothing smoothing) : style_(style), smoothing_(smoothing) {}
 
   void InspectLetterX();
   int Scale(long units, int size) const;
   bool LoadOutline(unsigned glyph, int size, FontStyle style);
+  Image RenderStripes(const FT_BBox_& box, const Rect& clip);
 
   std::shared_ptr<FT_LibraryRec_> library_;
   /// Read on first use.
   std::unique_ptr<PairKerning> kerning_;
   FT_FaceRec_* face_ = nullptr;
   FontStyle style_;
-  bool antialiased_;
+  Smoothing smoothing_;
   bool is_blocky_ = false;  // Drawn with rectangles only, which are kept sharp.
   long x_height_ = 0;
   int current_size_ = 0;

@@ -133,12 +133,6 @@ std::string ConfigurationLibraryPath() {
   return path;
 }
 
-bool WantsSmoothText() {
-  constexpr uint32_t kNonAntialiasedQuality = 3;
-  const RegistryKey defaults(RegistryHive::LocalMachine, "\\Software\\Torvi\\Defaults");
-  return (defaults.ReadDword("FontQuality").value_or(0) & 0xFFFF) != kNonAntialiasedQuality;
-}
-
 /// One font file of a family.
 struct Member {
   FontStyle Style() const { return {weight >= FC_WEIGHT_DEMIBOLD, slant != FC_SLANT_ROMAN}; }
@@ -264,7 +258,7 @@ struct SystemFontList::Catalogue {
 
   FontFace* Open(Member* member) const {
     if (member && !member->tried) {
-      member->face = FontFace::Open(member->file, member->index, member->Style(), antialiased);
+      member->face = FontFace::Open(member->file, member->index, member->Style(), quality);
       member->tried = true;
     }
     return member ? member->face.get() : nullptr;
@@ -278,7 +272,7 @@ struct SystemFontList::Catalogue {
   std::mutex mutex;
   bool configured = false;
   std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> config{nullptr, FcConfigDestroy};
-  bool antialiased = WantsSmoothText();
+  const FontQuality quality = ReadFontQuality();
   std::deque<Family> families;  // Adding a family moves none of the others.
 };
 
@@ -289,6 +283,17 @@ bool FontFamily::HasCharactersIn(char16_t first, char16_t last) const {
   // The set is searched a word at a time for its first column from `from` on; none gives its size, past any `to`.
   const size_t found = from == 0 ? columns._Find_first() : columns._Find_next(from - 1);
   return found <= to;
+}
+
+FontQuality ReadFontQuality() {
+  const RegistryKey defaults(RegistryHive::LocalMachine, "\\Software\\Torvi\\Defaults");
+  if (const std::optional<uint32_t> value = defaults.ReadDword("FontQuality")) {
+    const auto quality = static_cast<uint16_t>(*value & 0xFFFF);
+    return quality > static_cast<uint16_t>(FontQuality::ClearTypeNatural) ? FontQuality::ClearType
+                                                                          : static_cast<FontQuality>(quality);
+  }
+  if (RegistryKey(RegistryHive::LocalMachine, "\\System\\GDI\\Fontsmoothing").Exists()) return FontQuality::Antialiased;
+  return FontQuality::ClearType;
 }
 
 SystemFontList& SystemFontList::Get() {
@@ -313,6 +318,8 @@ SystemFontList::SystemFontList() : catalogue_(std::make_unique<Catalogue>()) {
 }
 
 SystemFontList::~SystemFontList() = default;
+
+FontQuality SystemFontList::Quality() const { return catalogue_->quality; }
 
 size_t SystemFontList::CountFonts() const {
   const std::lock_guard lock(catalogue_->mutex);

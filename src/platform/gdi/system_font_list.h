@@ -33,12 +33,18 @@ struct FontFamily {
 /// The class of a family by its name; a family of fixed pitch is of neither class, unless it is a Japanese system face.
 FamilyClass ClassOfFamily(std::u16string_view name, bool fixed_pitch);
 
+/// The quality that the device's settings ask of text: their "FontQuality" where it is set (a number past the known
+/// ones asking for stripes), else grey smoothing where the system's font smoothing is switched on, else stripes.
+FontQuality ReadFontQuality();
+
 /// The fonts of the device, listed once per process. Family 0 is the default sans-serif one. Safe on any thread.
 class SystemFontList {
  public:
   static SystemFontList& Get();
   ~SystemFontList();
 
+  /// What every face is opened with, read from the settings once, when the list is made.
+  FontQuality Quality() const;
   size_t CountFonts() const;
   const FontFamily& GetFontInfo(size_t family) const;
   /// By name, without regard to case. Stock names such as "Tahoma" or "Times New Roman" find their stand-ins.
