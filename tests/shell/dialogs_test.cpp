@@ -219,25 +219,30 @@ TEST_P(Dialogs, AnEmptyFieldsMenuOffersToSelectAll) {
 }
 
 // Each of a page's questions names the server that asks it. Without soft keys, F1 and F2 answer nothing: the buttons,
-// Return and Escape do.
+// Return and Escape do. Alerts and confirmations are headed "Javascript" where the box that stops scripts is offered;
+// an alert's own title is never shown, a question's is its caption.
 TEST_P(Dialogs, ScriptQuestionsNameTheirServerAndLeaveTheSoftKeysAlone) {
   struct Case {
     ZupoDialogKind kind;
+    bool offer_stop;
     std::u16string_view button;
     bool accepted;
+    bool headed;
   };
-  for (const Case& test : {Case{ZupoDialogKind::Confirm, u"OK", true}, Case{ZupoDialogKind::Confirm, u"Cancel", false},
-                           Case{ZupoDialogKind::Prompt, u"Cancel", false}, Case{ZupoDialogKind::Alert, u"OK", true}}) {
-    SCOPED_TRACE(static_cast<int>(test.kind));
+  for (const Case& test :
+       {Case{ZupoDialogKind::Confirm, true, u"OK", true, true},
+        Case{ZupoDialogKind::Confirm, false, u"Cancel", false, false},
+        Case{ZupoDialogKind::Prompt, true, u"Cancel", false, false},
+        Case{ZupoDialogKind::Alert, true, u"OK", true, true}, Case{ZupoDialogKind::Alert, false, u"OK", true, false}}) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(test.kind) << (test.offer_stop ? " offering" : ""));
     const ZupoDialog question{
-        .kind = test.kind, .title = u"JavaScript", .message = u"Go on?", .origin = u"http://shop.example"};
+        .kind = test.kind, .title = u"JavaScript Window", .message = u"Go on?", .origin = u"http://shop.example"};
     ScriptDialogResult result{.accepted = !test.accepted};
-    Show([&] { result = ScriptDialog::Run(question, false); });
+    Show([&] { result = ScriptDialog::Run(question, test.offer_stop); });
     ASSERT_TRUE(robot_.WaitForText(u"http://shop.example"));
-    // An alert is headed "Javascript" whatever its title; the questions show theirs.
-    const bool is_alert = test.kind == ZupoDialogKind::Alert;
-    EXPECT_EQ(robot_.Find(u"Javascript").has_value(), is_alert);
-    EXPECT_EQ(robot_.Find(u"JavaScript").has_value(), !is_alert);
+    if (test.kind == ZupoDialogKind::Confirm && test.offer_stop) Shoot("confirm");
+    EXPECT_EQ(robot_.Find(u"Javascript").has_value(), test.headed);
+    EXPECT_EQ(robot_.Find(u"JavaScript Window").has_value(), test.kind != ZupoDialogKind::Alert);
     robot_.Press(VirtualKey::F1);
     robot_.Press(VirtualKey::F2);
     EXPECT_FALSE(done_);

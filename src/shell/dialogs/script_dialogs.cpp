@@ -9,18 +9,24 @@ namespace torvi {
 namespace {
 
 constexpr uint32_t kTextStopScripts = 0x847E2E1F;
-/// An alert's heading; the title that the page's engine gives it is not shown.
-constexpr WideView kAlertHeading = u"Javascript";
+/// The heading of alerts and confirmations. It goes with the box that stops the page's scripts: where that box is not
+/// offered, neither is shown. An alert's own title is not shown; a confirmation's is its caption.
+constexpr WideView kScriptHeading = u"Javascript";
 
 /// What a prompt hands back at most.
 constexpr size_t kMaxAnswerLength = 255;
 
+WideString Caption(const ZupoDialog& request, bool offer_stop) {
+  if (request.kind == ZupoDialogKind::Alert) return offer_stop ? WideString(kScriptHeading) : WideString();
+  return request.title.empty() ? GetLocalizedString(kTextProductName) : request.title;
+}
+
 class ScriptDialogWindow : public DialogBase {
  public:
   ScriptDialogWindow(const ZupoDialog& request, bool offer_stop)
-      : DialogBase(Style::Card, request.kind == ZupoDialogKind::Alert ? WideString(kAlertHeading)
-                                : request.title.empty()               ? GetLocalizedString(kTextProductName)
-                                                                      : request.title) {
+      : DialogBase(Style::Card, Caption(request, offer_stop)) {
+    if (request.kind == ZupoDialogKind::Confirm && offer_stop)
+      Add<platform::Label>(kScriptHeading, platform::Label::Style::Heading);
     // Every question of a page names the server that asks it, so that a page cannot speak for another.
     if (!request.origin.empty())
       AddField<platform::Label>(GetLocalizedString(kTextServerField), request.origin, platform::Label::Style::Caption);
