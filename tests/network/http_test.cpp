@@ -473,6 +473,59 @@ TEST_F(HttpTest, AnAnswerThatArrivesWhileMemoryIsOutStillEndsTheLoad) {
   EXPECT_EQ(Fetch(server.Address("/after")), "next");
 }
 
+// A resume asks first for the bytes kept, under the file's validator, and then for the rest; a server that ignores
+// ranges sends the whole file instead. Either way the file ends up whole.
+TEST_F(HttpTest, AResumeAsksForTheKeptBytesAndThenForTheRest) {
+  std::string content(4 << 20, '\0');
+  for (size_t at = 0; at < content.size(); ++at) content[at] = static_cast<char>(at * 7 % 251);
+  const std::string validator = "ETag: \"v1\"\r\n";
+  for (const bool honours_ranges : {true, false}) {
+    SCOPED_TRACE(honours_ranges ? "ranges" : "no ranges");
+    LoopbackServer server([&](const Exchange& e) {
+      const std::string range = e.Header("Range");
+      if (range.empty()) {
+        e.Write("HTTP/1.1 200 OK\r\n" + validator + "Content-Length: " + std::to_string(content.size()) + "\r\n\r\n");
+        for (size_t at = 0; at < content.size() && e.Write(std::string_view(content).substr(at, 1 << 16));)
+          at += 1 << 16;
+        return e.Close();
+      }
+      if (!honours_ranges) return e.Respond(content, validator);
+      const size_t dash = range.find('-');
+      const size_t first = std::stoul(range.substr(6, dash - 6));
+      const size_t last = dash + 1 < range.size() ? std::stoul(range.substr(dash + 1)) : content.size() - 1;
+      e.Respond(content.substr(first, last - first + 1),
+                validator + "Content-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+                    std::to_string(content.size()) + "\r\n",
+                "206 Partial Content");
+    });
+    StopOnceListener listener;
+    TransferManager::Get().AddListener(listener);
+    FolderManager::Get().SetFolder(Folder::Download, u"\\My Documents\\");
+    TransferItem& item = TransferManager::Get().GetTransferItem(UrlApi::GetUrlNarrow(server.Address("/file.bin")));
+    ASSERT_EQ(item.Start(u"file.bin"), STATUS_OK);
+    ASSERT_TRUE(RunMessagesUntil([&] { return !item.IsTransferring(); }));
+    const uint64_t kept = item.BytesLoaded();
+    ASSERT_GT(kept, 0u);
+    ASSERT_LT(kept, content.size());
+    item.Resume();
+    ASSERT_TRUE(RunMessagesUntil([&] { return !item.IsTransferring(); }));
+    TransferManager::Get().RemoveListener(listener);
+
+    EXPECT_EQ(listener.last, TransferEvent::Finished);
+    EXPECT_TRUE(device_.ReadFile(u"file.bin", Folder::Download) == content);
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), honours_ranges ? 3u : 2u);
+    EXPECT_EQ(requests[1].Header("Range"), "bytes=0-" + std::to_string(kept - 1));
+    EXPECT_EQ(requests[1].Header("If-Range"), "\"v1\"");
+    if (honours_ranges) {
+      EXPECT_EQ(requests[2].Header("Range"),
+                "bytes=" + std::to_string(kept) + "-" + std::to_string(content.size() - 1));
+      EXPECT_EQ(requests[2].Header("If-Range"), "\"v1\"");
+    }
+    TransferManager::Get().ReleaseTransferItem(item);
+  }
+}
+
 TEST_F(HttpTest, AResumeAnsweredWithAnotherRangeFetchesTheFileInWhole) {
   const std::string content(4 << 20, 'r');
   const std::string validator = "ETag: \"v1\"\r\n";
@@ -483,8 +536,10 @@ TEST_F(HttpTest, AResumeAnsweredWithAnotherRangeFetchesTheFileInWhole) {
       for (size_t at = 0; at < content.size() && e.Write(std::string_view(content).substr(at, 1 << 16));) at += 1 << 16;
       return e.Close();
     }
+    // A range from one byte in, neither the bytes kept nor the rest.
     const std::string last = std::to_string(content.size() - 1);
-    e.Respond(content, validator + "Content-Range: bytes 0-" + last + "/" + std::to_string(content.size()) + "\r\n",
+    e.Respond(content.substr(1),
+              validator + "Content-Range: bytes 1-" + last + "/" + std::to_string(content.size()) + "\r\n",
               "206 Partial Content");
   });
   StopOnceListener listener;

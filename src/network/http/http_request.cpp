@@ -109,9 +109,15 @@ NarrowString HttpRequest::ComposeHeaders(const HttpServerRecord& record) {
     headers_.SetValue("Cache-Control", "no-cache");
   }
   SetConnectionHeaders(record);
-  if (resume_position_) headers_.SetValue("Range", Format("bytes=%u-", resume_position_));
+  if (resume_) headers_.SetValue("Range", ResumeRangeText());
   return Format("%s %s HTTP/1.%d\r\n%s\r\n", HttpMethodToken(method_), target_.request_uri, old_version ? 0 : 1,
                 headers_.Text());
+}
+
+NarrowString HttpRequest::ResumeRangeText() const {
+  const uint64_t position = resume_->position;
+  if (!resume_->continues) return Format("bytes=0-%u", position - 1);
+  return resume_->end ? Format("bytes=%u-%u", position, *resume_->end - 1) : Format("bytes=%u-", position);
 }
 
 void HttpRequest::SetConnectionHeaders(const HttpServerRecord& record) {
@@ -153,27 +159,46 @@ void HttpRequest::SetProgressInformation(ProgressKind kind, uint64_t number, Wid
 }
 
 void HttpRequest::ReceiveHead(const HttpResponseInfo& response, const SecurityInfo& security) {
-  received_ = 0;
+  const bool asks_for_rest = resume_ && resume_->continues;
+  // The rest of a resumed transfer starts where the bytes asked for first end.
+  received_ = asks_for_rest ? resume_->position : 0;
   delivered_before_attempt_ = delivered_;
   const std::string_view tag = response.headers.GetValue("ETag");
   const std::string_view modified = response.headers.GetValue("Last-Modified");
-  NarrowString identity = Format("%d %u %s %s %s", response.status, response.content_length.value_or(0), tag, modified,
-                                 response.headers.GetValue("Content-Encoding"));
+  const uint64_t length =
+      response.status == kHttpPartialContent ? response.range_total.value_or(0) : response.content_length.value_or(0);
+  NarrowString identity =
+      Format("%d %u %s %s %s", response.status, length, tag, modified, response.headers.GetValue("Content-Encoding"));
   if (response_identity_) {
-    if (identity != *response_identity_) Fail(UrlError::IncompleteBody);
+    if (identity != *response_identity_ || (asks_for_rest && response.range_start != resume_->position))
+      Fail(UrlError::IncompleteBody);
     return;
   }
   response_identity_ = std::move(identity);
   response_has_validator_ = !tag.empty() || !modified.empty();
   if (!IsAcceptableRange(response)) return Fail(UrlError::BadResponse);
   if (!AddDecoders(response)) return Fail(UrlError::ContentDecoding);
-  if (listener_) listener_->OnResponseHead(response, security);
+  if (listener_) listener_->OnResponseHead(AsWhole(response), security);
 }
 
 bool HttpRequest::IsAcceptableRange(const HttpResponseInfo& response) const {
   // A resume that the server answers with some other range is asked for again in whole by the one that resumes.
-  const bool callers_own_range = resume_position_ > 0 || headers_.Find("Range");
+  const bool callers_own_range = resume_ || headers_.Find("Range");
   return response.status != kHttpPartialContent || callers_own_range || response.range_start == 0;
+}
+
+HttpResponseInfo HttpRequest::AsWhole(const HttpResponseInfo& response) {
+  if (!resume_ || response.status != kHttpPartialContent || response.range_start != 0 || IsDecoding()) return response;
+  resume_->answered_with_range = true;
+  resume_->end = response.range_total;
+  HttpResponseInfo whole = response;
+  whole.content_length = response.range_total;
+  return whole;
+}
+
+bool HttpRequest::AsksForTheRest() const {
+  if (!listener_ || !resume_ || !resume_->answered_with_range || resume_->continues) return false;
+  return delivered_ >= resume_->position && (!resume_->end || delivered_ < *resume_->end);
 }
 
 bool HttpRequest::AddDecoders(const HttpResponseInfo& response) {
@@ -217,6 +242,10 @@ HttpRequestListener* HttpRequest::End() {
 void HttpRequest::Finish(const ParameterList& trailers) {
   if (received_ < delivered_ || !std::ranges::all_of(decoders_, &ContentDecoder::IsComplete))
     return Fail(UrlError::IncompleteBody);
+  if (AsksForTheRest()) {
+    resume_->continues = true;
+    return Load();
+  }
   if (HttpRequestListener* listener = End()) listener->OnResponseFinished(trailers);
 }
 

@@ -63,8 +63,11 @@ class HttpRequest final : public ProtocolComm {
   void SetProxyAuthorization(std::string_view credentials) { proxy_authorization_ = credentials; }
   void SetContentType(std::string_view content_type);
   void SetBody(UploadStream body) { body_.emplace(std::move(body)); }
-  /// Asks for the bytes from `position` on.
-  void SetResumePosition(uint64_t position) { resume_position_ = position; }
+  /// Resumes a transfer whose first `position` bytes are kept: asks for those bytes first, and once they come as a
+  /// range, for the rest. The listener sees one response of the whole resource from its start.
+  void SetResumePosition(uint64_t position) {
+    resume_ = position > 0 ? std::optional(ResumeRange{position}) : std::nullopt;
+  }
   /// Makes caches on the way fetch anew.
   void SetNoCache() { no_cache_ = true; }
   /// The request gets a connection of its own and is never repeated, as if it were a POST.
@@ -100,6 +103,10 @@ class HttpRequest final : public ProtocolComm {
 
   void ReceiveHead(const HttpResponseInfo& response, const SecurityInfo& security);
   bool IsAcceptableRange(const HttpResponseInfo& response) const;
+  /// The response as the listener sees it: of a resume, the whole resource.
+  HttpResponseInfo AsWhole(const HttpResponseInfo& response);
+  NarrowString ResumeRangeText() const;
+  bool AsksForTheRest() const;
   bool AddDecoders(const HttpResponseInfo& response);
   void ReceiveBody(ByteView data);
   bool Decode(size_t stage, ByteView data);
@@ -115,7 +122,15 @@ class HttpRequest final : public ProtocolComm {
   HeaderList headers_;
   NarrowString proxy_authorization_;
   std::optional<UploadStream> body_;
-  uint64_t resume_position_ = 0;
+  struct ResumeRange {
+    uint64_t position = 0;
+    /// The first answer came as a range from the start, of a resource of this length when it is known.
+    bool answered_with_range = false;
+    std::optional<uint64_t> end;
+    /// The rest is being asked for.
+    bool continues = false;
+  };
+  std::optional<ResumeRange> resume_;
   bool no_cache_ = false;
   bool is_form_submission_ = false;
   bool body_wanted_ = true;

@@ -45,14 +45,21 @@ bool ParseStatusLine(std::string_view line, HttpResponseInfo& info) {
   return true;
 }
 
-/// "bytes 100-199/200"
-std::optional<uint64_t> ParseRangeStart(std::string_view range, std::optional<uint64_t> content_length) {
+/// "bytes 100-199/200", or "bytes 100-199/*" when the whole length is not known.
+struct ContentRange {
+  uint64_t first = 0;
+  std::optional<uint64_t> total;
+};
+
+std::optional<ContentRange> ParseContentRange(std::string_view range, std::optional<uint64_t> content_length) {
   if (!StartsWithIgnoreCase(range, "bytes ")) return {};
   range = TrimAsciiSpace(range.substr(range.find(' ')));
   const auto first = TakeNumber(range);
   const auto last = TakeCharacter(range, '-') ? TakeNumber(range) : std::nullopt;
   if (!first || !last || *last < *first || (content_length && *content_length != *last - *first + 1)) return {};
-  return first;
+  if (!TakeCharacter(range, '/') || TakeCharacter(range, '*')) return ContentRange{*first, std::nullopt};
+  const auto total = TakeNumber(range);
+  return ContentRange{*first, total && *total > *last ? total : std::nullopt};
 }
 
 ParameterList Tokens(const ParameterList& headers, std::string_view name) {
@@ -177,8 +184,12 @@ bool HttpResponseReader::ParseFraming() {
     info_.content_length.reset();
   }
   info_.headers.Remove("Transfer-Encoding");
-  if (info_.status == kHttpPartialContent)
-    info_.range_start = ParseRangeStart(info_.headers.GetValue("Content-Range"), info_.content_length);
+  if (info_.status == kHttpPartialContent) {
+    if (const auto range = ParseContentRange(info_.headers.GetValue("Content-Range"), info_.content_length)) {
+      info_.range_start = range->first;
+      info_.range_total = range->total;
+    }
+  }
 
   const bool has_body = context_.method != HttpMethod::Head && info_.status != kHttpNoContent &&
                         info_.status != kHttpNotModified &&

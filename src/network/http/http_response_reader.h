@@ -46,6 +46,8 @@ struct HttpResponseInfo {
   std::optional<uint64_t> content_length;
   /// Where the body of a 206 response starts; none when its Content-Range is missing or senseless.
   std::optional<uint64_t> range_start;
+  /// The length of the whole resource, as a sensible Content-Range of a 206 response gives it; none for "*".
+  std::optional<uint64_t> range_total;
   /// Other than "chunked", in the order they were applied.
   std::vector<NarrowString> transfer_codings;
   bool is_http11 = false;

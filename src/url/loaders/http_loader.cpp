@@ -227,13 +227,8 @@ bool HttpLoader::HandleConditionalAnswer(const HttpResponseInfo& response, const
     return true;
   }
   if (purpose_ != Purpose::Resume) return false;
-  const bool continues_the_copy = response.range_start == storage_->ResumePosition();
-  if (response.status == kHttpPartialContent && !described.was_decoded && continues_the_copy) {
-    const auto rest = response.content_length;
-    storage_->BeginResumedResponse(storage_->Response().content_length || !rest ? storage_->Response().content_length
-                                                                                : storage_->ResumePosition() + *rest);
-    return true;
-  }
+  // The request asks again for the bytes kept before it asks for the rest, and so delivers the whole file.
+  if (response.status == kHttpPartialContent && !described.was_decoded && response.range_start == 0) return false;
   if (response.status != kHttpPartialContent && response.status != kHttpRangeNotSatisfiable) return false;
   may_send_conditions_ = false;
   Restart();
