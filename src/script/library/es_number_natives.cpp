@@ -1,6 +1,7 @@
 // Number and Math.
 
 #include <algorithm>
+#include <array>
 #include <random>
 
 #include "script/library/es_native.h"
@@ -29,14 +30,18 @@ int DigitCount(EsValue value, int min, int max) {
   return static_cast<int>(count);
 }
 
+/// A whole number in another radix; any other number, or a radix out of range, in decimals.
+EsValue RadixText(double number, int32_t radix) {
+  const bool is_whole = std::isfinite(number) && number == std::trunc(number);
+  const bool other_radix = radix >= kEsMinRadix && radix <= kEsMaxRadix && radix != 10;
+  return is_whole && other_radix ? EsValue(EsNumberToRadixString(number, radix)) : DecimalText(number);
+}
+
 EsValue ToText(EsCall& call) {
   const double number = This(call);
   if (EsWrapper::Cast(call[0], EsClassId::Number) || EsWrapper::Cast(call[0], EsClassId::String))
     return call.Ask(EsCall::Request::ConvertToNumber, 0);
-  const int32_t radix = EsToInt32(call[0]);
-  const bool is_whole = std::isfinite(number) && number == std::trunc(number);
-  const bool other_radix = radix >= kEsMinRadix && radix <= kEsMaxRadix && radix != 10;
-  return is_whole && other_radix ? EsValue(EsNumberToRadixString(number, radix)) : DecimalText(number);
+  return RadixText(number, EsToInt32(call[0]));
 }
 
 // The whole text is kept, however long: a fixed text cut to a buffer's length would name another number.
@@ -72,11 +77,12 @@ std::optional<EsValue> NumberOf(EsValue this_value) {
 
 std::optional<EsValue> QuickValueOf(EsValue this_value, std::span<const EsValue>, int) { return NumberOf(this_value); }
 
-/// In decimals, as toString gives without a radix.
+/// In decimals, as toString gives without a radix, or in the radix of an integer argument.
 std::optional<EsValue> QuickToText(EsValue this_value, std::span<const EsValue> arguments, int) {
   const std::optional<EsValue> number = NumberOf(this_value);
-  if (!number || !arguments.empty()) return std::nullopt;
-  return EsValue(EsToString(*number));
+  if (!number || arguments.size() > 1) return std::nullopt;
+  if (arguments.empty()) return EsValue(EsToString(*number));
+  return arguments[0].IsInt32() ? std::optional(RadixText(number->AsNumber(), arguments[0].AsInt32())) : std::nullopt;
 }
 
 constexpr EsNative kConstructor{"Number", ConstructNumber, 1, "-n-"};
@@ -220,11 +226,22 @@ constexpr EsNative kMathFunctions[] = {
 }  // namespace
 
 EsString* EsNumberToRadixString(double value, int radix) {
+  constexpr std::string_view kDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
+  const double magnitude = std::floor(std::abs(value));
+  // Below 2^53 every step is exact in whole numbers, and the digits go straight into place, from the last.
+  if (magnitude < 0x1p53) {
+    std::array<char16_t, 54> units;
+    size_t first = units.size();
+    for (auto rest = static_cast<uint64_t>(magnitude); first == units.size() || rest != 0; rest /= radix)
+      units[--first] = kDigits[rest % radix];
+    if (value < 0) units[--first] = '-';
+    return EsString::FromText(WideView(units.data() + first, units.size() - first));
+  }
   NarrowString text;
-  double rest = std::floor(std::abs(value));
+  double rest = magnitude;
   do {
     const double digit = std::fmod(rest, radix);
-    text += "0123456789abcdefghijklmnopqrstuvwxyz"[static_cast<int>(digit)];
+    text += kDigits[static_cast<int>(digit)];
     rest = std::floor((rest - digit) / radix);
   } while (rest >= 1);
   if (value < 0) text += '-';

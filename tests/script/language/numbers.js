@@ -45,6 +45,10 @@ cases([
   "(255).toString(2)", "11111111",
   "(-255).toString(36)", "-73",
   "(0.5).toString(2)", "0.5",
+  // Either side of 2^53, whole numbers in another radix, and a radix that a variable holds.
+  "var n = Math.pow(2, 53), r = 36; [(n - 1).toString(r), (1 - n).toString(r), n.toString(r)," +
+  " (n - 1).toString(2).length, n.toString(2).length, (0).toString(r), (35).toString(r), (-36).toString(r)]",
+  ["2gosa7pa2gv", "-2gosa7pa2gv", "2gosa7pa2gw", 53, 54, "0", "z", "-10"],
   "(0.1).toString(3)", "0.1",
   "(NaN).toString(2)", "NaN",
   "(Infinity).toString(16)", "Infinity",
