@@ -661,6 +661,25 @@ TEST_F(ActiveXTest, TheHostWindowPlacesTheControlWithinTheViewsClipAndAroundItsE
   EXPECT_EQ(windows.size, (Size{120, 40}));
 }
 
+/// A control that asks its client site for what places it has its windows go where it says, as the page's window
+/// would have them go.
+TEST_F(ActiveXTest, AControlPlacesItsWindowsThroughItsHost) {
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/placed"));
+  Settle();
+  ASSERT_EQ(window_host_.placements.size(), 1u);
+  const PluginWindowHost::Placement& windows = *window_host_.placements[0];
+  const ContentViewWindow* clipper = window_host_.made[0].parent;
+  EXPECT_EQ(Run("document.getElementById('c').probe('move')"), "ok");
+  Settle();
+  EXPECT_EQ(clipper->GetRect(), (Rect{5, 20, 60, 30}));
+  EXPECT_EQ(windows.size, (Size{60, 30}));
+  EXPECT_EQ(Run("document.getElementById('c').probe('clip')"), "ok");
+  Settle();
+  EXPECT_EQ(clipper->GetRect(), (Rect{0, 0, 50, 25}));
+  EXPECT_EQ(windows.position, (Point{-10, -5}));
+}
+
 /// A control active in place with a window of its own in the host window hears the stylus over its box there, and
 /// once it has been pressed, the keys.
 TEST_F(ActiveXTest, AControlWithAWindowOfItsOwnHearsThePenAndTheKeysThere) {

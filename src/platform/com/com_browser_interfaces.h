@@ -18,6 +18,7 @@ inline constexpr Guid IID_IWebBrowser = MakeGuid("{EAB22AC1-30C1-11CF-A7EB-0000C
 inline constexpr Guid IID_IWebBrowserApp = MakeGuid("{0002DF05-0000-0000-C000-000000000046}");
 inline constexpr Guid IID_IWebBrowser2 = MakeGuid("{D30C1661-CDAF-11D0-8A3E-00C04FC9E26E}");
 inline constexpr Guid IID_IControlHost = MakeGuid("{1729D3B7-EAC8-42BA-AD54-FC8CEEC9B01C}");
+inline constexpr Guid IID_IControlPlacement = MakeGuid("{C112FEB7-FC6D-4E17-9B1E-61293E4B0008}");
 inline constexpr HRESULT OLE_E_NOCONNECTION = static_cast<HRESULT>(0x80040004);
 
 using VariantBool = int16_t;
@@ -363,6 +364,20 @@ class IControlHost : public IUnknown {
 
  protected:
   ~IControlHost() = default;
+};
+
+/// What places an embedded control in the page's view, as the control may ask its client site for it. Both answer
+/// S_OK.
+class IControlPlacement : public IUnknown {
+ public:
+  /// The control lies at (x, y) of the document, in pixels of the view, `width` by `height`.
+  virtual HRESULT Move(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
+  /// The control shows through a clip of `width` by `height` at the corner of the view's clip rectangle, with the
+  /// control at (offset_x, offset_y) in it; every later move keeps the clip.
+  virtual HRESULT Clip(int32_t offset_x, int32_t offset_y, int32_t width, int32_t height) = 0;
+
+ protected:
+  ~IControlPlacement() = default;
 };
 
 }  // namespace torvi::platform

@@ -107,6 +107,15 @@ std::vector<const HtmlElement*> OwnParams(const HtmlElement& element) {
 
 // The embed.
 
+struct ActiveXEmbed::HostPlacement final : ActiveXHost::Placement {
+  explicit HostPlacement(ActiveXEmbed& embed) : embed(embed) {}
+  void Move(const Rect& rect) override { embed.Move(rect); }
+  void Clip(Point offset, Size size) override { embed.Clip(offset, size); }
+  ActiveXEmbed& embed;
+};
+
+ActiveXEmbed::ActiveXEmbed() = default;
+
 ActiveXEmbed::~ActiveXEmbed() {
   Destroy();
   // A clipper that has not heard that its host window went goes now.
@@ -135,6 +144,8 @@ Status ActiveXEmbed::CreateControl(AllowFlags usage, FramesDocument& document, S
   host_->SetInvalidator(invalidate_);
   if (host_window_) {
     host_->SetHostWindow(host_window_->Handle());
+    if (!placement_) placement_ = std::make_unique<HostPlacement>(*this);
+    host_->SetPlacement(placement_.get());
     // Within the clipper the host window is known by its host.
     if (clipper_window_) SetParentWindow(host_window_->Handle(), clipper_window_->Handle(), ToWord(host_));
     Tab* const tab = document.GetTab();
@@ -405,8 +416,9 @@ void ActiveXEmbed::ReleaseControl() {
     site_->SetHost(nullptr);
   }
   if (ActiveXHost* host = std::exchange(host_, nullptr)) {
-    // A control that keeps the host past this asks a box that may be gone to be drawn no more.
+    // A control that keeps the host past this asks a box that may be gone to be drawn no more, nor places it.
     host->SetInvalidator(nullptr);
+    host->SetPlacement(nullptr);
     // The control lets go of the host first, which it holds as its sites.
     host->ReleaseAll();
     host->Release();

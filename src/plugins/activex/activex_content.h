@@ -31,7 +31,7 @@ enum class DomEventType : uint8_t;
 /// One embedded control: its parameters and, once made, the control.
 class ActiveXEmbed {
  public:
-  ActiveXEmbed() = default;
+  ActiveXEmbed();
   ActiveXEmbed(const ActiveXEmbed&) = delete;
   ~ActiveXEmbed();
 
@@ -96,6 +96,9 @@ class ActiveXEmbed {
   ViewPlace LookUpViewPlace(const PaintDevice& device) const;
 
   ActiveXParams params_;
+  /// Places the windows when the control asks its host to.
+  struct HostPlacement;
+  std::unique_ptr<HostPlacement> placement_;
   /// The two values of each message that the host window has been told of place and clip.
   struct Pair {
     intptr_t first = 0;

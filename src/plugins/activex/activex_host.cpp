@@ -35,6 +35,8 @@ HRESULT ActiveXHost::QueryInterface(const Guid& iid, void** object) {
   if (!object) return E_POINTER;
   if (iid == IID_IUnknown || iid == IID_IControlHost)
     *object = static_cast<IControlHost*>(this);
+  else if (iid == IID_IControlPlacement)
+    *object = static_cast<IControlPlacement*>(this);
   else if (iid == IID_IDispatch || iid == IID_IWebBrowser || iid == IID_IWebBrowserApp || iid == IID_IWebBrowser2)
     *object = static_cast<IWebBrowser2*>(this);
   else if (iid == IID_IHTMLDocument || iid == IID_IHTMLDocument2)
@@ -59,6 +61,16 @@ HRESULT ActiveXHost::QueryInterface(const Guid& iid, void** object) {
     *object = nullptr;
   if (!*object) return E_NOINTERFACE;
   AddRef();
+  return S_OK;
+}
+
+HRESULT ActiveXHost::Move(int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (placement_) placement_->Move({x, y, width, height});
+  return S_OK;
+}
+
+HRESULT ActiveXHost::Clip(int32_t offset_x, int32_t offset_y, int32_t width, int32_t height) {
+  if (placement_) placement_->Clip({offset_x, offset_y}, {width, height});
   return S_OK;
 }
 

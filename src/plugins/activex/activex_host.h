@@ -34,6 +34,7 @@ inline constexpr int32_t DISPID_AMBIENT_USERMODE = -709;
 /// of its own and draws itself where the page shows it, and finds the browser's services through the host. The
 /// in-place site carries the operations of a windowless site, though the host does not answer to that interface.
 class ActiveXHost final : public platform::IControlHost,
+                          public platform::IControlPlacement,
                           public platform::IWebBrowser2,
                           public platform::IHTMLDocument2,
                           public platform::IOleClientSite,
@@ -45,6 +46,16 @@ class ActiveXHost final : public platform::IControlHost,
                           public platform::IOleControlSite,
                           public platform::IObjectWithSite {
  public:
+  /// What places the control's windows in the view.
+  class Placement {
+   public:
+    virtual void Move(const Rect& rect) = 0;
+    virtual void Clip(Point offset, Size size) = 0;
+
+   protected:
+    ~Placement() = default;
+  };
+
   /// With one reference, over the embed's site, for a control shown over `size` pixels.
   static ActiveXHost* Create(ActiveXSite& site, Size size);
 
@@ -164,6 +175,12 @@ class ActiveXHost final : public platform::IControlHost,
   /// A control that cannot be activated leaves none, and the box is drawn again without it.
   platform::HRESULT AttachControl(platform::IUnknown* control) override;
   platform::HRESULT QueryControl(const platform::Guid& iid, void** object) override;
+
+  /// The control places itself: its windows go where the page's window would put them.
+  platform::HRESULT Move(int32_t x, int32_t y, int32_t width, int32_t height) override;
+  platform::HRESULT Clip(int32_t offset_x, int32_t offset_y, int32_t width, int32_t height) override;
+  /// Null while the control has no windows to place.
+  void SetPlacement(Placement* placement) { placement_ = placement; }
   /// The control lets go of the host and goes: its sinks are disconnected, it is closed and its sites taken back.
   void ReleaseAll();
   /// The control, borrowed; null when there is none.
@@ -264,6 +281,7 @@ class ActiveXHost final : public platform::IControlHost,
   bool has_focus_ = false;
   uint32_t background_ = 0;
   std::function<void()> invalidate_;
+  Placement* placement_ = nullptr;
 };
 
 }  // namespace torvi

@@ -1025,15 +1025,25 @@ class TestControl final : public IDispatch,
     return answer;
   }
 
-  /// "document": the title of the empty document object; "parent": the host document's window; "put": a write to
-  /// the location, which controls may not make; "ambient": the browser's user mode; "design": puts the browser in
-  /// design mode, then reads the mode; "container": its client site's container, locked; "extended": whether its
-  /// control site extends it as itself.
+  /// "move" and "clip": places itself through its client site, at (5, 20) of the document 60 by 30, or through a clip
+  /// of 50 by 25 with itself at (-10, -5) in it. "document": the title of the empty document object; "parent": the host
+  /// document's window; "put": a write to the location, which controls may not make; "ambient": the browser's user
+  /// mode; "design": puts the browser in design mode, then reads the mode; "container": its client site's container,
+  /// locked; "extended": whether its control site extends it as itself.
   std::u16string Probe(const char16_t* what) {
     const std::u16string_view name(what);
     if (name == u"frame") return FrameOfItsWindow();
     if (name == u"hostsite") return SiteOfItsHost();
     if (name == u"show") return client_site_ ? Code(client_site_->ShowObject()) : u"no client site";
+    if (name == u"move" || name == u"clip") {
+      IControlPlacement* placement = nullptr;
+      if (!client_site_ ||
+          Failed(client_site_->QueryInterface(IID_IControlPlacement, reinterpret_cast<void**>(&placement))))
+        return u"no placement";
+      const HRESULT placed = name == u"move" ? placement->Move(5, 20, 60, 30) : placement->Clip(-10, -5, 50, 25);
+      placement->Release();
+      return Code(placed);
+    }
     if (name == u"attach") return HandItsPlaceToItsChild();
     if (name == u"windowless") {
       if (!in_place_site_) return u"not active";
