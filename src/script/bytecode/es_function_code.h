@@ -77,6 +77,16 @@ class EsFunctionCode final : public EsCell {
     if (!cached_slots) cached_slots = std::make_unique<EsCachedSlot[]>(MakeCacheMask() + 1);
     return cached_slots[name_index & cache_mask_];
   }
+  /// Where the code's last reads of names that objects lacked found them on prototypes, in the same way. Made at the
+  /// first such read.
+  std::unique_ptr<EsCachedInherited[]> cached_inherited;
+  EsCachedInherited* CachedInheritedAt(uint32_t name_index) const {
+    return cached_inherited ? &cached_inherited[name_index & cache_mask_] : nullptr;
+  }
+  EsCachedInherited& KeptInheritedAt(uint32_t name_index) {
+    if (!cached_inherited) cached_inherited = std::make_unique<EsCachedInherited[]>(MakeCacheMask() + 1);
+    return cached_inherited[name_index & cache_mask_];
+  }
   /// Where the code's declarations of variables in an object of them last led its shape, by the name's constant:
   /// each call of a function that calls eval declares the same names in an object of its own, in turn. Such a
   /// function is often a large one, of many constants, and the declarations of two names that shared an entry would
@@ -126,6 +136,7 @@ class EsFunctionCode final : public EsCell {
     const uint32_t entries = cache_mask_ + 1;
     if (cached_reads) heap.Account(entries * sizeof(EsCachedRead));
     if (cached_names) heap.Account(entries * sizeof(EsCachedName));
+    if (cached_inherited) heap.Account(entries * sizeof(EsCachedInherited));
     if (literal_sites) heap.Account(kLiteralSites * sizeof(EsLiteralSite));
     for (const auto& [slots, count] :
          {std::pair(cached_slots.get(), entries), std::pair(cached_declarations.get(), declaration_mask_ + 1)}) {
@@ -146,7 +157,7 @@ class EsFunctionCode final : public EsCell {
   }
   /// Every cache of names has the number of entries that the first one was made with.
   uint32_t MakeCacheMask() {
-    if (!cached_reads && !cached_slots && !cached_names) cache_mask_ = CacheEntries() - 1;
+    if (!cached_reads && !cached_slots && !cached_names && !cached_inherited) cache_mask_ = CacheEntries() - 1;
     return cache_mask_;
   }
 

@@ -117,8 +117,76 @@ EsSlot FindPlainProperty(EsObject& object, const EsAtom* name) {
             slot.attributes.Has(EsPropertyAttribute::ReadOnly)};
 }
 
+/// Keeps where a read found a name that the first object it asked lacked, on a prototype or on none, or that the
+/// prototype of a primitive held itself, for the next first object of the same shape and prototype; every prototype
+/// on the way is watched.
+[[gnu::noinline]] void KeepInherited(EsObject& first, EsObject* holder, EsSlot slot, const EsAtom* name,
+                                     EsCachedInherited& kept) {
+  if (slot && slot.value->IsInternal()) return;
+  for (EsObject* each = first.Prototype(); each; each = each->Prototype()) {
+    each->Properties().Watch();
+    if (each == holder) break;
+  }
+  const EsShape* const shape = first.Properties().Shape();
+  kept = {EsCachedRead::Generation(), shape, shape ? shape->Version() : 0,
+          first.Prototype(),          name,  holder == &first ? nullptr : holder};
+  kept.absent = !holder;
+  if (holder) kept.position = static_cast<uint32_t>(slot.value - &holder->Properties().SlotAt(0));
+}
+
+/// What the code kept for a read of the name from the first object, while it holds.
+[[gnu::always_inline]] inline bool FindInherited(const EsCachedInherited& kept, EsObject& first, const EsAtom* name,
+                                                 EsValue& base) {
+  const EsShape* const shape = first.Properties().Shape();
+  if (kept.generation != EsCachedRead::Generation() || kept.name != name || kept.shape != shape ||
+      kept.prototype != first.Prototype() || first.HasHost() || (shape && shape->Version() != kept.version))
+    return false;
+  if (kept.absent) {
+    base = {};
+    return true;
+  }
+  const EsValue value = (kept.holder ? *kept.holder : first).Properties().SlotAt(kept.position);
+  if (value.IsInternal()) return false;
+  base = value;
+  return true;
+}
+
+/// A read of a property of a primitive's prototype or of an object's own or its prototypes', past what the code kept:
+/// an object whose own properties were `looked_at` lacks the name. Out of line, so that the main loop's own reads keep
+/// their registers. What an object holds itself takes one look again, and is kept only where its shape is shared.
+template <bool looked_at>
+[[gnu::noinline]] bool TryGetFromPrototypes(EsValue& base, const EsAtom* name, const EsRuntime& runtime,
+                                            EsFunctionCode& code, uint32_t cache_index) {
+  // Beside a string's length and characters, a primitive's properties are those of its prototype.
+  EsObject* first = base.IsObject()    ? base.AsObject()
+                    : base.IsString()  ? runtime.GetPrototype(EsStandardClass::String)
+                    : base.IsNumber()  ? runtime.GetPrototype(EsStandardClass::Number)
+                    : base.IsBoolean() ? runtime.GetPrototype(EsStandardClass::Boolean)
+                                       : nullptr;
+  if (!first || first->HasHost()) return false;
+  // The caller has looked at what was kept for objects and strings.
+  const EsCachedInherited* const kept = code.CachedInheritedAt(cache_index);
+  if (kept && !base.IsObject() && !base.IsString() && FindInherited(*kept, *first, name, base)) return true;
+  for (EsObject* holder = looked_at ? first->Prototype() : first; holder; holder = holder->Prototype()) {
+    if (holder->HasHost()) return false;
+    if (const EsSlot slot = holder->Properties().Find(name)) {
+      if (holder == first && base.IsObject())
+        KeepSlot(*holder, name, slot, code.CachedSlotAt(cache_index), false);
+      else
+        KeepInherited(*first, holder, slot, name, code.KeptInheritedAt(cache_index));
+      return !slot.value->IsInternal() && (base = *slot.value, true);
+    }
+  }
+  KeepInherited(*first, nullptr, {}, name, code.KeptInheritedAt(cache_index));
+  base = {};
+  return true;
+}
+
+/// With `look_in_line`, what an object holds itself is looked for here, as reads by many names of one object mostly
+/// find; the main loop leaves it to the read out of line, which keeps the registers of its other steps.
+template <bool look_in_line>
 [[gnu::always_inline]] inline bool TryGetProperty(EsValue& base, const EsAtom* name, const EsRuntime& runtime,
-                                                  EsCachedSlot& cached) {
+                                                  EsFunctionCode& code, uint32_t cache_index) {
   // A name that some objects make only when asked, an array's length above all, is never kept in the cache.
   if (name->names_lazy) {
     if (name != EsPredefined().length) return false;
@@ -133,26 +201,24 @@ EsSlot FindPlainProperty(EsObject& object, const EsAtom* name) {
     base = EsValue::Integer(text.AsString()->Length());
     return true;
   }
-  if (const EsValue* value = FindCachedSlot(base, name, cached)) {
+  if (const EsValue* value = FindCachedSlot(base, name, code.CachedSlotAt(cache_index))) {
     base = *value;
     return true;
   }
-  // Beside a string's length and characters, a primitive's properties are those of its prototype.
-  EsObject* first = base.IsObject()    ? base.AsObject()
-                    : base.IsString()  ? runtime.GetPrototype(EsStandardClass::String)
-                    : base.IsNumber()  ? runtime.GetPrototype(EsStandardClass::Number)
-                    : base.IsBoolean() ? runtime.GetPrototype(EsStandardClass::Boolean)
-                                       : nullptr;
-  if (!first) return false;
-  for (EsObject* holder = first; holder; holder = holder->Prototype()) {
-    if (holder->HasHost()) return false;
-    if (const EsSlot slot = holder->Properties().Find(name)) {
-      if (holder == first && base.IsObject()) KeepSlot(*holder, name, slot, cached, false);
+  if (const EsCachedInherited* const kept = code.CachedInheritedAt(cache_index)) {
+    EsObject* const first = base.IsObject()   ? base.AsObject()
+                            : base.IsString() ? runtime.GetPrototype(EsStandardClass::String)
+                                              : nullptr;
+    if (first && FindInherited(*kept, *first, name, base)) return true;
+  }
+  if (look_in_line && base.IsObject() && !base.AsObject()->HasHost()) {
+    if (const EsSlot slot = base.AsObject()->Properties().Find(name)) {
+      KeepSlot(*base.AsObject(), name, slot, code.CachedSlotAt(cache_index), false);
       return !slot.value->IsInternal() && (base = *slot.value, true);
     }
+    return TryGetFromPrototypes<true>(base, name, runtime, code, cache_index);
   }
-  base = {};
-  return true;
+  return TryGetFromPrototypes<false>(base, name, runtime, code, cache_index);
 }
 
 /// The write that adds a property to an object of the shape that the code's last write of the name added it to, as
@@ -513,7 +579,7 @@ bool TryGetByName(EsValue* sp, EsFunctionCode& code, const EsRuntime& runtime) {
     return true;
   }
   EsValue base = sp[-2];
-  if (!TryGetProperty(base, atom, runtime, code.CachedSlotAt(CacheIndexOf(atom)))) return false;
+  if (!TryGetProperty<true>(base, atom, runtime, code, CacheIndexOf(atom))) return false;
   sp[-2] = base;
   return true;
 }
@@ -989,8 +1055,8 @@ void EsInterpreter::RunInstructions() {
     if (TryDeclareAlong(*frame->code, frame->scope, instruction)) ES_NEXT();
     goto general;
   get_property:
-    if (TryGetProperty(sp[-1], name_at(instruction.Operand()), *frame->runtime,
-                       frame->code->CachedSlotAt(instruction.Operand())))
+    if (TryGetProperty<false>(sp[-1], name_at(instruction.Operand()), *frame->runtime, *frame->code,
+                              instruction.Operand()))
       ES_NEXT();
     // Most reads that the shortcut leaves are of host objects, which go straight to the general read unless the last
     // one here kept where it ended.

@@ -163,6 +163,7 @@ inline EsSlot EsPropertyTable::Find(const EsAtom* name) const {
 }
 
 inline void EsPropertyTable::AddAlong(const EsShape& next, EsValue value) const {
+  if (object_.watched_) EsCachedRead::ForgetAll();
   const size_t count = Count();
   if (count == Capacity()) Reserve(count + 1);
   Slots()[count] = value;

@@ -49,6 +49,7 @@ void EsShape::Append(EsAtom* name, EsPropertyAttributes attributes) {
   if (attributes.Has(EsPropertyAttribute::ReadOnly)) name->names_read_only = true;
   entries_.push_back({name, attributes});
   listed_known_ = false;
+  ++version_;
   if (entries_.size() > kMaxUnindexed && 2 * entries_.size() > size_t{mask_}) {
     Reindex();
   } else if (index_) {
@@ -60,6 +61,7 @@ void EsShape::SetAttributes(size_t position, EsPropertyAttributes attributes) {
   if (attributes.Has(EsPropertyAttribute::ReadOnly)) entries_[position].name->names_read_only = true;
   entries_[position].attributes = attributes;
   listed_known_ = false;
+  ++version_;
 }
 
 void EsShape::Delete(size_t position) {
@@ -67,6 +69,7 @@ void EsShape::Delete(size_t position) {
   entries_[position].name = nullptr;
   ++deleted_;
   listed_known_ = false;
+  ++version_;
 }
 
 void EsShape::Compact(std::vector<uint32_t>& kept) {
@@ -76,6 +79,7 @@ void EsShape::Compact(std::vector<uint32_t>& kept) {
   std::erase_if(entries_, [](const Entry& entry) { return entry.name == nullptr; });
   deleted_ = 0;
   listed_known_ = false;
+  ++version_;
   Reindex();
 }
 

@@ -58,6 +58,8 @@ class EsShape final : public EsCell {
   size_t Count() const { return entries_.size(); }
   size_t DeletedCount() const { return deleted_; }
   bool IsShared() const { return shared_; }
+  /// Moves whenever a shape that is not shared changes in place; a shared one keeps the version it was made with.
+  uint32_t Version() const { return version_; }
 
   /// The shape of an object with no property but this one.
   static EsShape* First(EsAtom* name, EsPropertyAttributes attributes);
@@ -94,6 +96,7 @@ class EsShape final : public EsCell {
   std::unique_ptr<uint32_t[]> index_;  ///< Positions counted from 1; half full at most.
   uint32_t mask_ = 0;
   uint32_t deleted_ = 0;
+  uint32_t version_ = 0;
   bool shared_;
   mutable bool listed_known_ = false;  ///< Cleared by every change to an unshared shape.
   std::vector<EsShape*> transitions_;
@@ -162,6 +165,23 @@ struct EsCachedSlot {
   const EsShape* added = nullptr;
   /// Kept by a read: a write of the same name, which shares the entry, must not store there.
   bool read_only = false;
+};
+
+/// Where the last read at a place of the code found a name that the first object it asked lacked: on which of that
+/// object's prototypes and at what place, or on none of them. The first object is the one read, or the prototype of a
+/// primitive's kind. It holds for an object of the same shape, at the same version, and prototype while the
+/// generation of kept reads is the one it was made in: every prototype on the way is watched, so that a property
+/// added to, removed from or redefined on one of them, and any prototype set, moves the generation, and so does a
+/// collection, which may free what is kept here.
+struct EsCachedInherited {
+  uint64_t generation = 0;
+  const EsShape* shape = nullptr;  ///< Of the first object; null for one without properties.
+  uint32_t version = 0;            ///< Of that shape.
+  const EsObject* prototype = nullptr;
+  const EsAtom* name = nullptr;
+  EsObject* holder = nullptr;  ///< Null when absent.
+  uint32_t position = 0;
+  bool absent = false;  ///< No object on the way holds it.
 };
 
 /// Where a variable of an object of them was found: its slot, while the object has that shape.

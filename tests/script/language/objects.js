@@ -203,6 +203,50 @@ is([before, readAll(keyed, names), readAll({b: "other", a: "shape"}, names), rea
    ["1|2|p|g1||1|2", "|2|own|gundefined|||2", "shape|other||||shape|other", "20||named|2|",
     "text|index|text|", "4|o||"]);
 
+// Reads from one place of names that the objects read lack, each kept where it was found on a prototype or found on
+// none, after the prototypes change: a method added to or removed from Object.prototype or String.prototype, a
+// prototype of the same shape that the next objects get, a getter put on a prototype, a name that a nearer prototype
+// comes to hold, and one that an object whose shape is its own holds, loses and gains again.
+function readName(object, name) {
+  var seen = [];
+  for (var round = 0; round < 3; round++) seen.push(name == "m" ? object.m : name == "trim" ? object.trim : object[name]);
+  return seen[0] === seen[2] ? seen[0] : "changed within " + seen;
+}
+function Near() {}
+function Far() {}
+Far.prototype.v = "far";
+Near.prototype = new Far();
+var inherits = [readName({}, "m"), readName("text", "trim"), readName(new Near(), "v")];
+var charAt = String.prototype.charAt;
+String.prototype.charAt = function () { return "z"; };
+inherits.push("text".charAt(0) + readName("text", "charAt")());
+String.prototype.charAt = charAt;
+inherits.push("text".charAt(0));
+Object.prototype.m = "added";
+String.prototype.trim = "replaced";
+inherits.push(readName({}, "m"), readName("text", "trim"), readName(new Near(), "m"));
+delete Object.prototype.m;
+delete String.prototype.trim;
+inherits.push(readName({}, "m"), readName("text", "trim"));
+Near.prototype.v = "near";
+inherits.push(readName(new Near(), "v"));
+Near.prototype = {v: "swapped"};
+inherits.push(readName(new Near(), "v"));
+Far.prototype.__defineGetter__("w", function () { return "got " + this.v; });
+inherits.push(readName(new Far(), "w"));
+var dictionary = {};
+for (var i = 0; i < 100; i++) dictionary["k" + i] = i;
+inherits.push(readName(dictionary, "k7"));
+delete dictionary.k7;
+inherits.push(readName(dictionary, "k7"));
+dictionary.k7 = "again";
+inherits.push(readName(dictionary, "k7"), readName(true, "m"));
+Boolean.prototype.m = "of booleans";
+inherits.push(readName(true, "m"), readName(1, "m"));
+delete Boolean.prototype.m;
+is(inherits, [undefined, undefined, "far", "zz", "t", "added", "replaced", "added", undefined, undefined, "near", "swapped",
+              "got far", 7, undefined, "again", undefined, "of booleans", undefined]);
+
 // An eval text of data alone is made at once, as its code would make it: each text gives what it gives by the compiled
 // course, which a leading "0, " takes, holes, accessors and signs of strings among them.
 function dump(value) {
