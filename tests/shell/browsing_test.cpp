@@ -284,6 +284,29 @@ TEST_F(Browsing, AnAddressTooLongForTheFieldIsRefusedWholeAndTheUserIsTold) {
   EXPECT_TRUE(WaitUntil([&] { return MainWindow::Get().CurrentTab().GetAddress() == fits; }));
 }
 
+// The search bar hands the engine "g " and its words without the blanks around them, and the main window passes that on
+// with its blank. A field of blanks alone thus gives "g ", which the engine takes for a word to search for.
+TEST_F(Browsing, TheSearchBarHandsTheEngineItsWordsWithoutTheBlanksAround) {
+  const std::string engines = "[Search Engine 1]\nName=Default\nKey=d\nURL=" + server_.Address("/default?q=%s") +
+                              "\n[Search Engine 2]\nName=G\nKey=g\nURL=" + server_.Address("/g?q=%s") + "\n";
+  device_.WriteFile(u"search.ini", engines, Folder::UserPrefs);
+  Start();
+  std::u16string shown = u"Enter an address";
+  for (const auto& [typed, address] :
+       {std::pair{u"  cats and dogs  ", "/g?q=cats+and+dogs"}, std::pair{u"   ", "/default?q=g"}}) {
+    SCOPED_TRACE(address);
+    TypeAddress(shown, u"");
+    // The field lies left of its button, and takes the whole of what it holds when it gets the focus.
+    const std::optional<Rect> button = Robot().Find(u"Search");
+    ASSERT_TRUE(button);
+    Robot().Tap(Point{button->x / 2, button->Center().y});
+    Robot().Type(typed);
+    Robot().Press(platform::VirtualKey::Return);
+    EXPECT_TRUE(WaitUntil([&] { return MainWindow::Get().CurrentTab().GetAddress() == Address(address); }));
+    Robot().Do([&] { shown = MainWindow::Get().CurrentTab().GetAddress(); });
+  }
+}
+
 TEST_F(Browsing, APageWhoseTransferIsCutShortIsShownWithANotice) {
   Start(server_.Address("/cut"));
   ASSERT_TRUE(WaitForTitle(u"Cut page"));

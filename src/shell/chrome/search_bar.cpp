@@ -1,6 +1,7 @@
 #include "shell/chrome/search_bar.h"
 
-#include "foundation/strings/ascii.h"
+#include <algorithm>
+
 #include "platform/windows/theme.h"
 #include "shell/framework/localized_string.h"
 
@@ -25,9 +26,13 @@ SearchBar::SearchBar(std::function<void(WideView)> open)
   field_.on_return = [this] { Submit(); };
 }
 
+/// Only blanks are taken off: a field of nothing but blanks still asks the engine, which decides what "g " means.
 void SearchBar::Submit() {
-  const WideView words = TrimAsciiSpace(WideView(field_.Text()));
-  if (!words.empty()) open_(WideString(kDefaultEngineKey).append(words));
+  WideView words = field_.Text();
+  if (words.empty()) return;
+  words.remove_prefix(std::min(words.find_first_not_of(u' '), words.size()));
+  words.remove_suffix(words.size() - (words.find_last_not_of(u' ') + 1));
+  open_(WideString(kDefaultEngineKey).append(words));
 }
 
 }  // namespace torvi

@@ -4,7 +4,6 @@
 
 #include "embedding/api/credentials.h"
 #include "embedding/api/stores.h"
-#include "foundation/strings/ascii.h"
 #include "platform/controls/notification.h"
 #include "platform/windows/window_manager.h"
 #include "shell/app/command_line.h"
@@ -109,7 +108,8 @@ void MainWindow::SetLayoutMode(ZupoLayoutMode mode) {
 }
 
 bool MainWindow::OpenUrl(WideView address, Target target) {
-  const WideString trimmed(TrimAsciiSpace(address));
+  // The engine reads what follows the address's start, blanks at its end included.
+  const WideString trimmed(address.substr(std::min(address.find_first_not_of(u' '), address.size())));
   // The settings page's tab has privileges that no other address may get.
   if (CurrentTab().IsSpecial()) CloseTab(special_tab_);
   if (target == Target::NewTab && !CreateTab()) return false;
