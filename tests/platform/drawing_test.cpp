@@ -83,6 +83,23 @@ TEST(Drawing, BlitScalesAndSkipsWhatTheSourceLacks) {
   EXPECT_THAT(target, testing::ElementsAre(9, 9, 1, 1, 2, 2, 9, 9));
 }
 
+// At half size every second pixel of every second row is taken, from the first; what sticks out of the target is cut.
+TEST(Drawing, BlitTakesTheNearestPixelFromTheFirstAndCutsWhatSticksOut) {
+  Surface source({200, 100});
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x) source.View().Row(y)[x] = static_cast<uint16_t>(y * 200 + x);
+  Surface halved({100, 50});
+  DeviceContext(halved.View()).Blit(source.View(), {0, 0, 200, 100}, {0, 0, 100, 50});
+  for (const Point at : {Point{0, 0}, Point{1, 0}, Point{0, 1}, Point{37, 21}, Point{99, 49}})
+    EXPECT_EQ(halved.PixelAt(at), at.y * 2 * 200 + at.x * 2) << at.x << ',' << at.y;
+
+  Surface small({8, 8});
+  DeviceContext(small.View()).Blit(source.View(), {1, 1, 4, 4}, {6, 5, 4, 4});
+  EXPECT_EQ(small.PixelAt({6, 5}), 201);
+  EXPECT_EQ(small.PixelAt({7, 7}), 3 * 200 + 2);
+  EXPECT_EQ(small.PixelAt({5, 5}), 0);
+}
+
 TEST(Drawing, TextWrapsAndIsCut) {
   const UiFont font{20};
   EXPECT_THAT(font.Wrap(u"one two three\n\nfour", font.Width(u"one two")),

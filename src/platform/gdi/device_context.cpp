@@ -69,8 +69,11 @@ float DistanceToSegment(Point pixel, Point from, Point to) {
 }
 
 /// The source position whose pixel lies under the middle of the target's pixel `index`.
+/// The source pixel of a target pixel: steps of the source's length over the target's in 16.16 fixed point, from the
+/// first pixel on, so that a copy at half size takes every second pixel from the first.
 int Sample(int index, int target_length, int source_length) {
-  return static_cast<int>((2 * int64_t{index} + 1) * source_length / (2 * int64_t{target_length}));
+  const int64_t step = (int64_t{source_length} << 16) / target_length;
+  return static_cast<int>((index * step) >> 16);
 }
 
 }  // namespace
