@@ -104,6 +104,63 @@ TEST(MessageWindow, AChildIsFoundByItsNumberWithinItsParents) {
   EXPECT_FALSE(IsChildWindow(stranger.Handle(), child.Handle()));
 }
 
+// A child that paints fills its pixels; its parent, placed in a root, shows only what of it lies in the root.
+TEST(MessageWindow, AWindowPaintsWhenPlacedOrAskedOnceAndShowsWithinItsParents) {
+  std::vector<std::string> heard;
+  const auto painter = [&](const char* name, uint32_t color, WindowHandle& self) {
+    return [&heard, name, color, &self](const WindowMessage& message) {
+      if (message.id == WM_SIZE)
+        heard.push_back(std::string(name) + " size " + std::to_string(message.lparam & 0xFFFF) + "x" +
+                        std::to_string(message.lparam >> 16));
+      if (message.id != WM_PAINT) return intptr_t{0};
+      heard.push_back(std::string(name) + " paint");
+      const WindowPixels pixels = BeginPaint(self);
+      for (int y = 0; y < pixels.size.height; ++y)
+        std::fill_n(pixels.pixels + y * pixels.stride, pixels.size.width, color);
+      EndPaint(self);
+      return intptr_t{0};
+    };
+  };
+  WindowHandle root_handle{}, host_handle{}, child_handle{};
+  MessageWindow root("Root", [](const WindowMessage&) { return intptr_t{0}; });
+  MessageWindow host("Host", [](const WindowMessage&) { return intptr_t{0}; });
+  MessageWindow child("Child", painter("child", 0xFFFF0000, child_handle));
+  root_handle = root.Handle(), host_handle = host.Handle(), child_handle = child.Handle();
+  SetParentWindow(host_handle, root_handle, 0);
+  SetParentWindow(child_handle, host_handle, 1);
+  int painted = 0;
+  SetPaintListener(root_handle, [&] { ++painted; });
+
+  SetWindowRect(root_handle, {100, 100, 30, 20});
+  SetWindowRect(host_handle, {-10, 5, 40, 40});
+  SetWindowRect(child_handle, {5, 0, 20, 30});
+  EXPECT_THAT(heard, testing::ElementsAre("child size 20x30"));
+  EXPECT_TRUE(IsWindowInvalid(child_handle));
+  // Asked again before it painted, it still paints once.
+  InvalidateWindow(child_handle);
+  UpdateWindow(root_handle);
+  PumpWindowMessages();
+  EXPECT_THAT(heard, testing::ElementsAre("child size 20x30", "child paint"));
+  EXPECT_EQ(painted, 1);
+  EXPECT_FALSE(IsWindowInvalid(child_handle));
+
+  std::vector<std::pair<Rect, Rect>> shown;
+  ForEachPaintedWindow(root_handle, [&](const WindowPixels& pixels, const Rect& place, const Rect& visible) {
+    EXPECT_EQ(pixels.size, place.GetSize());
+    EXPECT_EQ(pixels.pixels[0], 0xFFFF0000u);
+    shown.emplace_back(place, visible);
+  });
+  EXPECT_THAT(shown, testing::ElementsAre(std::pair{Rect{-5, 5, 20, 30}, Rect{0, 5, 15, 15}}));
+
+  // Moved without a new size it keeps its pixels; asked to paint, it paints when its messages come.
+  SetWindowRect(child_handle, {0, 0, 20, 30});
+  EXPECT_FALSE(IsWindowInvalid(child_handle));
+  InvalidateWindow(child_handle);
+  PumpWindowMessages();
+  EXPECT_THAT(heard, testing::ElementsAre("child size 20x30", "child paint", "child paint"));
+  EXPECT_EQ(painted, 2);
+}
+
 TEST(NamedObjects, AreSharedWithOtherProcessesAndDieWithTheLastHolder) {
   const TemporaryDevice device;
   {

@@ -680,6 +680,53 @@ TEST_F(ActiveXTest, AControlPlacesItsWindowsThroughItsHost) {
   EXPECT_EQ(windows.position, (Point{-10, -5}));
 }
 
+/// A control with a window of its own paints that window itself, and what it paints shows in its box as far as the
+/// clipper reaches; the page shows where no window has painted, and a new paint shows at once.
+TEST_F(ActiveXTest, AControlWithAWindowOfItsOwnPaintsItInItsBox) {
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/pane"));
+  Settle();
+  const platform::WindowHandle host_window =
+      dynamic_cast<ActiveXContent&>(*ById("p").layout_box()->GetContent()).GetEmbed()->GetHostWindow();
+  uint32_t color = 0xFFC00000;
+  platform::WindowHandle own_handle{};
+  platform::MessageWindow own("Pane", [&](const platform::WindowMessage& message) {
+    if (message.id != platform::WM_PAINT) return intptr_t{0};
+    const platform::WindowPixels pixels = platform::BeginPaint(own_handle);
+    for (int y = 0; y < pixels.size.height; ++y)
+      std::fill_n(pixels.pixels + y * pixels.stride, pixels.size.width, color);
+    platform::EndPaint(own_handle);
+    return intptr_t{0};
+  });
+  own_handle = own.Handle();
+  const Rect box = RectOf("p");
+  ASSERT_EQ(box.Origin(), (Point{0, 0}));
+  EXPECT_EQ(PixelAt({10, 5}), 0xFFFFFFu) << "no window of its own yet";
+
+  platform::SetParentWindow(own_handle, host_window, 1);
+  platform::SetWindowRect(own_handle, {0, 0, 80, 40});
+  Settle();
+  EXPECT_EQ(PixelAt({10, 5}), 0xC00000u);
+  EXPECT_EQ(PixelAt({79, 39}), 0xC00000u);
+  EXPECT_EQ(PixelAt({100, 5}), 0xFFFFFFu) << "beyond its window";
+
+  // Through a clip of 40 by 20 only that much of it shows.
+  const HostWindowMessages& messages = HostWindowMessages::Get();
+  for (const platform::WindowMessage& message :
+       {platform::WindowMessage{messages.clip_offset, 0, 0}, platform::WindowMessage{messages.clip_size, 40, 20},
+        platform::WindowMessage{messages.clip_trigger, 0, 0}})
+    EXPECT_EQ(platform::SendWindowMessage(host_window, message), 1);
+  Settle();
+  EXPECT_EQ(PixelAt({10, 5}), 0xC00000u);
+  EXPECT_EQ(PixelAt({50, 5}), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt({10, 25}), 0xFFFFFFu);
+
+  color = 0xFF0000C0;
+  platform::InvalidateWindow(own_handle);
+  Settle();
+  EXPECT_EQ(PixelAt({10, 5}), 0x0000C0u);
+}
+
 /// A control active in place with a window of its own in the host window hears the stylus over its box there, and
 /// once it has been pressed, the keys.
 TEST_F(ActiveXTest, AControlWithAWindowOfItsOwnHearsThePenAndTheKeysThere) {

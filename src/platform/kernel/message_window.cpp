@@ -6,8 +6,10 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/kernel/kernel_lock.h"
+#include "platform/kernel/virtual_memory.h"
 
 namespace torvi::platform {
 namespace {
@@ -30,6 +32,13 @@ struct WindowRecord {
   size_t reserved = 0;
   WindowHandle parent = WindowHandle::None;
   intptr_t id = 0;
+  /// In the parent's pixels.
+  Rect rect;
+  /// Of the rectangle's size once painted; empty before.
+  CommittedBuffer pixels;
+  bool invalid = false;
+  bool paint_posted = false;
+  std::function<void()> paint_listener;
 };
 
 thread_local Queue this_thread_queue;
@@ -80,6 +89,32 @@ intptr_t AwaitAnswer(const Answer& answer) {
   }
 }
 
+/// Queues WM_PAINT once for a window that waits to paint. Under the kernel lock.
+void PostPaint(WindowRecord& record) {
+  if (record.paint_posted) return;
+  try {
+    record.queue->push_back({record.window, {WM_PAINT, 0, 0}, nullptr});
+  } catch (const std::bad_alloc&) {
+    return;  // It still waits, and paints when it is next updated.
+  }
+  record.paint_posted = true;
+  KernelLock::WakeWaiters();
+}
+
+/// `root` and the windows within it, parents before their children. Under the kernel lock.
+std::vector<WindowHandle> WindowsWithin(WindowHandle root) {
+  std::vector<WindowHandle> found;
+  if (!windows.contains(root)) return found;
+  found.push_back(root);
+  // Each window is taken once, so a chain that comes round on itself ends.
+  for (size_t next = 0; next < found.size(); ++next) {
+    for (const auto& [handle, record] : windows) {
+      if (record.parent == found[next] && std::ranges::find(found, handle) == found.end()) found.push_back(handle);
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 MessageWindow::MessageWindow(std::string_view class_name, Procedure procedure, size_t reserved)
@@ -87,7 +122,9 @@ MessageWindow::MessageWindow(std::string_view class_name, Procedure procedure, s
   Queue spare(reserved);
   KernelLock lock;
   handle_ = WindowHandle{++last_handle};
-  windows.emplace(handle_, WindowRecord{this, &this_thread_queue, std::move(spare), reserved});
+  windows.emplace(
+      handle_,
+      WindowRecord{.window = this, .queue = &this_thread_queue, .spare = std::move(spare), .reserved = reserved});
 }
 
 MessageWindow::~MessageWindow() {
@@ -188,18 +225,20 @@ bool PostWindowMessage(WindowHandle window, const WindowMessage& message) {
 
 intptr_t SendWindowMessage(WindowHandle window, const WindowMessage& message) {
   Answer answer;
-  WindowRecord record;
+  MessageWindow* target = nullptr;
+  Queue* queue = nullptr;
   {
     KernelLock lock;
     const auto found = windows.find(window);
     if (found == windows.end()) return 0;
-    record = found->second;
-    if (record.queue != &this_thread_queue) {
-      record.queue->insert(std::ranges::find_if_not(*record.queue, IsSent), {record.window, message, &answer});
+    target = found->second.window;
+    queue = found->second.queue;
+    if (queue != &this_thread_queue) {
+      queue->insert(std::ranges::find_if_not(*queue, IsSent), {target, message, &answer});
       KernelLock::WakeWaiters();
     }
   }
-  return record.queue == &this_thread_queue ? record.window->Deliver(message) : AwaitAnswer(answer);
+  return queue == &this_thread_queue ? target->Deliver(message) : AwaitAnswer(answer);
 }
 
 bool DispatchWindowMessage() {
@@ -215,9 +254,133 @@ bool DispatchWindowMessage() {
     } else {
       this_thread_queue.pop_front();
     }
+    // A window that has painted since its WM_PAINT was posted does not hear it.
+    if (!next.answer && next.message.id == WM_PAINT) {
+      record.paint_posted = false;
+      if (!record.invalid) return true;
+    }
   }
   Deliver(next);
   return true;
+}
+
+void SetWindowRect(WindowHandle window, const Rect& rect) {
+  Size resized;
+  {
+    KernelLock lock;
+    const auto found = windows.find(window);
+    if (found == windows.end()) return;
+    WindowRecord& record = found->second;
+    const bool same_size = record.rect.GetSize() == rect.GetSize();
+    record.rect = rect;
+    if (same_size) return;
+    record.pixels = {};
+    record.invalid = true;
+    PostPaint(record);
+    resized = rect.GetSize();
+  }
+  const auto narrow = [](int length) { return static_cast<intptr_t>(std::clamp(length, 0, 0xFFFF)); };
+  SendWindowMessage(window, {WM_SIZE, 0, narrow(resized.width) | narrow(resized.height) << 16});
+}
+
+Rect GetWindowRect(WindowHandle window) {
+  KernelLock lock;
+  const auto found = windows.find(window);
+  return found == windows.end() ? Rect{} : found->second.rect;
+}
+
+void InvalidateWindow(WindowHandle window) {
+  KernelLock lock;
+  const auto found = windows.find(window);
+  if (found == windows.end()) return;
+  found->second.invalid = true;
+  PostPaint(found->second);
+}
+
+bool IsWindowInvalid(WindowHandle window) {
+  KernelLock lock;
+  const auto found = windows.find(window);
+  return found != windows.end() && found->second.invalid;
+}
+
+void ValidateWindow(WindowHandle window) {
+  KernelLock lock;
+  const auto found = windows.find(window);
+  if (found != windows.end()) found->second.invalid = false;
+}
+
+void UpdateWindow(WindowHandle window) {
+  const std::vector<WindowHandle> within = [&] {
+    KernelLock lock;
+    return WindowsWithin(window);
+  }();
+  for (const WindowHandle handle : within) {
+    if (IsWindowInvalid(handle)) SendWindowMessage(handle, {WM_PAINT, 0, 0});
+  }
+}
+
+WindowPixels BeginPaint(WindowHandle window) {
+  KernelLock lock;
+  const auto found = windows.find(window);
+  if (found == windows.end()) return {};
+  WindowRecord& record = found->second;
+  record.invalid = false;
+  const Size size = record.rect.GetSize();
+  if (size.width <= 0 || size.height <= 0) return {};
+  const size_t bytes = static_cast<size_t>(size.width) * static_cast<size_t>(size.height) * sizeof(uint32_t);
+  if (record.pixels.size() != bytes) record.pixels = CommittedBuffer(bytes);
+  if (record.pixels.size() != bytes) {
+    record.pixels = {};
+    return {};
+  }
+  return {reinterpret_cast<uint32_t*>(record.pixels.data()), size, size.width};
+}
+
+void EndPaint(WindowHandle window) {
+  std::function<void()> listener;
+  {
+    KernelLock lock;
+    auto found = windows.find(window);
+    for (size_t steps = 0; found != windows.end() && steps <= windows.size(); ++steps) {
+      if (found->second.paint_listener) {
+        listener = found->second.paint_listener;
+        break;
+      }
+      found = windows.find(found->second.parent);
+    }
+  }
+  if (listener) listener();
+}
+
+void SetPaintListener(WindowHandle window, std::function<void()> listener) {
+  KernelLock lock;
+  const auto found = windows.find(window);
+  if (found != windows.end()) found->second.paint_listener = std::move(listener);
+}
+
+void ForEachPaintedWindow(WindowHandle root, const PaintedWindowVisitor& visit) {
+  struct Painted {
+    WindowPixels pixels;
+    Rect place;
+    Rect shown;
+  };
+  std::vector<Painted> painted;
+  {
+    KernelLock lock;
+    std::map<WindowHandle, std::pair<Rect, Rect>> placed;  // Each window's place and what shows of it.
+    for (const WindowHandle handle : WindowsWithin(root)) {
+      WindowRecord& record = windows.at(handle);
+      const auto parent = placed.find(record.parent);
+      const Rect place =
+          handle == root ? Rect::At({}, record.rect.GetSize()) : record.rect.Offset(parent->second.first.Origin());
+      const Rect shown = handle == root ? place : place.Intersection(parent->second.second);
+      placed.emplace(handle, std::pair{place, shown});
+      if (!record.pixels.empty())
+        painted.push_back(
+            {{reinterpret_cast<uint32_t*>(record.pixels.data()), place.GetSize(), place.width}, place, shown});
+    }
+  }
+  for (const Painted& window : painted) visit(window.pixels, window.place, window.shown);
 }
 
 bool PumpWindowMessages() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/geometry.h"
 #include "platform/kernel/event.h"
 
 namespace torvi::platform {
@@ -66,6 +67,41 @@ WindowHandle GetFirstChildWindow(WindowHandle parent);
 bool IsChildWindow(WindowHandle parent, WindowHandle window);
 /// A window of this process.
 WindowHandle FindWindow(std::string_view class_name);
+
+/// Sent to a window when its size changes: lParam holds the width in its low 16 bits and the height in the next 16.
+inline constexpr uint32_t WM_SIZE = 0x0005;
+/// Posted to a window that waits to paint; it paints between BeginPaint and EndPaint.
+inline constexpr uint32_t WM_PAINT = 0x000F;
+
+/// A window's pixels, 0xAARRGGBB; what was never painted is clear. They stay while the window keeps its size.
+struct WindowPixels {
+  uint32_t* pixels = nullptr;
+  Size size;
+  int stride = 0;  ///< Pixels from one row to the next.
+};
+
+/// Places `window` at `rect`, in the pixels of its parent. A new size is sent to it as WM_SIZE, and it waits to paint
+/// with clear pixels of that size.
+void SetWindowRect(WindowHandle window, const Rect& rect);
+/// Empty for a window that was never placed, or that has gone.
+Rect GetWindowRect(WindowHandle window);
+/// The window waits to paint: WM_PAINT is posted to it, once until it paints.
+void InvalidateWindow(WindowHandle window);
+bool IsWindowInvalid(WindowHandle window);
+/// The window no longer waits to paint, as after a paint that leaves its pixels as they are.
+void ValidateWindow(WindowHandle window);
+/// Sends WM_PAINT at once to `window` and to each window within it that waits to paint, parents first.
+void UpdateWindow(WindowHandle window);
+/// The pixels to paint; none for a window without a size, or when memory is short. The window no longer waits.
+WindowPixels BeginPaint(WindowHandle window);
+/// What was painted is to be shown: the paint listener of the window or of the nearest window around it hears.
+void EndPaint(WindowHandle window);
+/// `listener`, on the window's own thread, hears of each paint that ends in `window` or within it; none removes it.
+void SetPaintListener(WindowHandle window, std::function<void()> listener);
+/// What `visit` is given of `root` and each window within it that has painted, parents before their children: its
+/// pixels, its place in `root`'s pixels, and the part of that place that `root` and the windows around it leave.
+using PaintedWindowVisitor = std::function<void(const WindowPixels& pixels, const Rect& place, const Rect& shown)>;
+void ForEachPaintedWindow(WindowHandle root, const PaintedWindowVisitor& visit);
 
 /// From any thread. False when the window has gone, or memory is out and the window's reserved room is taken.
 bool PostWindowMessage(WindowHandle window, const WindowMessage& message);

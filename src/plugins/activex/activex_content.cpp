@@ -1,5 +1,7 @@
 #include "plugins/activex/activex_content.h"
 
+#include <cstring>
+
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "display/paint_device.h"
@@ -179,6 +181,8 @@ Status ActiveXEmbed::CreateWindows(PaintDevice& device, Size size) {
   clipper_window_ = std::unique_ptr<MessageWindow>(
       new (std::nothrow) MessageWindow("VyAxClipper", [this](const WindowMessage& message) -> intptr_t {
         if (message.id == kClipperDestroy) DestroyClipper();
+        // It has nothing of its own to show.
+        if (message.id == WM_PAINT && clipper_window_) ValidateWindow(clipper_window_->Handle());
         return 0;
       }));
   host_window_ = std::unique_ptr<MessageWindow>(new (std::nothrow) MessageWindow(
@@ -189,6 +193,10 @@ Status ActiveXEmbed::CreateWindows(PaintDevice& device, Size size) {
     return STATUS_NO_MEMORY;
   }
   SetParentWindow(host_window_->Handle(), clipper_window_->Handle(), 0);
+  // What the control's own windows paint is shown with the box.
+  SetPaintListener(clipper_window_->Handle(), [this] {
+    if (invalidate_) invalidate_();
+  });
   hide_count_ = 0;
   asked_move_.reset();
   last_move_ = {};
@@ -277,12 +285,22 @@ void ActiveXEmbed::PlaceClipper(const Rect& rect, Point offset) {
   windows.ClipPluginWindow(*clipper_, shown);
   const Point host_at = offset - (shown.Origin() - rect.Origin());
   windows.MovePluginWindow(*clipper_, Rect::At(shown.Origin() + host_at, last_move_.GetSize()), true, true);
+  // The windows of a control that paints them itself are shown in the box where they now lie.
+  const bool moved = GetWindowRect(clipper_window_->Handle()) != shown;
+  SetWindowRect(clipper_window_->Handle(), shown);
+  if (host_window_) SetWindowRect(host_window_->Handle(), Rect::At(host_at, last_move_.GetSize()));
+  if (moved && host_ && !host_->IsWindowless() && invalidate_) invalidate_();
 }
 
 intptr_t ActiveXEmbed::HostWindowProc(const WindowMessage& message) {
   const HostWindowMessages& messages = HostWindowMessages::Get();
   IUnknown* const control = host_ ? host_->GetControl() : nullptr;
   if (message.id == 0) return 0;
+  // A control with a window of its own paints that window; the host window has nothing of its own to show.
+  if (message.id == WM_PAINT) {
+    if (host_window_) ValidateWindow(host_window_->Handle());
+    return 0;
+  }
   if (message.id == messages.set_proxy) {
     attached_ = reinterpret_cast<ActiveXEmbed*>(message.lparam);
     if (attached_ && attached_->site_ && host_) attached_->site_->SetHost(static_cast<IWebBrowser2*>(host_));
@@ -385,6 +403,7 @@ void ActiveXEmbed::SetInvalidator(std::function<void()> invalidate) {
 
 bool ActiveXEmbed::Draw(PaintDevice& device, const Rect& area) {
   if (!host_ || !host_->IsInPlaceActive() || area.width <= 0 || area.height <= 0) return false;
+  if (!host_->IsWindowless() && clipper_window_ && window_device_.get() == &device) return DrawWindows(device);
   const std::unique_ptr<Bitmap> canvas = Bitmap::Create(area.GetSize(), PixelFormat::Argb8888);
   if (!canvas) return false;
   DrawingSurface surface{canvas->GetPointer(), area.width, area.height, canvas->GetBytesPerLine()};
@@ -399,6 +418,26 @@ bool ActiveXEmbed::Draw(PaintDevice& device, const Rect& area) {
     const Rect local = device.ScaleRectToDoc(piece.Offset(scroll)).Offset(-device.GetTranslation()).Intersection(area);
     if (!local.IsEmpty()) device.BlitImage(*canvas, local.Offset(-area.Origin()), local);
   }
+  return true;
+}
+
+bool ActiveXEmbed::DrawWindows(PaintDevice& device) {
+  const WindowHandle clipper = clipper_window_->Handle();
+  UpdateWindow(clipper);
+  const Point clipper_at = GetWindowRect(clipper).Origin();
+  const Point scroll = device.ScalePointToScreen(device.GetViewScrollPosition());
+  ForEachPaintedWindow(clipper, [&](const WindowPixels& pixels, const Rect& place, const Rect& shown) {
+    if (shown.IsEmpty()) return;
+    const std::unique_ptr<Bitmap> copy = Bitmap::Create(place.GetSize(), PixelFormat::Argb8888);
+    if (!copy) return;
+    for (int y = 0; y < place.height; ++y) {
+      std::memcpy(copy->GetPointer() + static_cast<ptrdiff_t>(y) * copy->GetBytesPerLine(),
+                  pixels.pixels + static_cast<ptrdiff_t>(y) * pixels.stride, place.width * sizeof(uint32_t));
+    }
+    const Rect in_view = shown.Offset(clipper_at);
+    device.BlitImage(*copy, shown.Offset(-place.Origin()),
+                     device.ScaleRectToDoc(in_view.Offset(scroll)).Offset(-device.GetTranslation()));
+  });
   return true;
 }
 
