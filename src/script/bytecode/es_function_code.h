@@ -127,6 +127,8 @@ class EsFunctionCode final : public EsCell {
   /// What the code's last reads and writes of globals found, in the same way. Made at the first such access.
   std::unique_ptr<EsCachedName[]> cached_names;
   EsCachedName& CachedNameAt(uint32_t name_index) const { return cached_names[name_index & cache_mask_]; }
+  /// Of the caches of names, which all have as many entries, less one.
+  uint32_t CacheMask() const { return cache_mask_; }
   void MakeCachedNames() { cached_names = std::make_unique<EsCachedName[]>(MakeCacheMask() + 1); }
 
  private:

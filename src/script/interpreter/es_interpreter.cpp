@@ -398,18 +398,22 @@ inline bool PassesAlike(const EsCachedName& kept, uint32_t index, const EsScopeL
   return false;
 }
 
-/// The global that this place of the code kept, while it still stands: the lookup starts where it did, nothing that
-/// could change its answer has happened since, and the global object still forwards to the one that was asked. A
-/// write takes only a slot.
-/// Global names are read and written more than anything else but locals, so this is kept in line.
-[[gnu::always_inline]] inline const EsCachedName* KeptGlobal(const EsFunctionCode& code, uint32_t index,
-                                                             const EsScopeLink* scope, const EsPropertyAccess& access,
-                                                             bool write) {
-  if (!code.cached_names) return nullptr;
-  const EsCachedName& kept = code.CachedNameAt(index);
-  if (kept.scope != scope || kept.name_index != index || kept.generation != EsCachedRead::Generation()) {
-    if (!kept.passed_count || !PassesAlike(kept, index, scope)) return nullptr;
-  }
+/// The entry that this place of the code kept for a global, when the lookup starts where it did and nothing that could
+/// change its answer has happened since: the first test of every read and write of a global, in few steps. A plain
+/// entry then holds as it is: its slot holds no accessor, as one put in a slot moves the generation.
+[[gnu::always_inline]] inline const EsCachedName* KeptGlobalAtScope(const EsFunctionCode& code, uint32_t index,
+                                                                    const EsScopeLink* scope) {
+  const EsCachedName* const names = code.cached_names.get();
+  if (!names) return nullptr;
+  const EsCachedName& kept = names[index & code.CacheMask()];
+  if (kept.scope != scope || kept.name_index != index || kept.generation != EsCachedRead::Generation()) return nullptr;
+  return &kept;
+}
+
+/// Whether an entry that the lookup has matched still stands: the global object still forwards to the one that was
+/// asked. A write takes only a slot.
+[[gnu::always_inline]] inline const EsCachedName* KeptGlobalHolds(const EsCachedName& kept,
+                                                                  const EsPropertyAccess& access, bool write) {
   // A host given to a global object moves the generation, so one that had none still has none and forwards nowhere.
   if (kept.plain) return !kept.value->IsInternal() ? &kept : nullptr;
   if (kept.caller != access.Caller() || (write && !kept.value)) return nullptr;
@@ -427,6 +431,20 @@ inline bool PassesAlike(const EsCachedName& kept, uint32_t index, const EsScopeL
   }
   if (kept.value && kept.value->IsInternal()) return nullptr;
   return &kept;
+}
+
+/// The global that this place of the code kept, while it still stands: the lookup starts where it did, or passes
+/// objects of variables alike, and the entry holds.
+/// Global names are read and written more than anything else but locals, so this is kept in line.
+[[gnu::always_inline]] inline const EsCachedName* KeptGlobal(const EsFunctionCode& code, uint32_t index,
+                                                             const EsScopeLink* scope, const EsPropertyAccess& access,
+                                                             bool write) {
+  if (const EsCachedName* const kept = KeptGlobalAtScope(code, index, scope))
+    return KeptGlobalHolds(*kept, access, write);
+  if (!code.cached_names) return nullptr;
+  const EsCachedName& kept = code.CachedNameAt(index);
+  if (!kept.passed_count || !PassesAlike(kept, index, scope)) return nullptr;
+  return KeptGlobalHolds(kept, access, write);
 }
 
 void KeepGlobal(EsFunctionCode& code, uint32_t index, const EsCachedName& found) {
@@ -1010,7 +1028,15 @@ void EsInterpreter::RunInstructions() {
     ES_NEXT();
 
   get_name : {
-    if (const EsCachedName* kept = KeptGlobal(*frame->code, instruction.Index(), frame->scope, access_, false)) {
+    const EsCachedName* kept = KeptGlobalAtScope(*frame->code, instruction.Index(), frame->scope);
+    if (kept && kept->plain) {
+      *sp++ = *kept->value;
+      if (instruction.Opcode() == GetNameWithBase) *sp++ = EsValue::Null();
+      ES_NEXT();
+    }
+    kept = kept ? KeptGlobalHolds(*kept, access_, false)
+                : KeptGlobal(*frame->code, instruction.Index(), frame->scope, access_, false);
+    if (kept) {
       *sp++ = kept->value ? *kept->value : EsValue(kept->found);
       if (instruction.Opcode() == GetNameWithBase) *sp++ = EsValue::Null();
       ES_NEXT();
@@ -1034,6 +1060,12 @@ void EsInterpreter::RunInstructions() {
     goto general;
   }
   put_name:
+    if (const EsCachedName* kept = KeptGlobalAtScope(*frame->code, instruction.Index(), frame->scope);
+        kept && (kept->plain || (kept = KeptGlobalHolds(*kept, access_, true)))) {
+      if (!kept->read_only) *kept->value = sp[-1];
+      --sp;
+      ES_NEXT();
+    }
     if (const EsCachedName* kept = KeptGlobal(*frame->code, instruction.Index(), frame->scope, access_, true)) {
       if (!kept->read_only) *kept->value = sp[-1];
       --sp;

@@ -182,6 +182,8 @@ EsAccessorPair& EsPropertyAccess::DefineAccessor(EsObject& receiver, EsKey key) 
   // An element of an arguments object may be a variable, which must never hold an accessor.
   if (!key.name) object.DeleteProperty(key);
   object.PutProperty(key, EsValue::Internal(accessor));
+  // A value that a read kept may have become the accessor in its slot.
+  EsCachedRead::ForgetAll();
   return *accessor;
 }
 

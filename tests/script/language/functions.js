@@ -72,6 +72,22 @@ global.__defineGetter__("kept", function () { return "got"; });
 keptReads.push(readKept());
 is(keptReads, [1, 1, 2, 2, 3, ["gone", "gone"], "got"]);
 throws(ReferenceError, "delete global.kept; readKept()");
+// The same after a global that the code kept turns into an accessor where it stands, and after a name that no global
+// holds is given to the global object's prototype, and then to the global object itself.
+global.standing = 1;
+function readStanding() { return standing; }
+function readInherited() { return typeof inheritedGlobal == "undefined" ? "none" : inheritedGlobal; }
+var standingReads = [readStanding(), readStanding(), readInherited(), readInherited()];
+global.__defineGetter__("standing", function () { return "got"; });
+standingReads.push(readStanding() === "got");
+Object.prototype.inheritedGlobal = "from the prototype";
+standingReads.push(readInherited(), readInherited());
+global.inheritedGlobal = "own";
+standingReads.push(readInherited());
+delete global.inheritedGlobal;
+delete Object.prototype.inheritedGlobal;
+standingReads.push(readInherited());
+is(standingReads, [1, 1, "none", "none", true, "from the prototype", "from the prototype", "own", "none"]);
 // A function that calls eval, and those inside it, find its variables by name in an object of each call's own; a
 // place of the code that found one there finds it in the next call's, and what eval declares later is seen there.
 function counterViaEval() { var count = 0; eval(""); return function () { return ++count; }; }
