@@ -17,8 +17,13 @@ class LoadProgress : public testing::Test {
   LoadProgress() {
     page_.SetFullScreen(true);
     page_.Show();
+    bar_.SetPictures(Solid(platform::theme::kAccent), Solid(platform::theme::kSelection));
     bar_.SetBounds({0, 0, kBarWidth, 4});
     manager_.RunUntilIdle();
+  }
+  static platform::Picture Solid(platform::Color color, Size size = {2, 4}) {
+    return platform::Picture(size, std::vector<uint32_t>(static_cast<size_t>(size.width * size.height),
+                                                         0xFF000000 | color.red << 16 | color.green << 8 | color.blue));
   }
 
   /// Lets the bar take steps of 40 ms, as the display is then shown them.
@@ -78,6 +83,23 @@ TEST_F(LoadProgress, AFinishedOrSilentLoadTakesTheBarAwayAtTheNextStepAndStopsIt
     EXPECT_EQ(Shown(), -1) << silent;
     EXPECT_FALSE(platform::WindowTimer::TimeUntilNext()) << silent;
   }
+}
+
+// The line is as high as the skin's background; without a picture of the bar it never shows, and without one of the
+// background the background is dark grey.
+TEST_F(LoadProgress, TheSkinsPicturesMakeTheLineOrItsAbsence) {
+  EXPECT_EQ(bar_.PreferredHeight(kBarWidth), 4);
+  bar_.SetPictures(Solid(platform::theme::kAccent, {2, 3}), {});
+  EXPECT_EQ(bar_.PreferredHeight(kBarWidth), 3);
+  bar_.Start();
+  manager_.RunUntilIdle();
+  EXPECT_EQ(display_.Frame().PixelAt({kBarWidth - 1, 1}), platform::Color::Rgb(0x555555).To565());
+
+  bar_.SetPictures({}, Solid(platform::theme::kSelection));
+  EXPECT_EQ(Shown(), -1);
+  bar_.Start();
+  manager_.RunUntilIdle();
+  EXPECT_EQ(Shown(), -1);
 }
 
 TEST_F(LoadProgress, ALoadIsCheckedForSilenceOnlyEveryFortyFiveSeconds) {

@@ -3,13 +3,10 @@
 #include <algorithm>
 
 #include "platform/services/device_clock.h"
-#include "platform/windows/theme.h"
 #include "shell/framework/overlay_drawing.h"
 
 namespace torvi {
 namespace {
-
-namespace theme = platform::theme;
 
 constexpr int kStepMs = 40;
 constexpr float kFirstTarget = 0.1f;
@@ -19,24 +16,28 @@ constexpr int kShowEveryMs = 200;
 constexpr int kWatchdogMs = 45'000;
 constexpr int kSilenceMs = 5000;
 
-/// One pixel of the colour, which the overlay stretches.
-ZupoBitmap Swatch(platform::Color color) {
-  return ZupoBitmap({1, 1},
-                    uint32_t{color.alpha} << 24 | uint32_t{color.red} << 16 | uint32_t{color.green} << 8 | color.blue);
-}
+/// Behind the bar when the skin has no background for it: opaque dark grey, as 0xAARRGGBB.
+constexpr uint32_t kPlainBackground = 0xFF555555;
 
 }  // namespace
 
 LoadProgressBar::LoadProgressBar()
     : background_(ZupoWindowObject::Kind::Image, u"Fullscreen progressbar background"),
       bar_(ZupoWindowObject::Kind::Image, u"Fullscreen progressbar") {
-  background_.SetImage(Swatch(theme::kSelection));
-  bar_.SetImage(Swatch(theme::kAccent));
   background_.AddChild(bar_);
   SetVisible(false);
 }
 
+void LoadProgressBar::SetPictures(const platform::Picture& bar, const platform::Picture& background) {
+  height_ = 0;
+  if (!bar) return Cancel();
+  bar_.SetImage(ToOverlayBitmap(bar));
+  background_.SetImage(background ? ToOverlayBitmap(background) : ZupoBitmap(bar.GetSize(), kPlainBackground));
+  height_ = (background ? background : bar).GetSize().height;
+}
+
 void LoadProgressBar::Start() {
+  if (!HasPictures()) return;
   const int64_t now = platform::GetClock().TickMs();
   loading_ = true;
   target_ = reached_ = kFirstTarget;
@@ -88,7 +89,7 @@ void LoadProgressBar::Show(int64_t now_ms) {
   Invalidate();
 }
 
-int LoadProgressBar::PreferredHeight(int) const { return theme::Units(2.5f); }
+int LoadProgressBar::PreferredHeight(int) const { return height_; }
 
 void LoadProgressBar::OnPaint(const platform::DeviceContext& context) {
   const int reached = static_cast<int>(shown_ * static_cast<float>(Width()));

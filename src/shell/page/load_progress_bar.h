@@ -3,18 +3,24 @@
 #include <cstdint>
 
 #include "embedding/api/window_object.h"
+#include "platform/gdi/picture.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_timer.h"
 
 namespace torvi {
 
-/// The line along the edge of the page that grows while it loads. It starts at a tenth of the width and creeps a
+/// The line along the bottom of the page that grows while it loads. It starts at a tenth of the width and creeps a
 /// pixel a step towards how far the load has come; while loading, what it has reached is shown at most five times a
 /// second. When the load ends it goes at the next step. It is drawn as two objects of the overlay tree: the bar over
-/// its background.
+/// its background, each with its picture stretched along the line.
 class LoadProgressBar : public platform::Window {
  public:
   LoadProgressBar();
+
+  /// The skin's pictures. Without a picture of the bar there is no line at all; without one of the background, the
+  /// background is dark grey. The line is as high as the background.
+  void SetPictures(const platform::Picture& bar, const platform::Picture& background);
+  bool HasPictures() const { return height_ > 0; }
 
   void Start();
   void SetPercent(int percent);
@@ -46,6 +52,7 @@ class LoadProgressBar : public platform::Window {
   platform::WindowTimer timer_{[this] { Step(); }};
   ZupoWindowObject background_;
   ZupoWindowObject bar_;
+  int height_ = 0;
 };
 
 }  // namespace torvi

@@ -11,6 +11,7 @@
 #include "platform/services/device_clock.h"
 #include "platform/windows/theme.h"
 #include "platform/windows/window_manager.h"
+#include "shell/framework/skin_image_set.h"
 #include "shell/page/checkerboard.h"
 
 namespace torvi {
@@ -52,6 +53,7 @@ PageView::PageView()
   AddChild(vertical_bar_);
   AddChild(horizontal_bar_);
   AddChild(progress_);
+  progress_.SetPictures(LoadSkinBitmap("Progress Bar Fullscreen"), LoadSkinBitmap("Progress Bar FS Background"));
   HideScrollBars();
   WakePump();
 }
@@ -91,7 +93,8 @@ void PageView::OnLayout() {
   if (!vertical_bar_.Create(frame)) vertical_bar_.SetShown(false);
   horizontal_bar_.SetTrackLength(frame.width - vertical_bar_.Thickness());
   if (!horizontal_bar_.Create(frame)) horizontal_bar_.SetShown(false);
-  progress_.SetBounds({0, 0, Width(), progress_.PreferredHeight(Width())});
+  const int progress_height = progress_.PreferredHeight(Width());
+  progress_.SetBounds({0, Height() - progress_height, Width(), progress_height});
   const Size viewport = GetViewRect().GetSize();
   if (viewport.IsEmpty() || std::exchange(viewport_, viewport) == viewport) return;
   ZupoScreenSetViewport(viewport_);
