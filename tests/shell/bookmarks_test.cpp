@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "embedding/api/stores.h"
 #include "foundation/strings/ascii.h"
 #include "running_browser.h"
@@ -203,6 +205,27 @@ TEST_F(Bookmarks, TheTitleIsKeptAsTyped) {
   Retype(u" Alpha at work ");
   Robot().Tap(u"OK");
   EXPECT_TRUE(NodeTitled(u" Alpha at work "));
+}
+
+TEST_F(Bookmarks, AFolderListsTheRowUpFirstThenFoldersThenEntriesInCodeUnitOrder) {
+  Start();
+  Robot().Do([] {
+    const ZupoNodeId work = ZupoHotlistAdd(kBookmarks, 0, {.title = u"Work", .is_folder = true});
+    ZupoHotlistAdd(kBookmarks, work, {.title = u"apple", .address = u"http://one.example/"});
+    ZupoHotlistAdd(kBookmarks, work, {.title = u"Banana", .address = u"http://two.example/"});
+    ZupoHotlistAdd(kBookmarks, work, {.title = u"zinc", .is_folder = true});
+  });
+  Command(MainCommand::ManageBookmarks);
+  Robot().Tap(u"Work");
+  ASSERT_TRUE(Robot().WaitForText(u"zinc"));
+  std::vector<int> tops;
+  for (const std::u16string_view row : {u"..", u"zinc", u"Banana", u"apple"}) {
+    const std::optional<Rect> found = Robot().Find(row);
+    ASSERT_TRUE(found) << ToUtf8(row) << "\n" << Robot().ScreenText();
+    tops.push_back(found->y);
+  }
+  EXPECT_TRUE(std::ranges::is_sorted(tops)) << Robot().ScreenText();
+  Look("bookmarks-folder");
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST_F(SavedPages, DeleteAllWantsAnEntryChosenAndNotTheRowThatLeadsUp) {
   EXPECT_TRUE(delete_enabled());
 
   Robot().Tap(u"Box");
-  ASSERT_TRUE(Robot().WaitForText(u"Up one folder"));
+  ASSERT_TRUE(Robot().WaitForText(u".."));
   EXPECT_FALSE(delete_enabled());
 }
 

@@ -14,6 +14,9 @@
 namespace torvi {
 namespace {
 
+/// The row that leads back to the folder above.
+constexpr WideView kUpRowText = u"..";
+
 bool FileExists(WideView path) {
   return !path.empty() && platform::StatHostPath(platform::ToHostPath(ToUtf8(path))).has_value();
 }
@@ -75,8 +78,7 @@ void BookmarkListView::Fill(ZupoNodeId folder, bool select_first) {
   folder_ = folder;
   std::vector<platform::ListItem> rows;
   has_up_row_ = folder != 0;
-  if (has_up_row_)
-    rows.push_back({.text = GetLocalizedString(kTextUpOneFolder), .icon = LoadSkinBitmap("FolderSub Enable")});
+  if (has_up_row_) rows.push_back({.text = WideString(kUpRowText), .icon = LoadSkinBitmap("FolderSub Enable")});
   for (const Entry& entry : ReadChildren(folder)) rows.push_back(RowFor(entry));
   list_.SetItems(std::move(rows));
   list_.ScrollTo(0);
