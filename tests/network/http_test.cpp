@@ -328,6 +328,30 @@ TEST_F(HttpTest, OnlyANamedServerTakesTheHundredContinuePreferenceOfItsHost) {
   EXPECT_TRUE(named.Knowledge().needs_expect);
 }
 
+// Once the server has said "100 Continue" to an upload, its final answer must come within forty seconds.
+TEST_F(HttpTest, AGoAheadWithoutAFinalAnswerFailsTheUploadAfterFortySeconds) {
+  FakeClock clock;
+  Gate answer;
+  LoopbackServer server([&](const Exchange& e) {
+    if (e.Path() == "/page") return e.Respond("ok", "Server: test\r\n");
+    answer.Pass();
+  });
+  ASSERT_EQ(Fetch(server.Address("/page")), "ok");
+  const Url upload = UrlApi::GetUrlNarrow(server.Address("/upload"), true);
+  upload.SetHttpMethod(HttpMethod::Post);
+  upload.SetHttpUploadData(std::make_unique<UploadBinaryBuffer>(std::string(100'000, 'a')));
+  MessageHandler handler;
+  upload.Load(&handler, {});
+  ASSERT_TRUE(RunMessagesUntil([&] { return server.WasAskedFor("/upload"); }));
+  EXPECT_EQ(server.Requests().back().Header("Expect"), "100-continue");
+  for (int second = 0; second < 39 && upload.IsLoading(); ++second) clock.Advance(1000);
+  EXPECT_TRUE(upload.IsLoading());
+  clock.Advance(2000);
+  EXPECT_TRUE(RunMessagesUntil([&] { return !upload.IsLoading(); }, 2000));
+  EXPECT_EQ(upload.GetLoadError(), UrlError::NoFinalResponse);
+  answer.Open();
+}
+
 TEST_F(HttpTest, AtTheConnectionLimitARequestJoinsTheLongestQueue) {
   LoopbackServer server([](const Exchange& e) { e.Respond(e.Path(), "Server: test\r\n"); });
   ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::MaxConnectionsServer, 3), STATUS_OK);

@@ -254,13 +254,13 @@ void HttpProtocol::Consume(std::string_view input) {
 void HttpProtocol::HandleInterimResponse() {
   Entry& entry = queue_.front();
   if (reader_.Info().status != kHttpContinue || !entry.request->body_) return;
-  if (entry.stage == Stage::AwaitingContinue) {
-    continue_timer_.Stop();
-    return WriteBodyPiece(entry);
-  }
-  if (entry.request->expects_continue_ || continue_timer_.IsRunning()) return;
+  // From the first go-ahead on, the final answer has a time of its own to come, whether the body waited for it or
+  // had already set off.
+  const bool awaiting = entry.stage == Stage::AwaitingContinue;
+  if (!awaiting && continue_timer_.IsRunning()) return;
   continue_timer_.Start(kFinalResponseWaitMs);
   SetProgressInformation(ProgressKind::ContinueReceived);
+  if (awaiting) WriteBodyPiece(entry);
 }
 
 void HttpProtocol::HandleFinalHead() {
