@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -89,6 +90,7 @@ class HistoryPanel : public RunningBrowser {
 
   LoopbackServer server_{[](const LoopbackServer::Exchange& exchange) {
     const std::string name = exchange.Path().substr(1);
+    if (name == "moved") return exchange.Respond("", "Location: /First\r\n", "302 Found");
     exchange.Respond("<title>" + name + "</title><p>The page " + name, "Content-Type: text/html\r\n");
   }};
 };
@@ -129,6 +131,21 @@ TEST_F(HistoryPanel, AFailedLoadIsListedByItsAddress) {
   EXPECT_TRUE(Robot().WaitForText(FromUtf8(gone))) << Robot().ScreenText();
   EXPECT_TRUE(Robot().Find(u"First"));
   EXPECT_FALSE(Robot().Find(u"The page cannot be shown"));
+}
+
+// An address that only sent the browser on has no title: its row is left empty, and the line under the tree gives
+// the address once the row is chosen.
+TEST_F(HistoryPanel, AVisitWithoutATitleHasAnEmptyRowAndItsAddressBelowTheTree) {
+  Start();
+  const std::string moved = server_.Address("/moved");
+  Robot().Do([&] { MainWindow::Get().OpenUrl(FromUtf8(moved)); });
+  ASSERT_TRUE(WaitForTitle(u"First"));
+  OpenPanel();
+  ASSERT_TRUE(Robot().WaitForText(u"First"));
+  EXPECT_FALSE(Robot().Find(FromUtf8(moved))) << Robot().ScreenText();
+  // The visits come newest first: the page, then the address that sent the browser to it.
+  for (int row = 0; row < 3; ++row) Robot().Press(platform::VirtualKey::Down);
+  EXPECT_THAT(Robot().ScreenText(), testing::HasSubstr("URL: " + moved));
 }
 
 TEST_F(HistoryPanel, AGroupsIconIsItsOpenOrClosedMark) {

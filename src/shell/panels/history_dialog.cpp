@@ -138,9 +138,9 @@ void HistoryDialog::FillTree() {
     const auto& visits = groups_[group].entries;
     for (size_t index = 0; index < visits.size() && index < size_t{kEntriesPerGroup}; ++index) {
       platform::Picture icon = LoadPageIconFramed(visits[index].address, {side, side});
-      // A page without a title is named by its address: a row of an icon alone would tell the user nothing.
+      // A page without a title has a row of its icon alone; the line under the tree gives its address once chosen.
       node.children.push_back(
-          {.item = {.text = visits[index].title.empty() ? visits[index].address : visits[index].title,
+          {.item = {.text = visits[index].title,
                     .icon = icon ? icon : default_icon,
                     .data = static_cast<intptr_t>(group) * kEntriesPerGroup + static_cast<intptr_t>(index)}});
     }
