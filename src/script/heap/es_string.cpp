@@ -160,17 +160,23 @@ EsString* EsString::Concat(EsString& left, WideView first, WideView second) {
   return result;
 }
 
+/// A builder with room for `added` more units behind the text of the one before, if any: at least twice as much.
+EsString* EsString::Grown(EsString* builder, size_t added) {
+  const size_t length = builder ? size_t{builder->length_} : 0;
+  const size_t capacity = std::max({length + added, std::min(2 * length, kMaxLength), kMinLengthToGrow});
+  return EsHeap::NewWithTail<EsString>(sizeof(Room) + BytesOf(capacity), builder ? builder->Text() : WideView(),
+                                       capacity);
+}
+
 EsString* EsString::Append(EsString* builder, WideView first, WideView second) {
   const size_t added = first.size() + second.size();
   if (added == 0) return builder;
-  const size_t length = builder ? size_t{builder->length_} : 0;
   Room* room = builder ? builder->RoomOf() : nullptr;
-  if (!room || added > room->spare) {
-    const size_t capacity = std::max({length + added, std::min(2 * length, kMaxLength), kMinLengthToGrow});
-    builder = EsHeap::NewWithTail<EsString>(sizeof(Room) + BytesOf(capacity), builder ? builder->Text() : WideView(),
-                                            capacity);
+  if (!room || added > room->spare) [[unlikely]] {
+    builder = Grown(builder, added);
     room = builder->RoomOf();
   }
+  const size_t length = builder->length_;
   char16_t* const end = const_cast<char16_t*>(builder->text_) + length;
   CopyUnits(first, end);
   CopyUnits(second, end + first.size());

@@ -102,6 +102,7 @@ class EsString : public EsCell {
   EsString(EsString& owner, WideView text);
 
   static EsString* Unwritten(size_t length);
+  [[gnu::noinline]] static EsString* Grown(EsString* builder, size_t added);
   Room* RoomOf() { return has_room_ ? reinterpret_cast<Room*>(this + 1) : nullptr; }
   /// The string whose cell holds the text: this one, or the one named behind the cell of a string that shares it.
   EsString* Owner() { return shares_text_ ? *reinterpret_cast<EsString**>(this + 1) : this; }

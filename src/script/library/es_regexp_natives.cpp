@@ -241,13 +241,14 @@ EsValue ReplaceByFunction(EsCall& call, EsRegExpObject& regexp, EsFunction& func
   return call.CallBack(function);
 }
 
+EsValue ReplaceEach(EsCall& call, EsRegExpObject* regexp, EsFunction* function);
+
 /// String.prototype.replace on a string, while the pattern is a RegExp or a primitive and the replacement a primitive
 /// or a function written in script; the method's script does the rest. Between its calls it keeps the text made so
 /// far, how much of the subject that covers, where the next search begins and, after a call of the replacement, what
 /// that returned. The text made so far is a string that grows in place, which nothing else sees until it is the
 /// result.
 EsValue Replace(EsCall& call) {
-  enum Kept { kMade, kCopied, kFrom, kReturned };
   const EsValue pattern = call[0], replacement = call[1];
   EsRegExpObject* const regexp = EsObject::Cast<EsRegExpObject>(pattern);
   EsFunction* const function = EsObject::Cast<EsFunction>(replacement);
@@ -258,7 +259,15 @@ EsValue Replace(EsCall& call) {
       return call.Ask(Request::FallBack);
     if (regexp && regexp->IsGlobal()) regexp->LastIndex() = EsValue::Int32(0);
   }
-  if (regexp && function) return ReplaceByFunction(call, *regexp, *function);
+  return regexp && function ? ReplaceByFunction(call, *regexp, *function) : ReplaceEach(call, regexp, function);
+}
+
+/// Replace in every case but a RegExp with a function written in script, which is called back once for each match and
+/// so runs the body again each time: the text and the match that only this course needs are made here alone.
+[[gnu::noinline]] EsValue ReplaceEach(EsCall& call, EsRegExpObject* regexp, EsFunction* function) {
+  enum Kept { kMade, kCopied, kFrom, kReturned };
+  const EsValue pattern = call[0], replacement = call[1];
+  const std::span<const EsValue> kept = call.kept;
   EsString& subject = *call.this_value.AsString();
   const WideView all = subject.Text();
   const bool repeat = regexp && regexp->IsGlobal();
