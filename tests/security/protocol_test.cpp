@@ -199,6 +199,41 @@ TEST_F(ProtocolTest, RefusingAnUnencryptedConnectionIsToldToTheServer) {
   EXPECT_EQ(tls.WireDescription(), static_cast<uint8_t>(AlertDescription::UserCanceled));
 }
 
+TEST_F(ProtocolTest, EachVersionSendsOnlyTheAlertsItKnows) {
+  using D = AlertDescription;
+  struct Case {
+    ProtocolVersion version;
+    AlertLevel level;
+    AlertDescription description;
+    bool sent;
+    AlertLevel sent_level;
+    AlertDescription sent_description;
+  };
+  constexpr AlertLevel kInternal = AlertLevel::Internal, kFatal = AlertLevel::Fatal, kWarning = AlertLevel::Warning;
+  const Case cases[] = {
+      {kSsl30, kInternal, D::CloseNotify, true, kFatal, D::CloseNotify},
+      {kSsl30, kFatal, D::UnknownCa, true, kFatal, D::CertificateUnknown},
+      {kSsl30, kWarning, D::CertificateNotYetValid, true, kWarning, D::CertificateExpired},
+      {kSsl30, kWarning, D::DecryptionFailed, true, kFatal, D::BadRecordMac},
+      {kSsl30, kFatal, D::DecryptError, true, kFatal, D::BadCertificate},
+      {kSsl30, kFatal, D::WeakServerKey, true, kFatal, D::HandshakeFailure},
+      // SSL 3.0 has neither user_canceled nor internal_error.
+      {kSsl30, kFatal, D::UserCanceled, false, kFatal, D::IllegalParameter},
+      {kSsl30, kFatal, D::InternalError, false, kFatal, D::IllegalParameter},
+      {kTls10, kInternal, D::HandshakeFailed, true, kFatal, D::HandshakeFailure},
+      {kTls10, kInternal, D::OutOfMemory, true, kFatal, D::InternalError},
+      {kTls10, kWarning, D::UserCanceled, true, kWarning, D::UserCanceled},
+      {kTls10, kFatal, D::WeakServerKey, true, kFatal, D::WeakServerKey},
+      {kTls10, kWarning, D::CertificateSignatureFailed, false, kFatal, D::CertificateSignatureFailed},
+  };
+  for (const Case& c : cases) {
+    SslAlert alert{c.level, c.description};
+    EXPECT_EQ(SslVersionHandler(c.version).MapAlert(alert, true), c.sent) << static_cast<int>(c.description);
+    EXPECT_EQ(alert.level, c.sent_level) << static_cast<int>(c.description);
+    EXPECT_EQ(alert.description, c.sent_description) << static_cast<int>(c.description);
+  }
+}
+
 TEST_F(ProtocolTest, ServerNamesMatchByLabelsAndAddressesByOctets) {
   struct Case {
     std::string pattern, host;

@@ -119,7 +119,7 @@ bool SslVersionHandler::MapAlert(SslAlert& alert, bool user_cancel_allowed) cons
       case Description::CertificateNotYetValid: set(alert.level, Description::CertificateExpired); return true;
       case Description::DecryptionFailed: set(AlertLevel::Fatal, Description::BadRecordMac); return true;
       case Description::DecryptError: set(AlertLevel::Fatal, Description::BadCertificate); return true;
-      case Description::UserCanceled:
+      // A refused unencrypted connection; a plain user_canceled is not an SSL 3.0 alert and stays unsent.
       case Description::NoEncryption:
         if (!user_cancel_allowed) set(AlertLevel::Fatal, Description::HandshakeFailure);
         return true;
