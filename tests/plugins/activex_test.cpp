@@ -1073,6 +1073,39 @@ TEST_F(ActiveXTest, APressedWindowlessControlTakesTheFocusTheKeysAndTheDrag) {
   EXPECT_EQ(input_method.closed, 2);
 }
 
+// A control active without a window may draw at any time on what its site lends it, one at a time: the host
+// window's pixels, on which what it leaves keeps what it showed, or pixels off the screen that replace them when given
+// back; or it has the site paint the background for it. What it drew shows in its box.
+TEST_F(ActiveXTest, AWindowlessControlDrawsOnWhatItsSiteLendsIt) {
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/object"));
+  Settle();
+  Run("var c = document.getElementById('c')");
+  const Rect box = RectOf("c");
+  const Point left{box.x + 10, box.y + 20}, right{box.x + 90, box.y + 20};
+  constexpr uint32_t kDrawn = 0xC000C0, kShown = 0x0000FF;
+  ASSERT_EQ(PixelAt(right), kShown);
+
+  EXPECT_EQ(Run("c.probe('dc 0')"), "ok, again failed, given back ok");
+  Settle();
+  EXPECT_EQ(PixelAt(left), kDrawn);
+  EXPECT_EQ(PixelAt(right), kShown);
+
+  EXPECT_EQ(Run("c.probe('dc 4')"), "ok, again failed, given back ok");
+  Settle();
+  EXPECT_EQ(PixelAt(left), kDrawn);
+  EXPECT_EQ(PixelAt(right), 0xFFFFFFu) << "the page, through what it left clear";
+
+  EXPECT_EQ(Run("c.probe('dc 2')"), "ok, again failed, given back ok");
+  Settle();
+  EXPECT_EQ(PixelAt(left), SwapRedAndBlue(UiInfo::Get().GetSystemColor(SystemColor::Background)));
+
+  // Asked to draw again, it draws through its view.
+  EXPECT_EQ(Run("c.probe('show')"), "ok");
+  Settle();
+  EXPECT_EQ(PixelAt(left), kShown);
+}
+
 // A control finds the host through its client site: the host hands out the control it holds, and takes another that
 // was made and initialised elsewhere in its place, which then draws in the box.
 TEST_F(ActiveXTest, AControlCanHaveItsHostHoldAnotherInItsPlace) {

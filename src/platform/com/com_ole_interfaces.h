@@ -52,6 +52,12 @@ struct DrawingSurface {
   int32_t bytes_per_row = 0;
 };
 
+/// What a windowless control asks of the surface that its site lends: one only to read, one whose background is
+/// filled first, one off the screen that goes onto it when it is given back.
+inline constexpr uint32_t OLEDC_NODRAW = 1;
+inline constexpr uint32_t OLEDC_PAINTBKGND = 2;
+inline constexpr uint32_t OLEDC_OFFSCREEN = 4;
+
 /// A platform window: the number of its handle. Controls are drawn by their container, which names its host window.
 using OleWindowHandle = void*;
 

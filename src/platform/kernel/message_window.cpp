@@ -319,12 +319,10 @@ void UpdateWindow(WindowHandle window) {
   }
 }
 
-WindowPixels BeginPaint(WindowHandle window) {
-  KernelLock lock;
-  const auto found = windows.find(window);
-  if (found == windows.end()) return {};
-  WindowRecord& record = found->second;
-  record.invalid = false;
+namespace {
+
+/// The record's pixels, made at its size when it has none. Under the kernel lock.
+WindowPixels PixelsOf(WindowRecord& record) {
   const Size size = record.rect.GetSize();
   if (size.width <= 0 || size.height <= 0) return {};
   const size_t bytes = static_cast<size_t>(size.width) * static_cast<size_t>(size.height) * sizeof(uint32_t);
@@ -334,6 +332,22 @@ WindowPixels BeginPaint(WindowHandle window) {
     return {};
   }
   return {reinterpret_cast<uint32_t*>(record.pixels.data()), size, size.width};
+}
+
+}  // namespace
+
+WindowPixels BeginPaint(WindowHandle window) {
+  KernelLock lock;
+  const auto found = windows.find(window);
+  if (found == windows.end()) return {};
+  found->second.invalid = false;
+  return PixelsOf(found->second);
+}
+
+WindowPixels GetWindowPixels(WindowHandle window) {
+  KernelLock lock;
+  const auto found = windows.find(window);
+  return found == windows.end() ? WindowPixels{} : PixelsOf(found->second);
 }
 
 void EndPaint(WindowHandle window) {

@@ -94,6 +94,8 @@ void ValidateWindow(WindowHandle window);
 void UpdateWindow(WindowHandle window);
 /// The pixels to paint; none for a window without a size, or when memory is short. The window no longer waits.
 WindowPixels BeginPaint(WindowHandle window);
+/// The pixels to draw on outside a paint, as BeginPaint gives them; whether the window waits to paint is unchanged.
+WindowPixels GetWindowPixels(WindowHandle window);
 /// What was painted is to be shown: the paint listener of the window or of the nearest window around it hears.
 void EndPaint(WindowHandle window);
 /// `listener`, on the window's own thread, hears of each paint that ends in `window` or within it; none removes it.

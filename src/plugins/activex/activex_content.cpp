@@ -286,19 +286,22 @@ void ActiveXEmbed::PlaceClipper(const Rect& rect, Point offset) {
   const Point host_at = offset - (shown.Origin() - rect.Origin());
   windows.MovePluginWindow(*clipper_, Rect::At(shown.Origin() + host_at, last_move_.GetSize()), true, true);
   // The windows of a control that paints them itself are shown in the box where they now lie.
-  const bool moved = GetWindowRect(clipper_window_->Handle()) != shown;
+  const Rect host_rect = Rect::At(host_at, last_move_.GetSize());
+  const bool moved = GetWindowRect(clipper_window_->Handle()) != shown ||
+                     (host_window_ && GetWindowRect(host_window_->Handle()) != host_rect);
   SetWindowRect(clipper_window_->Handle(), shown);
-  if (host_window_) SetWindowRect(host_window_->Handle(), Rect::At(host_at, last_move_.GetSize()));
-  if (moved && host_ && !host_->IsWindowless() && invalidate_) invalidate_();
+  if (host_window_) SetWindowRect(host_window_->Handle(), host_rect);
+  if (moved && invalidate_) invalidate_();
 }
 
 intptr_t ActiveXEmbed::HostWindowProc(const WindowMessage& message) {
   const HostWindowMessages& messages = HostWindowMessages::Get();
   IUnknown* const control = host_ ? host_->GetControl() : nullptr;
   if (message.id == 0) return 0;
-  // A control with a window of its own paints that window; the host window has nothing of its own to show.
+  // A control active without a window is painted into the host window; one with a window of its own paints that
+  // window, and the host window has nothing of its own to show.
   if (message.id == WM_PAINT) {
-    if (host_window_) ValidateWindow(host_window_->Handle());
+    if (!(host_ && host_->PaintWindow()) && host_window_) ValidateWindow(host_window_->Handle());
     return 0;
   }
   if (message.id == messages.set_proxy) {
@@ -403,7 +406,9 @@ void ActiveXEmbed::SetInvalidator(std::function<void()> invalidate) {
 
 bool ActiveXEmbed::Draw(PaintDevice& device, const Rect& area) {
   if (!host_ || !host_->IsInPlaceActive() || area.width <= 0 || area.height <= 0) return false;
-  if (!host_->IsWindowless() && clipper_window_ && window_device_.get() == &device) return DrawWindows(device);
+  // In the view that holds the control's windows, what they show is the control.
+  if (clipper_window_ && window_device_.get() == &device && (!host_->IsWindowless() || host_->HasView()))
+    return DrawWindows(device);
   const std::unique_ptr<Bitmap> canvas = Bitmap::Create(area.GetSize(), PixelFormat::Argb8888);
   if (!canvas) return false;
   DrawingSurface surface{canvas->GetPointer(), area.width, area.height, canvas->GetBytesPerLine()};
@@ -434,9 +439,15 @@ bool ActiveXEmbed::DrawWindows(PaintDevice& device) {
       std::memcpy(copy->GetPointer() + static_cast<ptrdiff_t>(y) * copy->GetBytesPerLine(),
                   pixels.pixels + static_cast<ptrdiff_t>(y) * pixels.stride, place.width * sizeof(uint32_t));
     }
+    // Only where the view's excluded parts leave the control, when they leave it no plain rectangle.
     const Rect in_view = shown.Offset(clipper_at);
-    device.BlitImage(*copy, shown.Offset(-place.Origin()),
-                     device.ScaleRectToDoc(in_view.Offset(scroll)).Offset(-device.GetTranslation()));
+    const std::vector<Rect> whole{in_view};
+    for (const Rect& piece : shown_region_.empty() ? whole : shown_region_) {
+      const Rect part = piece.Intersection(in_view);
+      if (part.IsEmpty()) continue;
+      device.BlitImage(*copy, part.Offset(-clipper_at - place.Origin()),
+                       device.ScaleRectToDoc(part.Offset(scroll)).Offset(-device.GetTranslation()));
+    }
   });
   return true;
 }

@@ -1,6 +1,7 @@
 #include "plugins/activex/activex_host.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
@@ -281,7 +282,7 @@ HRESULT ActiveXHost::AttachControl(IUnknown* control) {
   const HRESULT result = ActivateControl(control, true, nullptr);
   if (Succeeded(result)) return result;
   ReleaseAll();
-  if (invalidate_) invalidate_();
+  Redraw();
   return result;
 }
 
@@ -382,7 +383,7 @@ void ActiveXHost::Resize(Size size) {
     static_cast<void>(ole_object_->SetExtent(DVASPECT_CONTENT, extent));
   }
   PostObjectRects();
-  if (windowless_ && invalidate_) invalidate_();
+  if (windowless_) Redraw();
 }
 
 void ActiveXHost::PostObjectRects() {
@@ -431,7 +432,7 @@ HRESULT ActiveXHost::ActivateInPlace() {
   }
   const HRESULT activated = DoVerb(OLEIVERB_INPLACEACTIVATE);
   // The box shows the control from now on.
-  if (invalidate_) invalidate_();
+  Redraw();
   return activated;
 }
 
@@ -575,14 +576,66 @@ HRESULT ActiveXHost::SetFocus(bool focus) {
   return S_OK;
 }
 
-HRESULT ActiveXHost::GetDC(const ComRect*, uint32_t, DrawingSurface** surface) {
+HRESULT ActiveXHost::GetDC(const ComRect*, uint32_t flags, DrawingSurface** surface) {
   if (!surface) return E_POINTER;
   *surface = nullptr;
-  return E_FAIL;
+  if (surface_lent_) return E_FAIL;
+  const WindowPixels window = GetWindowPixels(host_window_);
+  if (!window.pixels) return E_FAIL;
+  surface_lent_ = true;
+  window_surface_ = {reinterpret_cast<uint8_t*>(window.pixels), window.size.width, window.size.height,
+                     window.stride * static_cast<int32_t>(sizeof(uint32_t))};
+  *surface = &window_surface_;
+  if (flags & OLEDC_NODRAW) return S_OK;
+  // Off the screen when it can be made; otherwise the window's own.
+  if (flags & OLEDC_OFFSCREEN) {
+    offscreen_pixels_ = CommittedBuffer(static_cast<size_t>(window_surface_.bytes_per_row) * window.size.height);
+    if (!offscreen_pixels_.empty()) {
+      offscreen_surface_ = window_surface_;
+      offscreen_surface_.pixels = offscreen_pixels_.data();
+      *surface = &offscreen_surface_;
+    }
+  }
+  if (flags & OLEDC_PAINTBKGND) {
+    const UiInfo* ui = UiInfo::TryGet();
+    const uint32_t color = kOpaque | (ui ? SwapRedAndBlue(ui->GetSystemColor(SystemColor::Background)) : 0xFFFFFF);
+    for (int32_t y = 0; y < (*surface)->height; ++y) {
+      auto* row =
+          reinterpret_cast<uint32_t*>((*surface)->pixels + static_cast<ptrdiff_t>(y) * (*surface)->bytes_per_row);
+      std::fill_n(row, (*surface)->width, color);
+    }
+  }
+  return S_OK;
+}
+
+HRESULT ActiveXHost::ReleaseDC(DrawingSurface*) {
+  surface_lent_ = false;
+  if (!offscreen_pixels_.empty()) {
+    // The window's pixels stay while it keeps its size, which it did while they were lent.
+    const WindowPixels window = GetWindowPixels(host_window_);
+    if (window.pixels && window.size.width == window_surface_.width && window.size.height == window_surface_.height)
+      std::memcpy(window.pixels, offscreen_pixels_.data(), offscreen_pixels_.size());
+    offscreen_pixels_ = {};
+  }
+  // What was drawn shows in the box.
+  EndPaint(host_window_);
+  return S_OK;
+}
+
+bool ActiveXHost::PaintWindow() {
+  if (!view_ || !windowless_ || !in_place_active_) return false;
+  const WindowPixels window = BeginPaint(host_window_);
+  if (window.pixels) {
+    DrawingSurface surface{reinterpret_cast<uint8_t*>(window.pixels), window.size.width, window.size.height,
+                           window.stride * static_cast<int32_t>(sizeof(uint32_t))};
+    static_cast<void>(Draw(surface));
+  }
+  EndPaint(host_window_);
+  return true;
 }
 
 HRESULT ActiveXHost::InvalidateRect(const ComRect*, bool) {
-  if (invalidate_) invalidate_();
+  Redraw();
   return S_OK;
 }
 
@@ -662,11 +715,15 @@ HRESULT ActiveXHost::GetExtendedControl(IDispatch** control) {
   return ole_object_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(control));
 }
 
-// The page draws the control each time it paints its box.
 HRESULT ActiveXHost::ShowObject() {
   if (!control_ || !windowless_) return E_FAIL;
-  if (view_ && invalidate_) invalidate_();
+  if (view_) Redraw();
   return S_OK;
+}
+
+void ActiveXHost::Redraw() {
+  if (host_window_ != WindowHandle::None) InvalidateWindow(host_window_);
+  if (invalidate_) invalidate_();
 }
 
 OleWindowHandle ActiveXHost::HostWindowHandle() const {

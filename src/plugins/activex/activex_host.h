@@ -10,6 +10,7 @@
 #include "platform/com/com_ole_interfaces.h"
 #include "platform/geometry.h"
 #include "platform/kernel/message_window.h"
+#include "platform/kernel/virtual_memory.h"
 #include "plugins/activex/allowed_objects.h"
 
 namespace torvi {
@@ -116,9 +117,10 @@ class ActiveXHost final : public platform::IControlHost,
   platform::HRESULT SetCapture(bool capture) override;
   platform::HRESULT GetFocus() override { return has_focus_ ? platform::S_OK : platform::S_FALSE; }
   platform::HRESULT SetFocus(bool focus) override;
-  /// The page draws the control only when it paints its box, so there is no surface to lend between paints.
-  platform::HRESULT GetDC(const platform::ComRect*, uint32_t, platform::DrawingSurface** surface) override;
-  platform::HRESULT ReleaseDC(platform::DrawingSurface*) override { return platform::S_OK; }
+  /// Lends the host window's pixels, or with OLEDC_OFFSCREEN pixels of their size that go into the window when they
+  /// are given back; one at a time. What was drawn shows in the box once it is given back.
+  platform::HRESULT GetDC(const platform::ComRect* rect, uint32_t flags, platform::DrawingSurface** surface) override;
+  platform::HRESULT ReleaseDC(platform::DrawingSurface* surface) override;
   platform::HRESULT InvalidateRect(const platform::ComRect*, bool) override;
   platform::HRESULT InvalidateRgn(void*, bool) override;
   platform::HRESULT ScrollRect(int32_t, int32_t, const platform::ComRect*, const platform::ComRect*) override {
@@ -187,6 +189,10 @@ class ActiveXHost final : public platform::IControlHost,
   platform::IUnknown* GetControl() const { return control_; }
   /// Draws an active control into `surface`, which is its whole rectangle. False when it has nothing to draw with.
   bool Draw(platform::DrawingSurface& surface);
+  /// A control active without a window is painted into the host window: its background, then its view. False when
+  /// there is no such control, or it has nothing to draw with.
+  bool PaintWindow();
+  bool HasView() const { return view_ != nullptr; }
   /// Gives a control that is active without a window a message of the pointer at `point`, in its own pixels; true
   /// when it took it.
   bool SendPointer(uint32_t message, Point point);
@@ -242,6 +248,8 @@ class ActiveXHost final : public platform::IControlHost,
   platform::OleWindowHandle HostWindowHandle() const;
   /// The rectangles are told through the host window once what is under way has ended; without a window at once.
   void PostObjectRects();
+  /// The control is to be drawn again: the host window waits to paint, and the box is painted.
+  void Redraw();
 
   uint32_t references_ = 1;
   ActiveXSite& site_;
@@ -282,6 +290,11 @@ class ActiveXHost final : public platform::IControlHost,
   uint32_t background_ = 0;
   std::function<void()> invalidate_;
   Placement* placement_ = nullptr;
+  /// What GetDC lent while it is out: the host window's pixels, or pixels of their size off the screen.
+  bool surface_lent_ = false;
+  platform::DrawingSurface window_surface_;
+  platform::DrawingSurface offscreen_surface_;
+  platform::CommittedBuffer offscreen_pixels_;
 };
 
 }  // namespace torvi

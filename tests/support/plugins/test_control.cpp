@@ -1025,6 +1025,7 @@ class TestControl final : public IDispatch,
     return answer;
   }
 
+  /// "dc N": draws its left half on what its site lends it for the flags N, or has the site paint the background.
   /// "move" and "clip": places itself through its client site, at (5, 20) of the document 60 by 30, or through a clip
   /// of 50 by 25 with itself at (-10, -5) in it. "document": the title of the empty document object; "parent": the host
   /// document's window; "put": a write to the location, which controls may not make; "ambient": the browser's user
@@ -1035,6 +1036,22 @@ class TestControl final : public IDispatch,
     if (name == u"frame") return FrameOfItsWindow();
     if (name == u"hostsite") return SiteOfItsHost();
     if (name == u"show") return client_site_ ? Code(client_site_->ShowObject()) : u"no client site";
+    if (name.starts_with(u"dc ") && name.size() == 4) {
+      if (!in_place_site_) return u"not active";
+      const uint32_t flags = name[3] - u'0';
+      DrawingSurface* surface = nullptr;
+      const HRESULT lent = Site()->GetDC(nullptr, flags, &surface);
+      if (Failed(lent) || !surface) return u"not lent: " + Code(lent);
+      DrawingSurface* again = nullptr;
+      const HRESULT second = Site()->GetDC(nullptr, 0, &again);
+      // It draws its left half, unless the site paints the background for it.
+      if (!(flags & OLEDC_PAINTBKGND)) {
+        for (int32_t y = 0; y < surface->height; ++y)
+          std::fill_n(reinterpret_cast<uint32_t*>(surface->pixels + static_cast<ptrdiff_t>(y) * surface->bytes_per_row),
+                      surface->width / 2, 0xFFC000C0u);
+      }
+      return Code(lent) + u", again " + Code(second) + u", given back " + Code(Site()->ReleaseDC(surface));
+    }
     if (name == u"move" || name == u"clip") {
       IControlPlacement* placement = nullptr;
       if (!client_site_ ||
