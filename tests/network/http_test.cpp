@@ -19,6 +19,7 @@
 #include "url/transfers/transfer_manager.h"
 #include "url/upload_file.h"
 #include "url/url_hand_off_list.h"
+#include "url/url_messages.h"
 
 namespace torvi {
 namespace {
@@ -350,6 +351,42 @@ TEST_F(HttpTest, AGoAheadWithoutAFinalAnswerFailsTheUploadAfterFortySeconds) {
   EXPECT_TRUE(RunMessagesUntil([&] { return !upload.IsLoading(); }, 2000));
   EXPECT_EQ(upload.GetLoadError(), UrlError::NoFinalResponse);
   answer.Open();
+}
+
+// A response that falls silent is reported late after "HTTP Loading Delayed Timeout" seconds, also once its head has
+// come, so that a page need not wait for ever for a script whose server stopped halfway; one that keeps arriving
+// is not.
+TEST_F(HttpTest, AResponseThatFallsSilentIsReportedLateEvenAfterItsHead) {
+  struct Listener : MessageObject {
+    void HandleCallback(MessageId, MessageParam, MessageParam) override { ++delayed; }
+    int delayed = 0;
+  };
+  FakeClock clock;
+  Gate go_on;
+  LoopbackServer server([&](const Exchange& e) {
+    static_cast<void>(e.Write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nvar a = 1;"));
+    if (e.Path() == "/trickle") {
+      for (int byte = 0; byte < 89 && e.Write(" "); ++byte) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    go_on.Pass();
+  });
+  for (const std::string path : {"/silent", "/trickle"}) {
+    MessageHandler handler;
+    Listener listener;
+    handler.SetCallBackList(&listener, 0, {MSG_URL_LOADING_DELAYED});
+    const Url url = UrlApi::GetUrlNarrow(server.Address(path));
+    url.Load(&handler, {});
+    ASSERT_TRUE(RunMessagesUntil([&] { return url.GetContentSize() >= 10; })) << path;
+    // A second of the engine's time for each piece that arrives.
+    for (int step = 0; step < (path == "/silent" ? 40 : 35) && listener.delayed == 0; ++step) {
+      const uint64_t size = url.GetContentSize();
+      if (path == "/trickle") RunMessagesUntil([&] { return url.GetContentSize() > size; }, 1000);
+      clock.Advance(1000);
+    }
+    EXPECT_EQ(listener.delayed, path == "/silent" ? 1 : 0) << path;
+    url.StopLoading(&handler);
+  }
+  go_on.Open();
 }
 
 TEST_F(HttpTest, AtTheConnectionLimitARequestJoinsTheLongestQueue) {

@@ -329,8 +329,10 @@ void HttpProtocol::OnWatchdog() {
     }
     if (queue_.size() > 1) RequeueRequests(1);
   }
+  // A response that has fallen silent is late whether or not its head came; one that is still arriving is not, since
+  // a script cut off there would run half.
   const double delayed_ms = NetworkPrefs::Get().Integer(NetworkPref::HttpLoadingDelayedTimeout) * 1000.0;
-  if (quiet_ms > delayed_ms && !reader_.HasFinalHead() && !std::exchange(delay_reported_, true))
+  if (quiet_ms > delayed_ms && !std::exchange(delay_reported_, true))
     SetProgressInformation(ProgressKind::LoadingDelayed);
 }
 
