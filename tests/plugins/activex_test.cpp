@@ -674,6 +674,9 @@ TEST_F(ActiveXTest, AControlPlacesItsWindowsThroughItsHost) {
   Settle();
   EXPECT_EQ(clipper->GetRect(), (Rect{5, 20, 60, 30}));
   EXPECT_EQ(windows.size, (Size{60, 30}));
+  // It is told the size it took.
+  const std::string calls = Run("document.getElementById('c').calls");
+  EXPECT_TRUE(calls.ends_with("|extent|rects 60x30")) << calls;
   EXPECT_EQ(Run("document.getElementById('c').probe('clip')"), "ok");
   Settle();
   EXPECT_EQ(clipper->GetRect(), (Rect{0, 0, 50, 25}));

@@ -298,6 +298,12 @@ intptr_t ActiveXEmbed::HostWindowProc(const WindowMessage& message) {
   const HostWindowMessages& messages = HostWindowMessages::Get();
   IUnknown* const control = host_ ? host_->GetControl() : nullptr;
   if (message.id == 0) return 0;
+  // The host window takes the size that the control is placed with, which the control is told.
+  if (message.id == WM_SIZE) {
+    const Size size{static_cast<int>(message.lparam & 0xFFFF), static_cast<int>(message.lparam >> 16 & 0xFFFF)};
+    if (host_ && size.width > 0 && size.height > 0 && size != host_->GetSize()) host_->Resize(size);
+    return 0;
+  }
   // A control active without a window is painted into the host window; one with a window of its own paints that
   // window, and the host window has nothing of its own to show.
   if (message.id == WM_PAINT) {

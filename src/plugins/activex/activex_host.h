@@ -216,6 +216,8 @@ class ActiveXHost final : public platform::IControlHost,
   void SetInvalidator(std::function<void()> invalidate) { invalidate_ = std::move(invalidate); }
   /// What the control's rectangle is filled with before it draws, as 0xAARRGGBB; 0 until a control is first made.
   uint32_t GetBackgroundColor() const { return background_; }
+  /// The size the control was last told.
+  Size GetSize() const { return size_; }
   bool IsInPlaceActive() const { return in_place_active_; }
   bool IsWindowless() const { return windowless_; }
 
