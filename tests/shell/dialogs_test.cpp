@@ -380,6 +380,9 @@ TEST_P(Dialogs, ACertificateIsAcceptedForGoodOnlyAfterASecondQuestion) {
   EXPECT_FALSE(done_) << "Return never accepts a doubtful certificate";
   robot_.Tap(u"View");
   ASSERT_TRUE(robot_.WaitForText(u"Example CA"));
+  EXPECT_TRUE(robot_.Find(u"Allow connections to sites using this certificate")) << robot_.ScreenText();
+  EXPECT_TRUE(robot_.Find(u"Warn me before using this certificate"));
+  Shoot("certificate-details");
   robot_.Press(VirtualKey::Escape);
   robot_.Tap(u"Always accept");
   ASSERT_TRUE(robot_.WaitForText(u"Accept this certificate from now on, without asking again?"));

@@ -34,6 +34,8 @@ constexpr uint32_t kTextIssuedTo = 0x32604E37;
 constexpr uint32_t kTextIssuer = 0x2D524D31;
 constexpr uint32_t kTextValidity = 0x79CB339F;
 constexpr uint32_t kTextDetails = 0x6A6E30FE;
+constexpr uint32_t kTextAllowConnections = 0xE2D20759;
+constexpr uint32_t kTextWarnBeforeUse = 0x9A08DAD5;
 constexpr uint32_t kTextMasterPassword = 0xE8306464;
 
 // Accepting has a command of its own, so that Return never accepts a certificate that is in doubt.
@@ -158,6 +160,9 @@ class CertificateDetailsWindow : public DialogBase {
                               ? WideString()
                               : Concat(certificate.valid_from, u" \u2013 ", certificate.valid_to));
     AddRow(kTextDetails, certificate.details);
+    // What may be done with the certificate is shown here; the certificate manager is where it is changed.
+    Add<platform::CheckBox>(GetLocalizedString(kTextAllowConnections));
+    Add<platform::CheckBox>(GetLocalizedString(kTextWarnBeforeUse));
     AddSoftKeys({kCommandOk});
   }
 
