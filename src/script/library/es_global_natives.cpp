@@ -49,13 +49,24 @@ std::optional<double> WholePartOfText(double number) {
   return std::nullopt;
 }
 
-EsValue ParseInt(EsCall& call) {
-  const int32_t radix = EsToInt32(call[1]);
+/// parseInt of a primitive, and a radix that is one too.
+EsValue ParseIntOf(EsValue value, EsValue radix_value) {
+  const int32_t radix = EsToInt32(radix_value);
   if (radix != 0 && (radix < kEsMinRadix || radix > kEsMaxRadix)) return EsValue::NaN();
-  if (call[0].IsInt32() && (radix == 0 || radix == 10)) return call[0];
-  if (call[0].IsDouble() && (radix == 0 || radix == 10))
-    if (const std::optional<double> whole = WholePartOfText(call[0].AsNumber())) return EsValue::Number(*whole);
-  return EsValue::Number(EsParseInt(EsToString(call[0])->Text(), radix == 0 ? 10 : radix));
+  if (value.IsInt32() && (radix == 0 || radix == 10)) return value;
+  if (value.IsDouble() && (radix == 0 || radix == 10))
+    if (const std::optional<double> whole = WholePartOfText(value.AsNumber())) return EsValue::Number(*whole);
+  return EsValue::Number(EsParseInt(EsToString(value)->Text(), radix == 0 ? 10 : radix));
+}
+
+EsValue ParseInt(EsCall& call) { return ParseIntOf(call[0], call[1]); }
+
+/// The call of parseInt whose text and radix need no script to be made primitive.
+std::optional<EsValue> QuickParseInt(EsValue, std::span<const EsValue> arguments, int) {
+  const EsValue value = arguments.empty() ? EsValue() : arguments[0];
+  const EsValue radix = arguments.size() > 1 ? arguments[1] : EsValue();
+  if (value.IsObject() || radix.IsObject()) return std::nullopt;
+  return ParseIntOf(value, radix);
 }
 
 EsValue Escape(EsCall& call) {
@@ -84,7 +95,7 @@ EsValue Recode(EsCall& call, EsString* (*recode)(WideView, WideView), WideView k
 }
 
 constexpr EsNative kFunctions[] = {
-    {"parseInt", ParseInt, 2, "-sn-"},
+    {"parseInt", ParseInt, 2, "-sn-", 0, QuickParseInt},
     {"parseFloat", [](EsCall& call) { return EsValue::Number(EsParseFloat(EsToString(call[0])->Text())); }, 1, "-s-"},
     {"isNaN", [](EsCall& call) { return EsValue::Boolean(std::isnan(EsToNumber(call[0]))); }, 1, "-n-"},
     {"isFinite", [](EsCall& call) { return EsValue::Boolean(std::isfinite(EsToNumber(call[0]))); }, 1, "-n-"},

@@ -85,7 +85,13 @@ std::optional<EsValue> QuickToText(EsValue this_value, std::span<const EsValue> 
   return arguments[0].IsInt32() ? std::optional(RadixText(number->AsNumber(), arguments[0].AsInt32())) : std::nullopt;
 }
 
-constexpr EsNative kConstructor{"Number", ConstructNumber, 1, "-n-"};
+/// Number called as a function, with no argument or a primitive.
+std::optional<EsValue> QuickNumber(EsValue, std::span<const EsValue> arguments, int) {
+  if (arguments.empty()) return EsValue::Int32(0);
+  return arguments[0].IsObject() ? std::nullopt : std::optional(EsValue::Number(EsToNumber(arguments[0])));
+}
+
+constexpr EsNative kConstructor{"Number", ConstructNumber, 1, "-n-", 0, QuickNumber};
 constexpr EsNative kMethods[] = {
     {"toString", ToText, 1, "", 0, QuickToText},
     {"toLocaleString", ToText, 1, "", 0, QuickToText},

@@ -191,7 +191,13 @@ Quick QuickSubstr(EsValue this_value, std::span<const EsValue> arguments, int) {
   return EsValue(text->Substring(start, count));
 }
 
-constexpr EsNative kConstructor{"String", ConstructString, 1, "-s-"};
+/// String called as a function, with no argument or a primitive.
+std::optional<EsValue> QuickString(EsValue, std::span<const EsValue> arguments, int) {
+  if (arguments.empty()) return EsValue(EsPredefined().empty);
+  return arguments[0].IsObject() ? std::nullopt : std::optional(EsValue(EsToString(arguments[0])));
+}
+
+constexpr EsNative kConstructor{"String", ConstructString, 1, "-s-", 0, QuickString};
 constexpr EsNative kStatics[] = {{"fromCharCode", FromCharCode, 1, "-n", 0, QuickFromCharCode}};
 constexpr EsNative kMethods[] = {
     {"charAt", CharAt, 1, "sn-", 0, QuickCharAt},

@@ -29,6 +29,9 @@ cases([
   "+true", 1,
   "+new Date(5)", 5,
   "+\"\\u20001\"", 1,
+  "[String(), String(undefined), String(null), String(true), String('x'), Number(), Number(undefined), Number(null)," +
+  " Number(' 12 '), Number('x'), Number(true), typeof String(1), typeof Number('1')]",
+  ["", "undefined", "null", "true", "x", 0, NaN, 0, 12, NaN, 1, "string", "number"],
   "String(-0)", "0",
   "String(1e21)", "1e+21",
   "String(1e-7)", "1e-7",

@@ -138,6 +138,9 @@ cases([
   "parseInt(\"123\", -1)", NaN,
   "parseInt(\"11\", 4294967298)", 3,
   "parseInt(\"ff\", 16)", 255,
+  // Primitives of every kind are read as their text at once; objects, as the text and radix, are made primitive first.
+  "[parseInt(true), parseInt(null, 36), parseInt(undefined, 36), parseInt(), parseInt('7', 8, {})]", [NaN, 1112745, 86464843759093, NaN, 7],
+  "parseInt({toString: function () { return '12'; }}, {valueOf: function () { return 8; }})", 10,
   "parseInt(\"0xff\", 16)", 255,
   "parseInt(\"-0\")", -0,
   "parseInt(\"9007199254740993\")", 9007199254740992,
