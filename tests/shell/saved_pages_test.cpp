@@ -113,6 +113,39 @@ TEST_F(SavedPages, APageWhoseFileHasGoneIsForgottenAndDeleteAllAsksFirst) {
   EXPECT_TRUE(SavedTitles().empty());
 }
 
+// Entries without a page icon of their own show the same default one in both lists.
+TEST_F(SavedPages, ASavedPageWithoutAPageIconShowsTheDefaultPageIcon) {
+  Start();
+  SavePage("Kept");
+  ASSERT_EQ(SavedTitles(), std::vector<WideString>{u"Kept"});
+  Robot().Do([] {
+    const ZupoNodeId id = ZupoHotlistGetChildren(kSavedPages, ZupoHotlistGetRoot(kSavedPages)).front();
+    const ZupoNode saved = *ZupoHotlistGetNode(kSavedPages, id);
+    ZupoHotlistAdd(ZupoHotlist::Bookmarks, 0, {.title = saved.title, .address = saved.address});
+    ZupoHotlistSave(ZupoHotlist::Bookmarks);
+  });
+  // Without the notice that the page was saved over the list.
+  Restart();
+  const auto icon_of_row = [this](ZupoHotlist list) {
+    Robot().Do([list] { platform::WindowManager::Get().Post([list] { BookmarkManager::Run(list); }); });
+    EXPECT_TRUE(Robot().WaitForText(u"Kept"));
+    const Rect row = *Robot().Find(u"Kept");
+    const platform::Surface screen = Robot().Screenshot();
+    std::vector<uint16_t> pixels;
+    for (int y = row.y; y < row.Bottom(); ++y)
+      for (int x = 0; x < row.x; ++x) pixels.push_back(screen.PixelAt({x, y}));
+    Robot().Press(platform::VirtualKey::Escape);
+    EXPECT_TRUE(WaitUntil([] {
+      return !platform::WindowManager::Get().ActiveWindow() ||
+             !dynamic_cast<platform::Dialog*>(platform::WindowManager::Get().ActiveWindow());
+    }));
+    return pixels;
+  };
+  const std::vector<uint16_t> saved = icon_of_row(kSavedPages);
+  ASSERT_FALSE(saved.empty());
+  EXPECT_EQ(saved, icon_of_row(ZupoHotlist::Bookmarks));
+}
+
 TEST_F(SavedPages, DeleteAllWantsAnEntryChosenAndNotTheRowThatLeadsUp) {
   Start();
   Robot().Do([] { ZupoHotlistAdd(kSavedPages, 0, {.title = u"Box", .is_folder = true}); });

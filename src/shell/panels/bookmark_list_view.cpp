@@ -69,7 +69,7 @@ platform::ListItem BookmarkListView::RowFor(const Entry& entry) const {
     icon = LoadSkinBitmap("FolderSub Enable");
   } else {
     icon = LoadPageIconFramed(entry.node.address, {side, side});
-    if (!icon) icon = LoadSkinBitmap(hotlist_ == ZupoHotlist::Bookmarks ? "DefaultFavSub Enable" : "Saved Page Enable");
+    if (!icon) icon = LoadSkinBitmap("DefaultFavSub Enable");
   }
   return {.text = entry.node.title, .detail = entry.node.address, .icon = icon, .data = entry.id};
 }
