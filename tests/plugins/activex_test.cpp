@@ -57,6 +57,8 @@ constexpr std::string_view kBagControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E
 constexpr std::string_view kStreamControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A59}";
 /// The same control, without an in-place object for windowless activation.
 constexpr std::string_view kPaneControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A5A}";
+/// The same control, without a view to draw itself with.
+constexpr std::string_view kViewlessControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A5B}";
 /// The outgoing interface of the test control's events.
 constexpr platform::Guid kTestEventsIid = platform::MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A60}");
 
@@ -133,7 +135,7 @@ class ActiveXTest : public PageTest {
       using platform::RegistryKey;
       for (const std::string_view id :
            {kControlClassId, kInterfaceTypedControlClassId, kUntypedControlClassId, kHiddenControlClassId,
-            kBagControlClassId, kStreamControlClassId, kPaneControlClassId}) {
+            kBagControlClassId, kStreamControlClassId, kPaneControlClassId, kViewlessControlClassId}) {
         ASSERT_EQ(RegistryKey(RegistryHive::ClassesRoot, "CLSID\\" + std::string(id) + "\\InprocServer32")
                       .Write("", TEST_CONTROL_PATH),
                   STATUS_OK);
@@ -160,7 +162,10 @@ class ActiveXTest : public PageTest {
                             std::string(kStreamControlClassId) + "\nALLOW=" + allow +
                             "\n"
                             "[Without a windowless object]\nCLSID=" +
-                            std::string(kPaneControlClassId) + "\nALLOW=" + allow + "\n" + more,
+                            std::string(kPaneControlClassId) + "\nALLOW=" + allow +
+                            "\n"
+                            "[Without a view]\nCLSID=" +
+                            std::string(kViewlessControlClassId) + "\nALLOW=" + allow + "\n" + more,
                         Folder::UserPrefs);
     });
     OpenNewTab();
@@ -216,7 +221,8 @@ class ActiveXTest : public PageTest {
       return exchange.Respond(
           "<body style='margin: 0'>"
           "<object id=p classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A5A' width=120 height=40></object><br>"
-          "<object id=c classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53' width=120 height=40></object>",
+          "<object id=c classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53' width=120 height=40></object><br>"
+          "<object id=v classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A5B' width=120 height=40></object>",
           "Content-Type: text/html\r\n");
     if (exchange.Path() == "/placed")
       return exchange.Respond(
@@ -728,6 +734,15 @@ TEST_F(ActiveXTest, AControlWithAWindowOfItsOwnPaintsItInItsBox) {
   platform::InvalidateWindow(own_handle);
   Settle();
   EXPECT_EQ(PixelAt({10, 5}), 0x0000C0u);
+}
+
+/// A control without a view to draw itself with shows its host window's background, the colour of a button's face.
+TEST_F(ActiveXTest, AControlWithoutAViewShowsItsBackground) {
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/pane"));
+  Settle();
+  const Rect box = RectOf("v");
+  EXPECT_EQ(PixelAt({box.x + 10, box.y + 5}), SwapRedAndBlue(UiInfo::Get().GetSystemColor(SystemColor::Button)));
 }
 
 /// A control active in place with a window of its own in the host window hears the stylus over its box there, and

@@ -304,8 +304,8 @@ intptr_t ActiveXEmbed::HostWindowProc(const WindowMessage& message) {
     if (host_ && size.width > 0 && size.height > 0 && size != host_->GetSize()) host_->Resize(size);
     return 0;
   }
-  // A control active without a window is painted into the host window; one with a window of its own paints that
-  // window, and the host window has nothing of its own to show.
+  // The host window shows the control's background and what its view draws, unless the control has a window of its
+  // own, which it paints.
   if (message.id == WM_PAINT) {
     if (!(host_ && host_->PaintWindow()) && host_window_) ValidateWindow(host_window_->Handle());
     return 0;
@@ -413,8 +413,7 @@ void ActiveXEmbed::SetInvalidator(std::function<void()> invalidate) {
 bool ActiveXEmbed::Draw(PaintDevice& device, const Rect& area) {
   if (!host_ || !host_->IsInPlaceActive() || area.width <= 0 || area.height <= 0) return false;
   // In the view that holds the control's windows, what they show is the control.
-  if (clipper_window_ && window_device_.get() == &device && (!host_->IsWindowless() || host_->HasView()))
-    return DrawWindows(device);
+  if (clipper_window_ && window_device_.get() == &device) return DrawWindows(device);
   const std::unique_ptr<Bitmap> canvas = Bitmap::Create(area.GetSize(), PixelFormat::Argb8888);
   if (!canvas) return false;
   DrawingSurface surface{canvas->GetPointer(), area.width, area.height, canvas->GetBytesPerLine()};

@@ -499,13 +499,17 @@ void ActiveXHost::ReleaseAll() {
   releasing_ = false;
 }
 
-bool ActiveXHost::Draw(DrawingSurface& surface) {
-  if (!view_ || !in_place_active_) return false;
-  const ComRect bounds{0, 0, surface.width, surface.height};
+void ActiveXHost::FillBackground(DrawingSurface& surface) const {
   for (int32_t y = 0; y < surface.height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(surface.pixels + static_cast<ptrdiff_t>(y) * surface.bytes_per_row);
     std::fill_n(row, surface.width, background_);
   }
+}
+
+bool ActiveXHost::Draw(DrawingSurface& surface) {
+  if (!view_ || !in_place_active_) return false;
+  const ComRect bounds{0, 0, surface.width, surface.height};
+  FillBackground(surface);
   return Succeeded(
       view_->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, &surface, &bounds, nullptr, nullptr, 0));
 }
@@ -623,12 +627,13 @@ HRESULT ActiveXHost::ReleaseDC(DrawingSurface*) {
 }
 
 bool ActiveXHost::PaintWindow() {
-  if (!view_ || !windowless_ || !in_place_active_) return false;
+  // A control with a window of its own and a view paints that window; the host window has nothing to show then.
+  if (!in_place_active_ || (view_ && !windowless_)) return false;
   const WindowPixels window = BeginPaint(host_window_);
   if (window.pixels) {
     DrawingSurface surface{reinterpret_cast<uint8_t*>(window.pixels), window.size.width, window.size.height,
                            window.stride * static_cast<int32_t>(sizeof(uint32_t))};
-    static_cast<void>(Draw(surface));
+    if (!Draw(surface)) FillBackground(surface);
   }
   EndPaint(host_window_);
   return true;

@@ -189,10 +189,9 @@ class ActiveXHost final : public platform::IControlHost,
   platform::IUnknown* GetControl() const { return control_; }
   /// Draws an active control into `surface`, which is its whole rectangle. False when it has nothing to draw with.
   bool Draw(platform::DrawingSurface& surface);
-  /// A control active without a window is painted into the host window: its background, then its view. False when
-  /// there is no such control, or it has nothing to draw with.
+  /// Paints an active control into the host window: its background, then its view unless it has a window of its own
+  /// that it paints itself. False when the host window has nothing to show.
   bool PaintWindow();
-  bool HasView() const { return view_ != nullptr; }
   /// Gives a control that is active without a window a message of the pointer at `point`, in its own pixels; true
   /// when it took it.
   bool SendPointer(uint32_t message, Point point);
@@ -237,6 +236,7 @@ class ActiveXHost final : public platform::IControlHost,
   /// The ambient property of `id`; null for one the host does not have.
   bool* Ambient(int32_t id);
 
+  void FillBackground(platform::DrawingSurface& surface) const;
   /// Takes the richest view interface that the control has.
   void QueryViewObject();
   /// Whether the control draws at `point`, in its own pixels, so that the pointer there is its own.

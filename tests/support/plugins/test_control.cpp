@@ -44,6 +44,8 @@ constexpr Guid kBagControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4
 constexpr Guid kStreamControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A59}");
 /// The same control, but one without an in-place object for windowless activation, though it asks for it all the same.
 constexpr Guid kPaneControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A5A}");
+/// The same control, but one without a view to draw itself with.
+constexpr Guid kViewlessControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A5B}");
 /// The outgoing interface of the control's events; "fire" calls each sink connected to it.
 constexpr Guid kTestEventsIid = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A60}");
 
@@ -368,11 +370,12 @@ class TestControl final : public IDispatch,
                           public IOleControl {
  public:
   explicit TestControl(Typing typing, uint32_t misc_status = 0, Persistence persistence = Persistence::None,
-                       bool has_windowless_object = true)
+                       bool has_windowless_object = true, bool has_view = true)
       : typing_(typing),
         misc_status_(misc_status),
         persistence_(persistence),
-        has_windowless_object_(has_windowless_object) {}
+        has_windowless_object_(has_windowless_object),
+        has_view_(has_view) {}
 
   HRESULT QueryInterface(const Guid& iid, void** object) override {
     if (!object) return E_POINTER;
@@ -384,7 +387,7 @@ class TestControl final : public IDispatch,
       *object = static_cast<IObjectWithSite*>(this);
     else if (iid == IID_IOleObject)
       *object = static_cast<IOleObject*>(this);
-    else if (iid == IID_IViewObject || iid == IID_IViewObject2 || iid == IID_IViewObjectEx)
+    else if ((iid == IID_IViewObject || iid == IID_IViewObject2 || iid == IID_IViewObjectEx) && has_view_)
       *object = static_cast<IViewObjectEx*>(this);
     else if (iid == IID_IOleInPlaceObject || (iid == IID_IOleInPlaceObjectWindowless && has_windowless_object_))
       *object = static_cast<IOleInPlaceObjectWindowless*>(this);
@@ -1238,6 +1241,7 @@ class TestControl final : public IDispatch,
   const uint32_t misc_status_;
   const Persistence persistence_;
   const bool has_windowless_object_;
+  const bool has_view_;
 
   static constexpr uint32_t kAdviseCookie = 7;
   /// The width of the strip along its right edge that it leaves to the page: it draws nothing there and takes no
@@ -1432,10 +1436,10 @@ class Factory final : public IClassFactory {
 };
 
 template <Typing typing, uint32_t misc_status = 0, Persistence persistence = Persistence::None,
-          bool has_windowless_object = true>
+          bool has_windowless_object = true, bool has_view = true>
 IUnknown* MakeControl() {
   return static_cast<IDispatch*>(new (std::nothrow)
-                                     TestControl(typing, misc_status, persistence, has_windowless_object));
+                                     TestControl(typing, misc_status, persistence, has_windowless_object, has_view));
 }
 
 Factory control_factory(MakeControl<Typing::Class>);
@@ -1445,6 +1449,7 @@ Factory hidden_control_factory(MakeControl<Typing::Class, OLEMISC_INVISIBLEATRUN
 Factory bag_control_factory(MakeControl<Typing::Class, OLEMISC_SETCLIENTSITEFIRST, Persistence::BagOrStream>);
 Factory stream_control_factory(MakeControl<Typing::Class, 0, Persistence::Stream>);
 Factory pane_control_factory(MakeControl<Typing::Class, 0, Persistence::None, false>);
+Factory viewless_control_factory(MakeControl<Typing::Class, 0, Persistence::None, true, false>);
 Factory handler_factory([]() -> IUnknown* { return static_cast<IPersistMoniker*>(new (std::nothrow) TestHandler); });
 
 }  // namespace
@@ -1470,6 +1475,7 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(cons
   if (class_id == kBagControlClassId) return bag_control_factory.QueryInterface(iid, object);
   if (class_id == kStreamControlClassId) return stream_control_factory.QueryInterface(iid, object);
   if (class_id == kPaneControlClassId) return pane_control_factory.QueryInterface(iid, object);
+  if (class_id == kViewlessControlClassId) return viewless_control_factory.QueryInterface(iid, object);
   if (class_id == kTestHandlerClassId) return handler_factory.QueryInterface(iid, object);
   return CLASS_E_CLASSNOTAVAILABLE;
 }
