@@ -567,14 +567,17 @@ TEST_F(ActiveXTest, AControlsWindowsFollowItsBoxHideByCountAndGoWithIt) {
   ASSERT_TRUE(control);
   control->Release();
 
-  // Two hides need two shows; a show with none pending shows at once.
+  // Two hides need two shows; a show with none pending shows at once. Hidden, the control leaves the page to show.
   for (const intptr_t show : {0, 0, 1}) platform::SendWindowMessage(host_window, {messages.focus_changed, show, 0});
   EXPECT_FALSE(windows.shown);
   Run("document.getElementById('c').style.width = '100px'");
   Settle();
   EXPECT_FALSE(windows.shown) << "a paint does not undo a hide";
+  EXPECT_EQ(PixelAt({10, 20}), 0xFFFFFFu);
   platform::SendWindowMessage(host_window, {messages.focus_changed, 1, 0});
   EXPECT_TRUE(windows.shown);
+  Settle();
+  EXPECT_EQ(PixelAt({10, 20}), 0x20A040u);
   platform::SendWindowMessage(host_window, {messages.focus_changed, 1, 0});
   EXPECT_TRUE(windows.shown);
 

@@ -228,13 +228,17 @@ void ActiveXEmbed::PlaceWindows(const PaintDevice& painted, const Rect& rect, bo
 
 void ActiveXEmbed::HideWindows() {
   PaintDevice* const device = window_device_.get();
-  if (hide_count_++ == 0 && device && clipper_) device->GetPluginWindows().ShowPluginWindow(*clipper_, false);
+  if (hide_count_++ > 0) return;
+  if (device && clipper_) device->GetPluginWindows().ShowPluginWindow(*clipper_, false);
+  // What the windows showed goes from the box.
+  if (invalidate_) invalidate_();
 }
 
 void ActiveXEmbed::ShowWindows() {
   if (hide_count_ > 0 && --hide_count_ > 0) return;
   PaintDevice* const device = window_device_.get();
   if (device && clipper_) device->GetPluginWindows().ShowPluginWindow(*clipper_, true);
+  if (invalidate_) invalidate_();
 }
 
 struct ActiveXEmbed::ViewPlace {
@@ -432,6 +436,7 @@ bool ActiveXEmbed::Draw(PaintDevice& device, const Rect& area) {
 }
 
 bool ActiveXEmbed::DrawWindows(PaintDevice& device) {
+  if (hide_count_ > 0) return true;
   const WindowHandle clipper = clipper_window_->Handle();
   UpdateWindow(clipper);
   const Point clipper_at = GetWindowRect(clipper).Origin();

@@ -87,8 +87,8 @@ class ActiveXEmbed {
   void DestroyWindows();
   void DestroyClipper();
   intptr_t HostWindowProc(const platform::WindowMessage& message);
-  /// A control with a window of its own paints it itself: what its windows show is laid over the box, as far as the
-  /// clipper reaches. Windows that wait to paint do so first.
+  /// What the control's windows show is laid over the box, as far as the clipper reaches, unless they are hidden.
+  /// Windows that wait to paint do so first.
   bool DrawWindows(PaintDevice& device);
 
   /// Places the clipper over what of `rect` the view's clip rectangle shows, and the host window inside it where `rect`
