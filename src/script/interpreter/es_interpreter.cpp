@@ -572,8 +572,11 @@ EsString* TryJoin(EsValue a, EsValue b) {
   return b.IsInt32() ? EsString::Concat(*a.AsString(), EsIntegerText(b.AsInt32()).View()) : nullptr;
 }
 
-/// A character of a string, as a string of its own when the engine keeps one for it.
-EsString* KeptCharacterAt(EsValue text, EsValue index) {
+/// A character of a string, or of a String object, whose characters no property of its own hides, as a string of its
+/// own when the engine keeps one for it.
+EsString* KeptCharacterAt(EsValue base, EsValue index) {
+  const EsWrapper* const wrapper = EsWrapper::Cast(base, EsClassId::String);
+  const EsValue text = wrapper ? wrapper->value : base;
   if (!text.IsString() || !index.IsInt32()) return nullptr;
   const WideView units = text.AsString()->Text();
   const auto position = static_cast<uint32_t>(index.AsInt32());
@@ -1144,6 +1147,12 @@ void EsInterpreter::RunInstructions() {
     goto general;
   to_object:
     if (sp[-1].IsObject()) ES_NEXT();
+    // The base of a string's method or of its character read by a computed key, wrapped here as often as it is read.
+    if (sp[-1].IsString()) {
+      frame->pc = pc, sp_ = sp;
+      sp[-1] = EsValue(&frame->runtime->ToObject(sp[-1]));
+      ES_NEXT();
+    }
     goto general;
   to_primitive:
     if (!sp[-1].IsObject()) ES_NEXT();

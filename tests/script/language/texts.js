@@ -6,6 +6,10 @@ cases([
   "new String(\"ab\").length", 2,
   "var s = new String(\"abc\"); [s.hasOwnProperty(\"length\"), s.length = 7, s.length, delete s.length, s.length].join()", "true,7,3,false,3",
   "typeof String(1)", "string",
+  // The characters of a String object read by a computed index, beside an element written past them and one that
+  // writes over none of them; and a string's method called on a new wrapper of the string each time.
+  "var w = new String(\"ab\\u00e9\"), seen = []; w[1] = \"z\"; w[7] = \"far\"; for (var i = 0; i < 4; i++) seen.push(w[i + 0]); seen.push(w[7]); seen.join()", "a,b,\u00e9,,far",
+  "String.prototype.self = function () { return this; }; var t = [\"x\", \"y\"], made = []; for (var i = 0; i < 2; i++) made.push(t[i].self()); var found = [typeof made[0], made[0] == \"x\", t[0].self() !== t[0].self(), made[1] + made[0]]; delete String.prototype.self; found.join()", "object,true,true,yx",
   "String.fromCharCode()", "",
   "String.fromCharCode(65, 66.7, 65601)", "ABA",
   "String.fromCharCode(\"65\")", "A",
