@@ -238,9 +238,10 @@ TEST_F(ScriptTest, ALargeTableOfDataCompilesInLittleMoreRoomThanItsCode) {
 }
 
 TEST_F(ScriptTest, CollectsGarbageAsItRuns) {
-  // Kept all, the objects would take tens of megabytes; a collection leaves what survived and what came since.
+  // Kept all, the objects would take tens of megabytes; a collection leaves what survived and what came since, which
+  // is at most the heap's least growth between two collections.
   EXPECT_EQ(Run(u"for (var i = 0; i < 100000; i++) var kept = {a: [i], b: 'k' + i}; kept.b"), "k99999");
-  EXPECT_LT(EsHeap::Get().BytesInUse(), 2u << 20);
+  EXPECT_LT(EsHeap::Get().BytesInUse(), 4u << 20);
 }
 
 // Tracing a wide graph takes a deep stack, and many names a large table; once they are gone, that room is given back

@@ -176,7 +176,7 @@ class EsHeap : public Singleton<EsHeap> {
   friend class EsEphemeronTable;
   static constexpr size_t kMinThreshold = 0x20000;
   /// The least that the heap grows by between two collections.
-  static constexpr size_t kMinGrowth = 0x100000;
+  static constexpr size_t kMinGrowth = 0x200000;
   /// A mark stack up to this many cells stays between collections; a deeper one is given back.
   static constexpr size_t kKeptMarkStackCells = 4096;
   /// The most values of a run marked before the cells they lead to are traced.
