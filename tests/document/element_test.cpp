@@ -30,6 +30,12 @@ TEST_F(ElementTest, NamesAndCodesAgree) {
   EXPECT_EQ(AttrKey(HtmlAttr::Start).code, HtmlAttrCodeFromName(u"seqnum"));
   EXPECT_EQ(HtmlElementTypeFromName(u"tAbLe"), ElementType::Table);
   EXPECT_EQ(HtmlElementTypeFromName(u"TABLE", NameCase::Exact), ElementType::Unknown);
+  // Element names fold A-Z alone; attribute names fold by their Unicode lower case, outside XML.
+  EXPECT_EQ(HtmlElementTypeFromName(u"\u0130mg"), ElementType::Unknown);
+  EXPECT_EQ(HtmlAttrCodeFromName(u"lin\u212A"), AttrKey(HtmlAttr::Link).code);
+  EXPECT_EQ(HtmlAttrCodeFromName(u"\u0130D"), AttrKey(HtmlAttr::Id).code);
+  EXPECT_EQ(HtmlAttrCodeFromName(u"lin\u212A", NameCase::Exact), kNamedAttr);
+  EXPECT_EQ(HtmlAttrCodeFromName(u"l\u00EDnk"), kNamedAttr);
 }
 
 TEST_F(ElementTest, ReadsColours) {

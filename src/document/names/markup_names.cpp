@@ -1,5 +1,6 @@
 #include "document/names/markup_names.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <span>
@@ -8,6 +9,7 @@
 #include "document/names/svg_names.h"
 #include "document/names/wml_names.h"
 #include "foundation/strings/ascii.h"
+#include "foundation/strings/string_utilities.h"
 
 namespace torvi {
 namespace {
@@ -151,7 +153,11 @@ WideView ElementNameFromType(ElementType type, NamespaceType vocabulary) {
 
 AttrCode HtmlAttrCodeFromName(WideView name, NameCase name_case) {
   if (name.empty()) return kNoAttr;
-  const AttrCode code = NameTableView(kHtmlAttributes).Find(name, name_case);
+  // Attribute names, unlike element names, fold by their Unicode lower case, so that the Kelvin sign stands for a
+  // "k" and the capital I with a dot for an "i".
+  const bool beyond_ascii = std::ranges::any_of(name, [](char16_t c) { return c >= 0x80; });
+  const WideString lower = name_case == NameCase::Ignore && beyond_ascii ? UniStrLower(name) : WideString();
+  const AttrCode code = NameTableView(kHtmlAttributes).Find(lower.empty() ? name : WideView(lower), name_case);
   if (code == static_cast<AttrCode>(HtmlAttr::Seqnum)) return static_cast<AttrCode>(HtmlAttr::Start);
   return code ? code : kNamedAttr;
 }
