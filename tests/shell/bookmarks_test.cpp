@@ -84,7 +84,8 @@ TEST_F(Bookmarks, AddEditAndMoveLastAcrossARestart) {
   EXPECT_TRUE(WaitForTitle(u"Alpha"));
 }
 
-// In the Go-to dialog, OK on a folder of the list opens the folder rather than the address typed.
+// In the Go-to dialog, OK on a folder of the list opens the folder rather than the address typed. The list starts
+// with the bookmarks' root alone, whose folder begins with the row that leads back up.
 TEST_F(Bookmarks, GoToOpensAFolderOnOk) {
   Start("torvi:blank");
   Robot().Do([] {
@@ -92,10 +93,20 @@ TEST_F(Bookmarks, GoToOpensAFolderOnOk) {
     ZupoHotlistAdd(kBookmarks, folder, {.title = u"Inside", .address = u"http://a.example/"});
   });
   Command(MainCommand::GoTo);
-  // From the field past the box into the list, at its first row, the folder.
+  ASSERT_TRUE(Robot().WaitForText(u"Bookmarks"));
+  EXPECT_FALSE(Robot().Find(u"Work"));
+  // From the field past the box into the list, at its first row, the root.
   for (int i = 0; i < 2; ++i) Robot().Press(VirtualKey::Down);
   Robot().Press(VirtualKey::F1);
+  ASSERT_TRUE(Robot().WaitForText(u"Work"));
+  EXPECT_TRUE(Robot().Find(u".."));
+  Look("go-to-bookmarks");
+  Robot().Tap(u"Work");
   EXPECT_TRUE(Robot().WaitForText(u"Inside"));
+  Robot().Tap(u"..");
+  EXPECT_TRUE(Robot().WaitForText(u"Work"));
+  Robot().Tap(u"..");
+  EXPECT_TRUE(Robot().WaitForText(u"Bookmarks"));
   Robot().Press(VirtualKey::Escape);
   Robot().Do([] { EXPECT_TRUE(MainWindow::Get().CurrentTab().IsBlank()); });
 }

@@ -7,6 +7,7 @@
 #include "platform/windows/window_manager.h"
 #include "shell/framework/skin_image_set.h"
 #include "shell/main_window/main_window.h"
+#include "shell/panels/bookmark_list_view.h"
 #include "shell/shell_string_ids.h"
 
 namespace torvi {
@@ -70,7 +71,7 @@ AddressDialog::AddressDialog(WideView text)
   list_.SetActivatesOnTap(true);
   list_.on_select = [this](size_t row) { OnRowSelected(row); };
   list_.on_activate = [this](size_t row) { OnRowActivated(row); };
-  ShowFolder(ZupoHotlistGetRoot(kList));
+  ShowFolder(0);
 }
 
 void AddressDialog::OnActivate(bool active) {
@@ -88,6 +89,8 @@ bool AddressDialog::OnCommand(int command) {
   return !TrimAsciiSpace(WideView(edit_.Text())).empty();
 }
 
+// The top level (0) holds the bookmarks' root alone, as a folder; each folder below starts with the row that leads up,
+// then lists its folders and bookmarks as the bookmark manager orders them.
 void AddressDialog::ShowFolder(ZupoNodeId folder) {
   std::vector<platform::ListItem> items;
   addresses_.clear();
@@ -95,15 +98,23 @@ void AddressDialog::ShowFolder(ZupoNodeId folder) {
     items.push_back({.text = text, .icon = LoadSkinBitmap("Address Folder"), .data = id});
     addresses_.emplace_back();
   };
-  if (const auto node = ZupoHotlistGetNode(kList, folder); node && folder != ZupoHotlistGetRoot(kList))
-    add_folder(GetLocalizedString(kTextUpOneFolder), node->parent);
-  for (const ZupoNodeId id : ZupoHotlistGetChildren(kList, folder)) {
-    const auto node = ZupoHotlistGetNode(kList, id);
-    if (node && node->is_folder) {
-      add_folder(node->title, id);
-    } else if (node) {
-      items.push_back(Completion{node->address, node->title}.ToListItem());
-      addresses_.push_back(node->address);
+  const ZupoNodeId root = ZupoHotlistGetRoot(kList);
+  if (folder == 0) {
+    if (root) add_folder(GetLocalizedString(kTextBookmarks), root);
+  } else if (const auto node = ZupoHotlistGetNode(kList, folder)) {
+    add_folder(WideString(kUpRowText), folder == root ? 0 : node->parent);
+    std::vector<std::pair<ZupoNodeId, ZupoNode>> children;
+    for (const ZupoNodeId id : ZupoHotlistGetChildren(kList, folder)) {
+      if (auto child = ZupoHotlistGetNode(kList, id)) children.emplace_back(id, std::move(*child));
+    }
+    std::ranges::stable_sort(children, ListsBefore, &std::pair<ZupoNodeId, ZupoNode>::second);
+    for (const auto& [id, child] : children) {
+      if (child.is_folder) {
+        add_folder(child.title, id);
+      } else {
+        items.push_back(Completion{child.address, child.title}.ToListItem());
+        addresses_.push_back(child.address);
+      }
     }
   }
   list_.SetItems(std::move(items));

@@ -14,9 +14,6 @@
 namespace torvi {
 namespace {
 
-/// The row that leads back to the folder above.
-constexpr WideView kUpRowText = u"..";
-
 bool FileExists(WideView path) {
   return !path.empty() && platform::StatHostPath(platform::ToHostPath(ToUtf8(path))).has_value();
 }

@@ -7,6 +7,9 @@
 
 namespace torvi {
 
+/// The row that leads back to the folder above.
+inline constexpr WideView kUpRowText = u"..";
+
 /// Shows one folder of the bookmarks or of the saved pages at a time in a list, with a row that leads back up. Folders
 /// come first, then the entries, each group in the order of their titles.
 class BookmarkListView {
