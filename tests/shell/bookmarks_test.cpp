@@ -236,7 +236,7 @@ TEST_F(Bookmarks, AFolderListsTheRowUpFirstThenFoldersThenEntriesInCodeUnitOrder
     tops.push_back(found->y);
   }
   EXPECT_TRUE(std::ranges::is_sorted(tops)) << Robot().ScreenText();
-  Look("bookmarks-folder");
+  Look("bookmarks-folder-order");
 }
 
 }  // namespace
