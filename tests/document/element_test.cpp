@@ -56,6 +56,9 @@ TEST_F(ElementTest, ReadsColours) {
       {u"verylightgrey", RgbColorValue(0xCD, 0xCD, 0xCD)},
       {u"slategrey1", RgbColorValue(0xC6, 0xE2, 0xFF)},
       {u"grey100", RgbColorValue(0xFF, 0xFF, 0xFF)},
+      // Names fold by their Unicode lower case: the Kelvin sign and the capital I with a dot.
+      {u"\u212Ahaki", RgbColorValue(0xF0, 0xE6, 0x8C)},
+      {u"L\u0130ME", RgbColorValue(0, 0xFF, 0)},
   };
   for (const auto& [name, value] : named) EXPECT_EQ(colour(name), value) << ToUtf8(name);
   EXPECT_EQ(ColorCodeFromName(u"LightGoldenrodYellow"), kNamedColorBit | 706);

@@ -66,7 +66,11 @@ bool ComesBefore(WideView entry, WideView name) {
 
 }  // namespace
 
-std::optional<ColorValue> ColorCodeFromName(WideView name) {
+std::optional<ColorValue> ColorCodeFromName(WideView given) {
+  // Names fold by their Unicode lower case, so that the Kelvin sign stands for a "k".
+  const bool beyond_ascii = std::ranges::any_of(given, [](char16_t c) { return c >= 0x80; });
+  const WideString lower = beyond_ascii ? UniStrLower(given) : WideString();
+  const WideView name = beyond_ascii ? WideView(lower) : given;
   const auto indices = std::views::iota(size_t{0}, kColorCount);
   const auto found =
       std::ranges::lower_bound(indices, name, ComesBefore, [](size_t index) { return kColors.Name(index); });
