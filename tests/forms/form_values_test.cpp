@@ -693,6 +693,16 @@ TEST_F(FormValueTest, AFieldIsAsWideAsTheCharactersOfItsSize) {
   EXPECT_GE(RectOf("one").width, wide);
 }
 
+// A page's button is its label, its frame and the padding that the page gives it.
+TEST_F(FormValueTest, AButtonIsAsWideAsItsLabelFrameAndPadding) {
+  LoadHtml(
+      "<body style='margin: 0'><input id=bare type=submit value=Go style='padding: 0'><br>"
+      "<input id=padded type=submit value=Go style='padding: 0 30px'>");
+  const auto& widget = static_cast<const ButtonWidget&>(ById("bare").GetFormObject()->GetWidget());
+  EXPECT_EQ(RectOf("bare").width, TextWidthOf(widget, widget.GetText()) + 4);
+  EXPECT_EQ(RectOf("padded").width - RectOf("bare").width, 60);
+}
+
 TEST_F(FormValueTest, AFieldWithoutASizeTakesTheWidthOfItsType) {
   LoadHtml(
       "<input id=text><br><input id=text20 size=20><br><input id=password type=password><br>"

@@ -316,8 +316,8 @@ TEST_F(SettingsPage, AWebPageCannotReachTheBrowsersOwnObject) {
 /// The certificate and cookie managers, reached from the settings page's Security group.
 class SettingsManagers : public SettingsPage {
  protected:
-  static constexpr Point kCertificatesEntry{100, 667};
-  static constexpr Point kCookiesEntry{100, 701};
+  static constexpr Point kCertificatesEntry{100, 632};
+  static constexpr Point kCookiesEntry{100, 684};
   static constexpr Point kLastRow{100, 713};
   static constexpr Point kDeleteAllCookies{100, 185};
   static constexpr Point kAllowBox{49, 179};

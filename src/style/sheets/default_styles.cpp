@@ -173,6 +173,7 @@ input, textarea, select, keygen, button {
 select, button, input[type=submit], input[type=reset], input[type=button] { box-sizing: border-box }
 button, input[type=submit], input[type=reset], input[type=button] { text-align: center }
 button { padding: 3px 8px }
+input[type=submit], input[type=reset], input[type=button] { padding: 1px 8px }
 button:disabled { color: GrayText }
 input[type=checkbox], input[type=radio] { margin: 3px }
 textarea { white-space: pre-wrap; vertical-align: text-bottom }

@@ -77,6 +77,8 @@ void ButtonWidget::SetValue(int value) {
 
 Size ButtonWidget::GetPreferredSize(int, int) {
   const Size text = text_.GetSize(*this);
+  // A page's button is sized by its label, frame and padding as the page styles them.
+  if (type_ == ButtonType::Push && IsInDocumentForm() && !Parent()) return {};
   if (type_ == ButtonType::Push)
     return {text.width + 3 * ScopedWidgetFont(*this)->GetFonts().GetFontAveCharWidth(), text.height + text.height / 3};
   const int mark = !UseBuiltInPainter(*this) ? kMarkSize : kBuiltInMarkSize + 2 * GetFrameWidth();
