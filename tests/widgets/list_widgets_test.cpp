@@ -123,6 +123,24 @@ TEST_P(ListboxTest, GroupLabelsCannotBeChosen) {
   EXPECT_EQ(log_.Take(), "down0 up0 change0 ");
 }
 
+// A group's label is drawn in black, not in the grey of what cannot be used.
+TEST_P(ListboxTest, AGroupLabelIsBlack) {
+  ListboxWidget& list = Add<ListboxWidget>({20, 20, 200, 160}, false);
+  list.BeginGroup(u"Group");
+  list.AddItem(u"first");
+  list.EndGroup();
+  const Rect first = list.ToScreen(list.GetOptionRect(0));
+  const std::vector<Pixel> pixels = Pixels();
+  int black = 0;
+  for (int y = first.y - first.height; y < first.y; ++y) {
+    for (int x = first.x; x < first.Right(); ++x) {
+      const Pixel pixel = pixels[y * kScreen.width + x];
+      black += (pixel & 0xFF) < 0x40 && (pixel >> 8 & 0xFF) < 0x40 && (pixel >> 16 & 0xFF) < 0x40;
+    }
+  }
+  EXPECT_GT(black, 0);
+}
+
 TEST_P(ListboxTest, KeysInASingleList) {
   ListboxWidget& list = MakeList(false);
   list.SetFocus(FocusReason::Keyboard);

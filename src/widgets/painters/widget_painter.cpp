@@ -431,13 +431,20 @@ Rect WidgetPainter::DrawItemImage(const SkinElement& image, const Rect& content)
 
 void WidgetPainter::DrawItem(const Rect& rect, const ListItem& item, const ItemLook& look) {
   CssColor color = item.text_color.value_or(TextColor());
-  if (look.highlighted) {
+  if (item.kind == ListItem::Kind::GroupLabel && !item.text_color && !item.background_color) {
+    // A group's label stands apart from the options it heads, in black on white.
+    device_.FillRectWithColor(rect, kCssWhite);
+    color = kCssBlack;
+  } else if (look.highlighted) {
     DrawItemHighlight(rect, widget_.GetBorderSkin().GetState() | SkinState::Selected);
     color = Color(SystemColor::SelectedText);
   } else if (item.background_color) {
     device_.FillRectWithColor(rect, *item.background_color);
   }
-  if (!item.enabled || item.kind == ListItem::Kind::GroupLabel) color = Color(SystemColor::DisabledText);
+  // A label is never chosen, so its own flag says nothing of how it looks.
+  const bool disabled_option = !item.enabled && item.kind == ListItem::Kind::Option;
+  if (!widget_.IsEnabled() || disabled_option || item.kind == ListItem::Kind::Separator)
+    color = Color(SystemColor::DisabledText);
 
   const bool right_to_left = widget_.IsRightToLeft();
   const WidgetEdges margin = WidgetInfo::GetItemMargin();
