@@ -212,7 +212,7 @@ bool IsPlainInString(char16_t c, char16_t quote) {
 
 /// How many units at the start of `units`, of `count`, stand in a string literal without ending it, escaping or
 /// breaking the line. Long literals are common in packed scripts, so eight units are tested at a time.
-size_t PlainRunInString(const char16_t* units, size_t count, char16_t quote) {
+size_t PlainUnitsInString(const char16_t* units, size_t count, char16_t quote) {
   using Lanes = uint16_t __attribute__((vector_size(16)));
   constexpr size_t kLanes = sizeof(Lanes) / sizeof(uint16_t);
   size_t length = 0;
@@ -229,18 +229,22 @@ size_t PlainRunInString(const char16_t* units, size_t count, char16_t quote) {
   return length;
 }
 
-/// A long text is seldom a name, and is not worth a place in the atom table.
-EsString* TextOfLiteral(WideView literal) {
-  return literal.size() > kLongestAtomLiteral ? EsString::FromText(literal) : EsAtom::FromText(literal);
+}  // namespace
+
+size_t EsLexer::PlainRunInString(WideView source, size_t position, char16_t quote) {
+  return PlainUnitsInString(source.data() + position, source.size() - position, quote);
 }
 
-}  // namespace
+/// A long text is seldom a name, and is not worth a place in the atom table.
+EsString* EsLexer::TextOfLiteral(WideView literal) {
+  return literal.size() > kLongestAtomLiteral ? EsString::FromText(literal) : EsAtom::FromText(literal);
+}
 
 /// Most literals hold no escape, and their atom is made from the source itself.
 EsTokenKind EsLexer::ScanString(EsToken& token) {
   const char16_t quote = source_[position_++];
   const size_t first = position_;
-  position_ += PlainRunInString(source_.data() + position_, source_.size() - position_, quote);
+  position_ += PlainUnitsInString(source_.data() + position_, source_.size() - position_, quote);
   if (AtEnd() || (source_[position_] != quote && source_[position_] != '\\')) return EsTokenKind::Error;
   if (source_[position_] == '\\') return ScanEscapedString(token, quote, first);
   token.text = TextOfLiteral(source_.substr(first, position_++ - first));
@@ -270,7 +274,7 @@ EsTokenKind EsLexer::ScanEscapedString(EsToken& token, char16_t quote, size_t fi
       escaped_text[length++] = ScanEscape();
     }
     run = position_;
-    position_ += PlainRunInString(units + position_, size - position_, quote);
+    position_ += PlainUnitsInString(units + position_, size - position_, quote);
   }
   ++position_;
   token.text = TextOfLiteral(WideView(escaped_text.data(), length));

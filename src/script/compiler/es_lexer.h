@@ -33,8 +33,17 @@ struct EsToken {
 class EsLexer {
  public:
   explicit EsLexer(WideView source) : source_(source) {}
+  /// Goes on from a place of the source that begins a token or the space before one.
+  EsLexer(WideView source, size_t position) : source_(source), position_(position) {}
 
   EsToken ScanToken();
+  /// Where the scan of the next token begins.
+  size_t Position() const { return position_; }
+  /// How many units from `position` stand in a string literal quoted by `quote` without ending it, escaping or
+  /// breaking the line.
+  static size_t PlainRunInString(WideView source, size_t position, char16_t quote);
+  /// What a string literal of these units, without escapes, pushes.
+  static EsString* TextOfLiteral(WideView literal);
   /// Reads again, as a regular-expression literal, what began with the token "/" or "/=".
   EsToken ScanRegExpLiteral(EsToken slash);
   int LineOf(const EsToken& token) const;

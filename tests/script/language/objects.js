@@ -257,11 +257,13 @@ function dump(value) {
 }
 var dataTexts = ['{"a": [1, -2.5e3, 0x10, 010, -0, .5], b: "x\\ty\\u0041", 3: true, "007": false, "c": null}',
                  '{"a": 1, "a": 2, "1.5": {}, "": []}', '[1, 2, ]', '{a: 1, }', '[1, , 2]', '[[[]], {"x": [{}]}]',
-                 '{get a() { return 1; }}', '[-"1", - 1]', '{}', '[]'];
+                 '{get a() { return 1; }}', '[-"1", - 1]', '{}', '[]',
+                 '{"k": "k", "q": \'single\', "n": [123, 1e2, 12.5, 9007199254740993], "1": "one", "PI": 3, "p": "PI"}',
+                 '{\t"a"\r\n:\t1 ,"' + new Array(40).join("ab") + '" : "' + new Array(40).join("cd") + '"}'];
 var madeAlike = [];
 for (var i = 0; i < dataTexts.length; i++)
   madeAlike.push(dump(eval("(" + dataTexts[i] + ")")) == dump(eval("0, (" + dataTexts[i] + ")")) || dataTexts[i]);
-is(madeAlike, [true, true, true, true, true, true, true, true, true, true]);
+is(madeAlike, [true, true, true, true, true, true, true, true, true, true, true, true]);
 is([dump(eval('({"a": 1, "a": 2, 3: [true, -0]})')), eval("([1, 2, ])").length, eval("([{}])")[0] === eval("([{}])")[0]],
    ["{}(3: [2](0: boolean true, 1: number -0), a: number 2)", 2, false]);
 // A setter that the puts would call is called, and what is not data, or not all of one, is compiled.
@@ -279,4 +281,5 @@ is([eval("({a: 1});").a, eval("({a: 1}) // a note").a, typeof eval("(function ()
 is([eval(" \n\t({a: 1})").a, eval("/* data */([2])")[0], eval("\u00a0({c: 3})").c, eval("x = 4"), eval("(5)"), eval("'s'"),
     eval("")], [1, 2, 3, 4, 5, "s", undefined]);
 throws(SyntaxError, "eval('({a: })')");
+throws(SyntaxError, "eval('([12x])')");
 throws(SyntaxError, "eval('({a: 1}')");
