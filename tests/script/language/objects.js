@@ -24,6 +24,8 @@ cases([
   "var a = [1, 2, 3]; a['len' + 'gth'] = 1; a['1' + ''] = 5; a[String(2)] = 6; var t = new String('ab'); t['len' + 'gth'] = 7;" +
   " function F() {} F.prototype = Math; var f = new F(); f['P' + 'I'] = 0; [a, t.length, f.PI == Math.PI, f.hasOwnProperty('PI')]",
   [[1, 5, 6], 2, true, false],
+  "var a = [0]; a['-' + 1] = 1; a['1.' + 5] = 2; a['429496729' + 5] = 3; a['429496729' + 4] = 4; a['0' + 1] = 5;" +
+  " [a.length, a[-1], a[1.5], a[4294967295], a[4294967294], a['01'], 1 in a]", [4294967295, 1, 2, 3, 4, 5, false],
   "Object.prototype.toString.call([])", "[object Array]",
   "Object.prototype.toString.call(null)", "[object Object]",
   "Object.prototype.toString.call(new Date(0))", "[object Date]",
