@@ -110,6 +110,29 @@ TEST_F(PlainWidgetScreenTest, ARadioButtonIsSunkLikeAFrame) {
   EXPECT_LT(brightness(21), brightness(31)) << "inner ring";
 }
 
+// An arrow's rows of one, three, five... pixels stand a pixel left of the middle of its button; one that points up
+// begins a pixel above the middle, one that points down ends on it.
+TEST_F(PlainWidgetScreenTest, AnArrowStandsAPixelBeforeTheMiddle) {
+  const auto arrow = [this](ArrowDirection direction) {
+    ButtonWidget& button = Add<ButtonWidget>({20, 20, 8, 8}, ButtonType::Push);
+    button.SetArrow(direction);
+    const std::vector<Pixel> pixels = Pixels();
+    button.SetVisible(false);
+    std::string rows;
+    for (int y = 20; y < 28; ++y) {
+      for (int x = 20; x < 28; ++x) rows += (pixels[y * kScreen.width + x] & 0xFFFFFF) == 0 ? '#' : '.';
+      rows += '\n';
+    }
+    return rows;
+  };
+  EXPECT_EQ(arrow(ArrowDirection::Up),
+            "........\n........\n...#....\n..###...\n........\n........\n........\n........\n");
+  EXPECT_EQ(arrow(ArrowDirection::Down),
+            "........\n........\n........\n..###...\n...#....\n........\n........\n........\n");
+  EXPECT_EQ(arrow(ArrowDirection::Left),
+            "........\n........\n...#....\n..##....\n...#....\n........\n........\n........\n");
+}
+
 // A check box beside its text shows its focus around the text, not around the mark.
 TEST_F(WidgetScreenTest, ACheckBoxWithATextShowsItsFocusAroundTheText) {
   // A skin that asks for focus rectangles, and takes its marks from the standard one.

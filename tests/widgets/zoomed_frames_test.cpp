@@ -185,10 +185,11 @@ TEST_F(ZoomedFramesTest, BuiltInArrowsAndMarksZoomedOutStayInsideAndReadable) {
     }
     const auto width_of = [&black](int y) { return std::ranges::count(black, y, &Point::y); };
     EXPECT_GT(width_of(rows.front()), width_of(rows.back())) << percent << " %";
-    // In the middle of its button, which takes the right end of the list.
+    // In the middle of its button, which takes the right end of the list, or a pixel before it, where a plain
+    // arrow stands.
     const auto [left, right] = std::ranges::minmax(black, {}, &Point::x);
     const int button = WidgetInfo::GetVerticalScrollbarWidth() * percent / 100;
-    EXPECT_NEAR((left.x + right.x) / 2, list.Right() - 2 - button / 2, 2) << percent << " %";
+    EXPECT_NEAR((left.x + right.x) / 2, list.Right() - 2 - button / 2, 3) << percent << " %";
 
     // The text colour marks a set box or button, which the clear ones do not show.
     for (const char* id : {"c", "u", "r", "o"}) {

@@ -153,10 +153,13 @@ void WidgetPainter::DrawArrowInPixels(const Rect& button, const Rect& inside, Ar
                                                   : side / 3 - 1,
                                       (across + 1) / 2, along_room}),
                             kLeastArrowRows);
+  // The rows are centred a pixel left of or above the middle, and an arrow that points up or left begins a pixel
+  // further back than one that points the other way.
+  const int first_row = -(rows / 2 + 1);
   for (int i = 0; i < rows; ++i) {
-    const int along = (tip_first ? i : rows - 1 - i) - rows / 2;
-    device_.FillRectWithColor(vertical ? Rect{center.x - i, center.y + along, 2 * i + 1, 1}
-                                       : Rect{center.x + along, center.y - i, 1, 2 * i + 1},
+    const int along = first_row + (tip_first ? i : rows - i);
+    device_.FillRectWithColor(vertical ? Rect{center.x - i - 1, center.y + along, 2 * i + 1, 1}
+                                       : Rect{center.x + along, center.y - i - 1, 1, 2 * i + 1},
                               color);
   }
   device_.PopUnscaledState(unscaled);
