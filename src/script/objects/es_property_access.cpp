@@ -251,27 +251,41 @@ void EsPropertyAccess::Enumerate(EsObject& object, EsArray& keys) {
   if (found.capacity() <= kKeptEnumeration) enumerated_ = std::move(found);
 }
 
-const EsShape* EsPropertyAccess::ListingShape(EsObject& object) {
+const EsShape* EsPropertyAccess::ListingShape(EsObject& object, bool& inherits_names) {
   if (object.HasHost() || !object.Elements().IsEmpty()) return nullptr;
   const EsShape* const shape = object.Properties().Shape();
   if (!shape || !shape->IsShared()) return nullptr;
   for (EsObject* holder = object.Prototype(); holder; holder = holder->Prototype()) {
     if (holder->HasHost() || !holder->Elements().IsEmpty()) return nullptr;
     const EsShape* const inherited = holder->Properties().Shape();
-    if (inherited && !inherited->ListedNames().empty()) return nullptr;
+    inherits_names = inherits_names || (inherited && !inherited->ListedNames().empty());
   }
   return shape;
 }
 
 EsArray* EsPropertyAccess::KeptKeys(EsObject& object) {
-  const EsShape* const shape = ListingShape(object);
+  bool inherits_names = false;
+  const EsShape* const shape = ListingShape(object, inherits_names);
   if (!shape) return nullptr;
   const KeptListing& kept = KeptListingFor(*shape);
-  return kept.shape == shape ? kept.keys : nullptr;
+  if (kept.shape != shape) return nullptr;
+  // What the prototypes list holds while they are the same and none of them has changed since.
+  if ((inherits_names || kept.prototype) &&
+      (kept.prototype != object.Prototype() || kept.generation != EsCachedRead::Generation()))
+    return nullptr;
+  return kept.keys;
 }
 
 void EsPropertyAccess::KeepKeys(EsObject& object, EsArray& keys) {
-  if (const EsShape* const shape = ListingShape(object)) KeptListingFor(*shape) = {shape, &keys};
+  bool inherits_names = false;
+  const EsShape* const shape = ListingShape(object, inherits_names);
+  if (!shape) return;
+  KeptListing& kept = KeptListingFor(*shape);
+  kept = {shape, &keys};
+  if (!inherits_names) return;
+  for (EsObject* holder = object.Prototype(); holder; holder = holder->Prototype()) holder->Properties().Watch();
+  kept.prototype = object.Prototype();
+  kept.generation = EsCachedRead::Generation();
 }
 
 void EsPropertyAccess::Trace(EsHeap& heap) const {

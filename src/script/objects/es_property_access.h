@@ -54,7 +54,8 @@ class EsPropertyAccess {
   /// Appends what a for-in loop visits: indexes as numbers, names as strings.
   void Enumerate(EsObject& object, EsArray& keys);
   /// What a for-in loop over the object visits, in an array that nobody may change, when one was kept: objects of one
-  /// shared shape, without elements, whose prototypes list nothing, all list the same names. Null when none was.
+  /// shared shape, without elements, whose prototypes have none, list the same names, while their prototypes are the
+  /// same and have not changed since, or list nothing. Null when none was.
   EsArray* KeptKeys(EsObject& object);
   /// Keeps the array that Enumerate has just filled for the object, when KeptKeys may give it for the next loop.
   void KeepKeys(EsObject& object, EsArray& keys);
@@ -91,11 +92,16 @@ class EsPropertyAccess {
   EsValue restart_value_;
   /// The names an enumeration gathers, kept between enumerations for their room.
   std::vector<EsKey> enumerated_;
-  /// The shape whose names are all that a for-in loop over the object lists, when it is a shared one.
-  static const EsShape* ListingShape(EsObject& object);
+  /// The shape whose names, with those that the prototypes list, are what a for-in loop over the object lists, when it
+  /// is a shared one; `inherits_names` is set when a prototype lists any.
+  static const EsShape* ListingShape(EsObject& object, bool& inherits_names);
+  /// A listing that takes names from prototypes keeps the first of them and the generation of kept reads, which every
+  /// change to a watched object moves.
   struct KeptListing {
     const EsShape* shape = nullptr;
     EsArray* keys = nullptr;
+    const EsObject* prototype = nullptr;
+    uint64_t generation = 0;
   };
   static constexpr size_t kKeptListings = 4;
   KeptListing& KeptListingFor(const EsShape& shape) {

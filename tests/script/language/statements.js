@@ -66,6 +66,27 @@ seenNames.push(namesOf(other), namesOf(alike));
 delete alike.a;
 seenNames.push(namesOf(alike), namesOf(other), namesOf([7, 8]));
 is(seenNames, ["ab", "ab", "abc", "ab", "b", "abc", "01"]);
+// The same with names that the prototypes list, after a name is added to a prototype or deleted from it, for an
+// object of the same shape and another prototype, and after a prototype gains an element and loses it.
+function Listed() {}
+Listed.prototype.p = 2;
+Object.prototype.x = 1;
+var listedNames = [namesOf({a: 1, b: 2}), namesOf({a: 1, b: 2})];
+Object.prototype.y = 3;
+listedNames.push(namesOf({a: 1, b: 2}));
+delete Object.prototype.x;
+var fromListed = new Listed();
+fromListed.a = 1;
+fromListed.b = 2;
+listedNames.push(namesOf({a: 1, b: 2}), namesOf(fromListed), namesOf(fromListed));
+Listed.prototype.q = 4;
+listedNames.push(namesOf(fromListed));
+Object.prototype[0] = "element";
+listedNames.push(namesOf({a: 1, b: 2}));
+delete Object.prototype[0];
+delete Object.prototype.y;
+listedNames.push(namesOf({a: 1, b: 2}));
+is(listedNames, ["abx", "abx", "abxy", "aby", "abpy", "abpy", "abpqy", "ab0y", "ab"]);
 
 // Own names, an index, an inherited name, and one that a getter holds; "in" on a name made at run time.
 function Base() {}
