@@ -55,6 +55,7 @@ TEST_F(CssParserTest, AnInvalidDeclarationDropsOnlyItself) {
                                 "color: [;}]",
                                 "color: #12",
                                 "color: rgb(1, 2%, 3)",
+                                "color: blac\\212A",
                                 "margin: 1px inherit",
                                 "border: solid dotted",
                                 "font: 12px",

@@ -68,7 +68,10 @@ CssValue FromName(WideView name) {
   const auto keyword = CssValueKeywordLookup(name);
   if (keyword && (keyword == CssKeyword::Transparent || keyword == CssKeyword::CurrentColor || IsSystemColor(*keyword)))
     return CssValue::FromKeyword(*keyword);
-  const auto named = ColorCodeFromName(name);
+  // CSS compares keywords in ASCII case only: the colour table folds by Unicode lower case, which would let the
+  // Kelvin sign stand for a "k".
+  const bool ascii = std::ranges::all_of(name, [](char16_t c) { return c < 0x80; });
+  const auto named = ascii ? ColorCodeFromName(name) : std::nullopt;
   return named ? CssValue::FromColor(CssColor::FromRgb(ResolveColorValue(*named)), ToLowerAscii(name)) : CssValue();
 }
 
