@@ -316,6 +316,25 @@ TEST_F(PointerTest, TheContextMenuForgetsAPictureThatLeavesAndLeavesTextFieldsTh
   EXPECT_EQ(target.link, Doc().GetUrl());
 }
 
+// The menu asked for from the keys names a picture only when the highlight is on the picture itself, as it is for an
+// area of an image map; a link that holds a picture is offered as a link.
+TEST_F(PointerTest, TheKeysMenuOfAHighlightedLinkNamesAPictureOnlyWhenThePictureIsHighlighted) {
+  AddFile("black.wbmp", std::string("\0\0\x40\x20", 4) + std::string(8 * 32, '\0'));
+  Load(R"(<a id=link href=x><img id=inside src=black.wbmp width=64 height=32></a><br>
+      <img id=mapped src=black.wbmp usemap=#m width=64 height=32><map name=m>
+      <area id=area shape=rect coords="0,0,64,32" href=y></map>)");
+  WaitUntilLoaded();
+  const ContextMenuTarget& target = TabManager::Get().GetContextMenuTarget();
+  const std::pair<const char*, const char*> cases[] = {{"link", "none"}, {"area", "mapped"}};
+  for (const auto& [highlighted, picture] : cases) {
+    SCOPED_TRACE(highlighted);
+    ASSERT_TRUE(Page().HighlightElement(&ById(highlighted)));
+    EXPECT_TRUE(Doc().HandleInputAction(InputAction(Action::ShowLinkPopupMenu)));
+    EXPECT_FALSE(target.link.IsEmpty());
+    EXPECT_EQ(target.image_element ? ToUtf8(target.image_element->GetId()) : "none", picture);
+  }
+}
+
 // A release with Ctrl alone over a picture does not reach the page: neither the link around it nor its handlers.
 TEST_F(PointerTest, AReleaseWithCtrlOverAPictureIsNotThePages) {
   AddFile("black.wbmp", std::string("\0\0\x40\x20", 4) + std::string(8 * 32, '\0'));

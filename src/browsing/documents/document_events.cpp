@@ -113,7 +113,10 @@ void RequestLinkMenu(FramesDocument& document) {
   if (link.IsEmpty() || !element) return;
   target.element = element;
   element->NoteDocumentState();
-  target.image_element = element->FindFirst(ElementType::Img);
+  // The picture of a link is its own only when the highlight stands on the picture, as it does for an area of an image
+  // map; a link that holds a picture is offered as a link.
+  target.image_element = FindElement(ElementRange<&HtmlElement::parent>(element),
+                                     [](const HtmlElement& each) { return each.IsMatchingType(ElementType::Img); });
   if (target.image_element) target.image_element->NoteDocumentState();
 
   ContextRequest request{.kinds = ContextRequest::kLink, .link = link.UniNameWithRelative()};
