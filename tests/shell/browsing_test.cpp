@@ -824,6 +824,26 @@ TEST_F(Browsing, TheMenusFindTextInThePageAndSwitchItsDisplayMode) {
   }
 }
 
+// Find mode heads the window with its own words; leaving it names the product after the page's title, until the
+// next title or tab.
+TEST_F(Browsing, LeavingFindModeNamesTheProductAfterThePagesTitleUntilTheNextTitle) {
+  Start(server_.Address("/words"));
+  ASSERT_TRUE(WaitForTitle(u"Words"));
+  ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+  // Asked on the window's own thread.
+  const auto heads = [](std::u16string_view text) { return MainWindow::Get().Text() == text; };
+  EXPECT_TRUE(WaitUntil([&] { return heads(u"Words"); }));
+  Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
+  Robot().Tap(u"Submenu");
+  Robot().Tap(u"More");
+  Robot().Tap(u"Find in page");
+  EXPECT_TRUE(WaitUntil([&] { return heads(u"Find in page"); }));
+  Robot().Press(platform::VirtualKey::Escape);
+  EXPECT_TRUE(WaitUntil([&] { return heads(u"Words - Torvi Browser"); }));
+  Robot().Do([this] { MainWindow::Get().OpenUrl(Address("/keys")); });
+  EXPECT_TRUE(WaitUntil([&] { return heads(u"Keys"); }));
+}
+
 TEST_F(Browsing, AccessKeysAreUsedFromTheKeypadOrChosenFromTheMenu) {
   Start(server_.Address("/keys"));
   ASSERT_TRUE(WaitForTitle(u"Keys"));

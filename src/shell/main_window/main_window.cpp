@@ -161,6 +161,8 @@ void MainWindow::OnRotationChanged() {
 
 void MainWindow::OnActivate(bool active) {
   if (!active) return StopIdleTimer();
+  title_names_product_ = false;
+  UpdateTitle();
   ArmAutoFullScreen();
   if (page_view_->IsEditing() && page_view_->HasFocus()) WindowManager::Get().ShowInputPanel();
 }
@@ -218,12 +220,17 @@ void MainWindow::SetFindMode(bool on) {
   LayOutIfNeeded();
   toolbar_->SetFindMode(on);
   if (!on) ZupoWindowFindReset(CurrentApiWindow());
+  title_names_product_ = !on;
   UpdateChrome();
 }
 
 void MainWindow::UpdateTitle() {
-  const WideString& title = CurrentTab().GetTitle();
-  SetText(find_mode_ ? GetLocalizedString(kTextFindInPage) : title.empty() ? DefaultWindowTitle() : title);
+  constexpr size_t kTitleBeforeProductName = 100;
+  if (find_mode_) return SetText(GetLocalizedString(kTextFindInPage));
+  const WideString& page_title = CurrentTab().GetTitle();
+  const WideString title = page_title.empty() ? DefaultWindowTitle() : page_title;
+  if (!title_names_product_) return SetText(title);
+  SetText(Concat(WideView(title).substr(0, kTitleBeforeProductName), u" - Torvi Browser"));
 }
 
 void MainWindow::UpdateChrome() {

@@ -165,6 +165,8 @@ class MainWindow : public platform::TopLevelWindow {
   int64_t load_start_ms_ = 0;
   bool rotated_ = false;
   bool find_mode_ = false;
+  // Leaving find mode names the product after the page's title, until the title, the tab or the activation changes.
+  bool title_names_product_ = false;
   bool keep_address_text_ = false;
   bool activate_on_hand_over_ = true;
   // Each of these keeps a second box from opening over the first.

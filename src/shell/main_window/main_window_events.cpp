@@ -95,7 +95,7 @@ void MainWindow::OnTabEvent(TabRecord& tab, const ZupoEvent& event) {
       return UpdateChrome();
     case ZUPO_EVENT_LOADING_PROGRESS: return page_view_->Progress().SetPercent(event.Get<ZupoLoading>().percent);
     case ZUPO_EVENT_LOADING_FINISHED: return OnLoadingFinished(event.Get<ZupoLoading>());
-    case ZUPO_EVENT_TITLE_CHANGED:
+    case ZUPO_EVENT_TITLE_CHANGED: title_names_product_ = false; return UpdateChrome();
     case ZUPO_EVENT_SECURITY_LEVEL: return UpdateChrome();
     case ZUPO_EVENT_HISTORY_STATE: return bottom_chrome_->SetBackEnabled(event.Get<ZupoHistoryInfo>().before > 0);
     default: return;

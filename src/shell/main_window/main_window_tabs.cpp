@@ -75,6 +75,7 @@ void MainWindow::SwitchToTab(TabRecord& tab) {
     SetFindMode(false);
     ZupoViewRedrawOff(CurrentApiWindow());
   }
+  title_names_product_ = false;
   std::erase(tab_order_, &tab);
   tab_order_.insert(tab_order_.begin(), &tab);
   ZupoViewRedraw(tab.GetWindow());
