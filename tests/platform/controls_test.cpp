@@ -147,16 +147,53 @@ TEST_P(Controls, AListScrollsWithoutActivatingAndSoftKeysSend) {
   EXPECT_EQ(result_, 14);
 }
 
-// A bar of one key gives it the whole width; F2 presses it, and F1, which takes the first of two or more, does not.
-TEST_P(Controls, ALoneSoftKeyFillsTheBarAndAnswersOnlyTheRightKey) {
-  Show(Dialog::Style::Page, [&](Dialog& dialog) { dialog.AddSoftKey({kCommandOk, u"OK"}); });
-  const std::optional<Rect> word = robot_.Find(u"OK");
-  ASSERT_TRUE(word);
-  EXPECT_NEAR(word->Center().x, GetParam().width / 2, 2) << "one key is centred on the whole bar";
-  robot_.Press(VirtualKey::F1);
-  EXPECT_FALSE(result_);
-  robot_.Press(VirtualKey::F2);
-  EXPECT_EQ(result_, kCommandOk);
+// The first key of a bar stands at its left end and the last at its right end, those between in the middle of their
+// shares; a bar of one key has it at the left. Keys too wide for the bar are narrowed, so that the last still ends
+// where the bar does. F2 presses the last key, and F1, which takes the first of two or more, does nothing for a lone
+// key.
+TEST_P(Controls, SoftKeysStandAtTheEndsOfTheBarAndTheHardwareKeysPressTheFirstAndTheLast) {
+  enum Where { kLeftEnd, kMiddle, kRightEnd, kWithin };
+  const int width = GetParam().width;
+  const struct {
+    std::vector<std::u16string> keys;
+    std::vector<Where> where;
+  } bars[] = {
+      {{u"OK"}, {kLeftEnd}},
+      {{u"OK", u"Cancel"}, {kLeftEnd, kRightEnd}},
+      // These words are about as wide as each other, so the middle one's share lies in the middle of the bar.
+      {{u"Aa", u"Ab", u"Ac"}, {kLeftEnd, kMiddle, kRightEnd}},
+      {{u"Add", u"Add Folder", u"Manage", u"Send", u"Cancel"}, {kLeftEnd, kWithin, kWithin, kWithin, kRightEnd}},
+  };
+  for (const auto& [keys, where] : bars) {
+    SCOPED_TRACE(keys.size());
+    result_.reset();
+    Show(Dialog::Style::Page, [&](Dialog& dialog) {
+      for (int command = kCommandOk; const std::u16string& key : keys) dialog.AddSoftKey({command++, key});
+    });
+    for (size_t i = 0; i < keys.size(); ++i) {
+      SCOPED_TRACE(i);
+      const std::optional<Rect> key = robot_.Find(keys[i]);
+      ASSERT_TRUE(key);
+      EXPECT_GE(key->x, 0);
+      EXPECT_LE(key->Right(), width);
+      // A key is as wide as its word, not as its share of the bar.
+      if (keys.size() < 4) {
+        EXPECT_LT(key->width, width / static_cast<int>(keys.size()));
+      }
+      if (where[i] == kLeftEnd) {
+        EXPECT_EQ(key->x, 0);
+      } else if (where[i] == kRightEnd) {
+        EXPECT_EQ(key->Right(), width);
+      } else if (where[i] == kMiddle) {
+        EXPECT_NEAR(key->Center().x, width / 2, width / 40);
+      }
+    }
+    robot_.Press(VirtualKey::F1);
+    EXPECT_EQ(result_, keys.size() > 1 ? std::optional(kCommandOk) : std::nullopt);
+    if (result_) continue;
+    robot_.Press(VirtualKey::F2);
+    EXPECT_EQ(result_, kCommandOk);
+  }
 }
 
 // A skin gives the rows their colours: lines above and below the rows that are not selected, the selected row's fill

@@ -1,6 +1,7 @@
 #include "platform/controls/soft_key_bar.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/controls/buttons.h"
 #include "platform/windows/theme.h"
@@ -13,7 +14,10 @@ class SoftKeyButton : public Pressable {
  public:
   explicit SoftKeyButton(const SoftKey& key) : icon_(key.icon) { Window::SetText(key.text); }
 
-  int PreferredWidth() const override { return Font().Width(Text()); }
+  /// As wide as its icon or its word, whichever is wider, with room to press it.
+  int PreferredWidth() const override {
+    return std::max(icon_ ? icon_.GetSize().width : 0, Font().Width(Text())) + 2 * theme::Gap();
+  }
 
  protected:
   void OnPaint(const DeviceContext& enabled_context) override {
@@ -62,18 +66,26 @@ int SoftKeyBar::PreferredHeight(int) const { return IsEmpty() ? 0 : theme::SoftK
 
 void SoftKeyBar::OnPaint(const DeviceContext& context) { context.Fill(ClientRect(), theme::kChrome); }
 
-// The keys are equally wide if their words allow it; otherwise each has its word and an equal share of the rest.
+// Each key has a share of the bar in proportion to its width: the first key stands at the left end of its share, the
+// last at the right end of its own, and those between in the middle of theirs. Keys too wide for the bar are narrowed
+// to their shares, so that none is pushed off the screen.
 void SoftKeyBar::OnLayout() {
-  int count = static_cast<int>(Children().size());
-  const bool are_equal =
-      std::ranges::all_of(Children(), [&](Window* key) { return key->PreferredWidth() * count < Width(); });
-  int spare = Width();
-  for (const Window* key : Children()) spare -= are_equal ? 0 : key->PreferredWidth();
-  for (int left = 0; Window * key : Children()) {
-    const int share = spare / count--;
-    spare -= share;
-    key->SetBounds({left, 0, share + (are_equal ? 0 : key->PreferredWidth()), Height()});
-    left = key->Bounds().Right();
+  const std::vector<Window*>& keys = Children();
+  int64_t total = 0;
+  for (const Window* key : keys) total += key->PreferredWidth();
+  if (total <= 0) return;
+  int64_t edge = 0;
+  for (size_t index = 0; index < keys.size(); ++index) {
+    Window& key = *keys[index];
+    // Scaling the edges rather than the widths loses no pixel to rounding.
+    const int64_t start = std::exchange(edge, edge + key.PreferredWidth());
+    const int left = static_cast<int>(start * Width() / total);
+    const int share = static_cast<int>(edge * Width() / total) - left;
+    const int width = std::min(key.PreferredWidth(), share);
+    const bool is_first = index == 0;
+    const bool is_last = index + 1 == keys.size() && !is_first;
+    const int offset = is_first ? 0 : is_last ? share - width : (share - width) / 2;
+    key.SetBounds({left + offset, 0, width, Height()});
   }
 }
 
