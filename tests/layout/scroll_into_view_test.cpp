@@ -35,12 +35,15 @@ TEST_F(ScrollIntoViewTest, TheViewMovesAsLittleAsShowsTheElement) {
        "900,1400"},
       // Of an element larger than the view, its start and 40 percent of the view are centred.
       {"larger than the view", "left: 1000px; top: 1500px; width: 1000px; height: 1000px", "t.focus()", "920,1440"},
-      // Aligning to the top or the bottom also brings in an element that lies left of the view, rather than only
-      // one that lies right of it.
+      // Aligning to the top or the bottom also brings in an element that lies wholly left of the view, rather than
+      // only one that lies right of it.
       {"top, left of the view", "left: 10px; top: 2000px; width: 50px; height: 20px",
        "scrollTo(2000, 0); t.scrollIntoView(true)", "10,2000"},
       {"bottom, right of the view", "left: 2000px; top: 2000px; width: 50px; height: 20px", "t.scrollIntoView(false)",
        "1250,1420"},
+      // Of one wider than the view that passes its right edge, the right edge is brought in.
+      {"top, wider than the view", "left: 1000px; top: 2000px; width: 1000px; height: 20px",
+       "scrollTo(900, 0); t.scrollIntoView(true)", "1200,2000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -30,14 +30,16 @@ int CenterIfHidden(int start, int length, int view_start, int view_length) {
 }
 
 /// Where `view` must move to show `rect`; whoever scrolls keeps that within the content. Aligned to the top or the
-/// bottom, the view also moves left to an element that lies left of it, and shows the start of one wider than it.
+/// bottom, the view moves right as far as brings in the element's right edge; it also moves left to an element that
+/// lies wholly left of it, which would otherwise stay out of sight.
 Point ComputeScrollPosition(const Rect& rect, const Rect& view, ScrollAlign align) {
   if (align == ScrollAlign::CenterIfHidden) {
     return {CenterIfHidden(rect.x, rect.width, view.x, view.width),
             CenterIfHidden(rect.y, rect.height, view.y, view.height)};
   }
-  return {std::min(std::max(view.x, rect.Right() - view.width), rect.x),
-          align == ScrollAlign::Top ? rect.y : rect.Bottom() - view.height};
+  int x = rect.Right() > view.Right() ? rect.Right() - view.width : view.x;
+  if (rect.Right() <= x) x = rect.x;
+  return {x, align == ScrollAlign::Top ? rect.y : rect.Bottom() - view.height};
 }
 
 /// Moves a span as little as it takes to hold another; the other's start wins when it is too long.
