@@ -199,10 +199,49 @@ NarrowString DoubleToExponentText(double value) {
     char* const end = std::to_chars(std::begin(digits), std::end(digits), static_cast<int64_t>(value)).ptr;
     return NarrowString(std::begin(digits), end);
   }
-  return Signed(DoubleToDecimal(value), [](const Decimal& decimal) {
-    const bool plain = decimal.point >= kSmallestPlainPoint && decimal.point <= kLargestPlainPoint;
-    return plain ? PlainForm(decimal, 0) : ExponentForm(decimal, 0);
-  });
+  if (value == 0 || !std::isfinite(value)) {
+    return Signed(DoubleToDecimal(value), [](const Decimal& decimal) {
+      const bool plain = decimal.point >= kSmallestPlainPoint && decimal.point <= kLargestPlainPoint;
+      return plain ? PlainForm(decimal, 0) : ExponentForm(decimal, 0);
+    });
+  }
+  // The shortest digits in scientific form, "d.ddde-dd", written out again in one buffer: numbers are turned into
+  // text as often as pages and scripts join them into strings.
+  char scientific[32];
+  const char* const scientific_end =
+      std::to_chars(std::begin(scientific), std::end(scientific), std::fabs(value), std::chars_format::scientific).ptr;
+  const char* const letter = std::find(static_cast<const char*>(scientific), scientific_end, 'e');
+  char digits[20];
+  size_t digit_count = 0;
+  for (const char* each = scientific; each < letter; ++each)
+    if (*each != '.') digits[digit_count++] = *each;
+  int exponent = 0;
+  std::from_chars(letter + (letter[1] == '+' ? 2 : 1), scientific_end, exponent);
+  const int point = exponent + 1;
+
+  char text[48];
+  size_t length = 0;
+  const auto put = [&](char c) { text[length++] = c; };
+  if (value < 0) put('-');
+  if (point < kSmallestPlainPoint || point > kLargestPlainPoint) {
+    put(digits[0]);
+    if (digit_count > 1) put('.');
+    for (size_t index = 1; index < digit_count; ++index) put(digits[index]);
+    put('e');
+    put(exponent < 0 ? '-' : '+');
+    length = static_cast<size_t>(std::to_chars(text + length, std::end(text), std::abs(exponent)).ptr - text);
+  } else if (point <= 0) {
+    put('0');
+    put('.');
+    for (int zero = point; zero < 0; ++zero) put('0');
+    for (size_t index = 0; index < digit_count; ++index) put(digits[index]);
+  } else {
+    for (size_t index = 0; index < std::max(digit_count, static_cast<size_t>(point)); ++index) {
+      if (index == static_cast<size_t>(point)) put('.');
+      put(index < digit_count ? digits[index] : '0');
+    }
+  }
+  return NarrowString(text, length);
 }
 
 NarrowString DoubleToExponentialText(double value, int fraction_digits) {
