@@ -380,8 +380,9 @@ Status SvgDom::GetTraitText(HtmlElement& element, AttrKey key, SvgTraitLayer lay
   const SvgAttribute* holder = SvgFindAttribute(element, key);
   if (layer == SvgTraitLayer::Base && holder && holder->base() && !holder->base()->HasFlag(SvgValueFlag::ParseError) &&
       !NamesAnotherDocument(element, key, holder->base())) {
-    out = holder->ToString();
-    return STATUS_OK;
+    // The value as the engine holds it, printed in its own form, not the text the attribute was written in.
+    const Status printed = holder->base()->PrintWithInherit(out);
+    return IsError(printed) ? STATUS_NOT_SUPPORTED : STATUS_OK;
   }
   const SvgValueRef value = TraitValue(element, key, layer, std::nullopt);
   if (!value) return STATUS_NOT_SUPPORTED;

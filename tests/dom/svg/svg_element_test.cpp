@@ -109,6 +109,16 @@ TEST_F(SvgElementTest, TraitsReadBaseValuesLacunaeAndStyle) {
   EXPECT_EQ(Title(), "magnify,paced,linear,1,0,,0,1,rgb(0, 255, 128),1,,0 255 128,0 0 255,rgb(0, 0, 255),,Hi!,1,");
 }
 
+// A trait reads the value as the engine holds it, in its own printed form, whatever the spelling of the attribute.
+TEST_F(SvgElementTest, TraitsReadTheirValuesPrintedNotTheAttributeText) {
+  LoadSvg(
+      "<g id='g' transform='translate(10,20) rotate(45,10,10)'/><rect id='r' x='05' y='1e1' width='10' height='1'/>"
+      "<polygon id='p' points='0,0  10,10'/>",
+      "return [$('g').getTrait('transform'), $('r').getTrait('x'), $('r').getTrait('y'), $('p').getTrait('points'),"
+      "  $('g').getAttribute('transform')].join('|');");
+  EXPECT_EQ(Title(), "translate(10 20) rotate(45 10 10)|5|10|0 0 10 10|translate(10,20) rotate(45,10,10)");
+}
+
 // A presentation attribute reads as the style computes it, where a rule can override what the element gives; fill on
 // an animation is the animation's own attribute.
 TEST_F(SvgElementTest, PresentationAttributesReadAsTheirComputedValue) {
