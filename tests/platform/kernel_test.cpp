@@ -25,6 +25,87 @@ TEST(Event, AutomaticOneEndsOneWaitAndManualOneAll) {
   EXPECT_FALSE(thread.IsRunning());
 }
 
+// A suspended start holds the body until every suspension is resumed; a body that runs can no longer be held.
+TEST(Thread, ASuspendedStartRunsTheBodyOnlyOnceResumed) {
+  std::atomic<bool> ran = false;
+  Thread thread;
+  EXPECT_EQ(std::tuple(thread.Resume(), thread.Suspend(), thread.IsRunning()), std::tuple(-1, -1, false));
+  ASSERT_EQ(thread.Start([&] { ran = true; }, {.start_suspended = true}), STATUS_OK);
+  EXPECT_TRUE(thread.IsRunning());
+  EXPECT_EQ(thread.Suspend(), 1);
+  EXPECT_EQ(thread.Resume(), 2);
+  EXPECT_FALSE(ran) << "one suspension is left";
+  EXPECT_EQ(thread.Resume(), 1);
+  thread.WaitForExit();
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(thread.IsRunning());
+  EXPECT_EQ(std::pair(thread.Resume(), thread.Suspend()), std::pair(0, -1)) << "an ended thread";
+
+  Event started, release;
+  ASSERT_EQ(thread.Start([&] { started.Set(), release.Wait(); }), STATUS_OK);
+  ASSERT_TRUE(started.Wait());
+  EXPECT_EQ(thread.Suspend(), -1) << "a running body cannot be stopped safely";
+  release.Set();
+}
+
+TEST(Thread, ClosingAHeldThreadLetsItGoWithoutItsBody) {
+  std::atomic<bool> ran = false;
+  {
+    Thread thread;
+    ASSERT_EQ(thread.Start([&] { ran = true; }, {.start_suspended = true}), STATUS_OK);
+  }
+  EXPECT_FALSE(ran);
+  Thread thread;
+  ASSERT_EQ(thread.Start([&] { ran = true; }), STATUS_OK);
+  thread.Close();
+  EXPECT_TRUE(ran) << "a thread that nothing holds runs, however soon it is closed";
+}
+
+// A thread object is listed from the moment its body begins until it is closed; a handle listed while its thread is
+// held is held once more by SuspendAll and let go by ResumeAll.
+TEST(ThreadRegistry, ListsRunningThreadsAndHoldsHandlesThatHaveNotBegun) {
+  ThreadRegistry registry;
+  EXPECT_FALSE(registry.Register(nullptr));
+  EXPECT_FALSE(registry.RegisterHandle(nullptr));
+  Thread thread;
+  EXPECT_FALSE(registry.Unregister(&thread)) << "not listed";
+
+  Event started, release;
+  ASSERT_EQ(thread.Start([&] { started.Set(), release.Wait(); }, {.registry = &registry}), STATUS_OK);
+  ASSERT_TRUE(started.Wait());
+  EXPECT_EQ(registry.ThreadCount(), 1u);
+  release.Set();
+  thread.Close();
+  EXPECT_EQ(registry.ThreadCount(), 0u);
+
+  std::atomic<bool> ran = false;
+  ASSERT_EQ(thread.Start([&] { ran = true; }, {.start_suspended = true}), STATUS_OK);
+  ASSERT_TRUE(registry.RegisterHandle(thread.Handle()));
+  registry.SuspendAll();
+  EXPECT_EQ(thread.Resume(), 2);
+  EXPECT_FALSE(ran);
+  registry.ResumeAll();
+  thread.WaitForExit();
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(registry.UnregisterHandle(thread.Handle()));
+  EXPECT_FALSE(registry.UnregisterHandle(thread.Handle()));
+}
+
+// After Clear the listed threads no longer know the registry, which may then go before them.
+TEST(ThreadRegistry, ClearedRegistryIsForgottenByItsThreads) {
+  auto registry = std::make_unique<ThreadRegistry>();
+  Event started, release;
+  Thread thread;
+  ASSERT_EQ(thread.Start([&] { started.Set(), release.Wait(); }, {.registry = registry.get()}), STATUS_OK);
+  ASSERT_TRUE(started.Wait());
+  ASSERT_TRUE(registry->RegisterHandle(thread.Handle()));
+  registry->Clear();
+  EXPECT_EQ(std::pair(registry->ThreadCount(), registry->HandleCount()), std::pair(size_t{0}, size_t{0}));
+  registry.reset();
+  release.Set();
+  thread.Close();
+}
+
 TEST(MessageWindow, DeliversOnItsOwnThreadInOrder) {
   std::vector<intptr_t> received;
   MessageWindow window("Test", [&](const WindowMessage& message) {
