@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "foundation/arithmetic.h"
+#include "foundation/containers/bit_vector.h"
 #include "foundation/containers/compact_vector.h"
 #include "foundation/containers/list.h"
 #include "foundation/containers/ref.h"
@@ -9,6 +10,7 @@
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/wide_string.h"
 #include "platform/geometry.h"
+#include "support/allocation_failure.h"
 
 namespace torvi {
 namespace {
@@ -51,6 +53,45 @@ TEST(CompactVector, KeepsItsElementsThroughGrowthErasureAndMoves) {
   EXPECT_THAT(seen, ElementsAre(0, 2, 3));
   EXPECT_EQ(TrapFrame::Run([&] { moved.reserve(size_t{1} << 40); }), STATUS_NO_MEMORY);
   EXPECT_EQ(moved.size(), 3u);
+}
+
+std::string Bits(const BitVector& bits, int32_t from, int32_t to) {
+  std::string text;
+  for (int32_t bit = from; bit <= to; ++bit) text += bits.Get(bit) ? '1' : '0';
+  return text;
+}
+
+TEST(BitVector, GrowsInWholeWordsAndSetsRangesAcrossThem) {
+  BitVector bits;
+  EXPECT_EQ(bits.capacity(), -1);
+  ASSERT_EQ(bits.SetRange(0, 40, true), STATUS_OK);
+  EXPECT_EQ(bits.capacity(), 64);
+  EXPECT_EQ(Bits(bits, 38, 42), "11100");
+  EXPECT_TRUE(bits.Get(0));
+  ASSERT_EQ(bits.SetRange(3, 130, true), STATUS_OK);
+  EXPECT_EQ(bits.capacity(), 160) << "grown with the earlier bits kept";
+  ASSERT_EQ(bits.SetRange(30, 97, false), STATUS_OK);
+  EXPECT_EQ(Bits(bits, 28, 31) + Bits(bits, 62, 65) + Bits(bits, 96, 99),
+            "1100"
+            "0000"
+            "0011");
+  EXPECT_EQ(Bits(bits, 129, 132), "1100");
+  EXPECT_FALSE(bits.Get(500));
+  EXPECT_EQ(bits.Grow(31), STATUS_OK);
+  EXPECT_EQ(bits.capacity(), 160);
+  EXPECT_EQ(bits.SetRange(-1, 3, true), STATUS_BAD_ARGUMENT);
+}
+
+TEST(BitVector, KeepsItsBitsWhenGrowthIsRefused) {
+  BitVector bits;
+  ASSERT_EQ(bits.SetRange(5, 5, true), STATUS_OK);
+  {
+    const AllocationFailure refuse(1);
+    EXPECT_EQ(bits.SetRange(0, 1000, true), STATUS_NO_MEMORY);
+  }
+  EXPECT_EQ(bits.capacity(), 32);
+  EXPECT_EQ(Bits(bits, 4, 6), "010");
+  EXPECT_EQ(bits.Grow(INT32_MAX), STATUS_NO_MEMORY);
 }
 
 TEST(Weak, BecomesNullWithTheLastReference) {
