@@ -235,6 +235,11 @@ class ActiveXTest : public PageTest {
     if (exchange.Path() == "/embed")
       return exchange.Respond("<embed id=e type=application/x-torvi-control greeting='from an attribute' src=clip>",
                               "Content-Type: text/html\r\n");
+    if (exchange.Path() == "/based")
+      return exchange.Respond(
+          "<base href='http://elsewhere.test/dir/'>"
+          "<object id=c classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53' width=120 height=40></object>",
+          "Content-Type: text/html\r\n");
     if (exchange.Path().starts_with("/object"))
       return exchange.Respond(
           "<object id=c classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53' width=120 height=40>"
@@ -999,6 +1004,11 @@ TEST_F(ActiveXTest, AControlReadsThePagesLocationThroughItsSite) {
   EXPECT_EQ(Run("c.probe('put')"), "not implemented");
   EXPECT_EQ(Run("c.probe('parent')"), "ok");
   EXPECT_EQ(Run("c.probe('ambient')"), "user mode");
+
+  // A page with a BASE element gives its control that address as the page's.
+  LoadUrl(server_.Address("/based"));
+  Settle();
+  EXPECT_EQ(Run("document.getElementById('c').locationUrl"), "http://elsewhere.test/dir/");
 }
 
 // Its client site gives a control a container to lock, and a control site that extends it as itself; a change of an

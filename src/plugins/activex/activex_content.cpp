@@ -10,6 +10,7 @@
 #include "display/views/content_view.h"
 #include "display/views/display_window.h"
 #include "display/views/host_window_sink.h"
+#include "document/document_profile.h"
 #include "document/dom_event_type.h"
 #include "document/html_element.h"
 #include "document/tree/embedded_objects.h"
@@ -659,7 +660,10 @@ void ActiveXContent::SetParameters(FramesDocument& frames_doc, WideView class_id
   }
   if (!chosen) return;
   params.SetClassId(*chosen);
-  params.SetBaseUrl(frames_doc.GetUrl().UniName());
+  // The page's address is that of its BASE element where it has one: the control resolves its own addresses by it.
+  const DocumentProfile* profile = frames_doc.GetProfile();
+  const Url& page = profile && !profile->base_url().IsEmpty() ? profile->base_url() : frames_doc.GetUrl();
+  params.SetBaseUrl(page.UniName());
 }
 
 void ActiveXContent::Paint(DocumentRendering&, PaintDevice& device, const Rect&) {
