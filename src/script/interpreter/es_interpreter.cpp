@@ -184,12 +184,22 @@ template <bool looked_at>
 
 /// With `look_in_line`, what an object holds itself is looked for here, as reads by many names of one object mostly
 /// find; the main loop leaves it to the read out of line, which keeps the registers of its other steps.
+/// Of the names that objects make only when asked, a function's prototype stays an ordinary property once made, as
+/// every built-in constructor's is from the start: a read of one that is there takes it at once.
+[[gnu::noinline]] bool TryGetMadePrototype(EsValue& base, const EsAtom* name) {
+  if (name != EsPredefined().prototype || !base.IsObject() || base.AsObject()->HasHost()) return false;
+  const EsSlot slot = base.AsObject()->Properties().Find(name);
+  if (!slot || slot.value->IsInternal()) return false;
+  base = *slot.value;
+  return true;
+}
+
 template <bool look_in_line>
 [[gnu::always_inline]] inline bool TryGetProperty(EsValue& base, const EsAtom* name, const EsRuntime& runtime,
                                                   EsFunctionCode& code, uint32_t cache_index) {
   // A name that some objects make only when asked, an array's length above all, is never kept in the cache.
   if (name->names_lazy) {
-    if (name != EsPredefined().length) return false;
+    if (name != EsPredefined().length) return TryGetMadePrototype(base, name);
     if (const EsArray* array = EsObject::Cast<EsArray>(base)) {
       base = EsValue::Integer(array->Length());
       return true;

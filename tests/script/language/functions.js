@@ -88,6 +88,15 @@ delete global.inheritedGlobal;
 delete Object.prototype.inheritedGlobal;
 standingReads.push(readInherited());
 is(standingReads, [1, 1, "none", "none", true, "from the prototype", "from the prototype", "own", "none"]);
+// A function's prototype, made when first read, read again from one place after it is made and after it is replaced.
+function prototypeOf(f) { return f.prototype; }
+function Constructed() {}
+var prototypes = [prototypeOf(Constructed) === prototypeOf(Constructed), prototypeOf(Constructed).constructor === Constructed];
+var replacedPrototype = {r: 1};
+Constructed.prototype = replacedPrototype;
+prototypes.push(prototypeOf(Constructed) === replacedPrototype, new Constructed().r,
+                prototypeOf(Object) === Object.prototype, typeof prototypeOf(Math.max));
+is(prototypes, [true, true, true, 1, true, "undefined"]);
 // A function that calls eval, and those inside it, find its variables by name in an object of each call's own; a
 // place of the code that found one there finds it in the next call's, and what eval declares later is seen there.
 function counterViaEval() { var count = 0; eval(""); return function () { return ++count; }; }
