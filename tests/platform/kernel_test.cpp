@@ -61,6 +61,26 @@ TEST(Thread, ClosingAHeldThreadLetsItGoWithoutItsBody) {
   EXPECT_TRUE(ran) << "a thread that nothing holds runs, however soon it is closed";
 }
 
+// A detached thread runs on after its object has gone; a listed one stays with its object.
+TEST(Thread, OnlyAnUnlistedThreadIsDetached) {
+  auto release = std::make_shared<Event>(), done = std::make_shared<Event>();
+  {
+    Thread thread;
+    ASSERT_EQ(thread.Start([release, done] { release->Wait(), done->Set(); }), STATUS_OK);
+    thread.Detach();
+    EXPECT_FALSE(thread.IsRunning());
+  }
+  release->Set();
+  EXPECT_TRUE(done->Wait());
+
+  ThreadRegistry registry;
+  Thread thread;
+  ASSERT_EQ(thread.Start([] {}, {.registry = &registry}), STATUS_OK);
+  thread.Detach();
+  EXPECT_NE(thread.Handle(), nullptr);
+  thread.WaitForExit();
+}
+
 // A thread object is listed from the moment its body begins until it is closed; a handle listed while its thread is
 // held is held once more by SuspendAll and let go by ResumeAll.
 TEST(ThreadRegistry, ListsRunningThreadsAndHoldsHandlesThatHaveNotBegun) {

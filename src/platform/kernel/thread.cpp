@@ -43,9 +43,10 @@ Status Thread::Start(std::function<void()> body, ThreadOptions options) {
   // Set before the thread exists: once its body begins, a registry may ask for it from any thread.
   handle_ = handle;
   try {
-    thread_ = std::thread([this, handle, body = std::move(body)] {
+    // Only a listed thread looks at its object once it runs: an unlisted one may have been detached.
+    thread_ = std::thread([this, listed = options.registry != nullptr, handle, body = std::move(body)] {
       if (handle->WaitUntilResumed()) {
-        if (ThreadRegistry* registry = registry_) registry->Register(this);
+        if (ThreadRegistry* registry = listed ? registry_.load() : nullptr) registry->Register(this);
         body();
       }
       handle->MarkEnded();
@@ -60,6 +61,12 @@ Status Thread::Start(std::function<void()> body, ThreadOptions options) {
 
 void Thread::WaitForExit() {
   if (thread_.joinable()) thread_.join();
+}
+
+void Thread::Detach() {
+  if (registry_ || !thread_.joinable()) return;
+  thread_.detach();
+  handle_.reset();
 }
 
 void Thread::Close() {

@@ -72,6 +72,9 @@ class Thread {
   std::shared_ptr<ThreadHandle> Handle() const { return handle_; }
   /// Lets a thread that a suspension still holds go without its body, waits for any other, and leaves the registry.
   void Close();
+  /// Lets a thread started without a registry run on by itself: its body must own all it uses. A listed thread is
+  /// kept, to be waited for as usual.
+  void Detach();
 
  private:
   friend class ThreadRegistry;

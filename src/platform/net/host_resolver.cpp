@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <system_error>
-#include <thread>
+
+#include "platform/kernel/thread.h"
 
 namespace torvi::platform {
 
@@ -34,11 +34,11 @@ struct HostResolver::Lookup {
 
 HostResolver::HostResolver(std::string_view host) : lookup_(std::make_shared<Lookup>()) {
   lookup_->host = host;
-  try {
-    std::thread([lookup = lookup_] { lookup->Run(); }).detach();
-  } catch (const std::system_error&) {
+  Thread thread;
+  if (IsError(thread.Start([lookup = lookup_] { lookup->Run(); })))
     eventfd_write(lookup_->done_event, 1);
-  }
+  else
+    thread.Detach();
 }
 
 HostResolver::~HostResolver() = default;

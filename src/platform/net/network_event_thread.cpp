@@ -15,11 +15,11 @@ NetworkEventThread::NetworkEventThread(std::function<bool()> wake_owner)
       stop_event_(eventfd(0, EFD_CLOEXEC)) {}
 
 NetworkEventThread::~NetworkEventThread() {
-  if (thread_.joinable()) {
+  if (thread_.Handle()) {
     stopping_ = true;
     eventfd_write(stop_event_, 1);
     resumed_.release();
-    thread_.join();
+    thread_.WaitForExit();
   }
   close(watched_);
   close(stop_event_);
@@ -27,7 +27,7 @@ NetworkEventThread::~NetworkEventThread() {
 
 bool NetworkEventThread::Watch(NetHandle handle, uint64_t token, NetInterest interest) {
   // A process that opens no connection, such as one that only transforms files, never starts the thread.
-  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+  if (!thread_.Handle() && IsError(thread_.Start([this] { Run(); }))) return false;
   epoll_event event{.events = (interest.read ? EPOLLIN : 0u) | (interest.write ? EPOLLOUT : 0u),
                     .data = {.u64 = token}};
   return epoll_ctl(watched_, EPOLL_CTL_MOD, handle, &event) == 0 ||
@@ -48,7 +48,7 @@ std::span<NetEvent> NetworkEventThread::Collect(std::span<NetEvent> buffer) {
 }
 
 void NetworkEventThread::Resume() {
-  if (thread_.joinable()) resumed_.release();
+  if (thread_.Handle()) resumed_.release();
 }
 
 void NetworkEventThread::Run() {

@@ -5,8 +5,8 @@
 #include <functional>
 #include <semaphore>
 #include <span>
-#include <thread>
 
+#include "platform/kernel/thread.h"
 #include "platform/net/socket.h"
 
 namespace torvi::platform {
@@ -49,7 +49,7 @@ class NetworkEventThread {
   int stop_event_;
   std::atomic<bool> stopping_ = false;
   std::counting_semaphore<> resumed_{0};
-  std::thread thread_;
+  Thread thread_;
 };
 
 }  // namespace torvi::platform
