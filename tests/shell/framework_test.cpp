@@ -65,6 +65,26 @@ TEST_F(ChromeLayout, WithoutFillingCellsSpareRoomIsSharedInProportion) {
   EXPECT_EQ(wide.Bounds(), (Rect{50, 10, 30, 20}));
 }
 
+// Each length is cut to a whole pixel: two filling cells take equal halves of the spare room and leave the odd pixel,
+// and cells in proportion leave what their parts lose.
+TEST_F(ChromeLayout, SharesAreWholePixelsAndWhatTheyLoseStaysUnused) {
+  auto& fixed = AddButton(31);
+  auto& left = AddButton(0, kFillCell);
+  auto& right = AddButton(0, kFillCell);
+  manager_.Update();
+  EXPECT_EQ(fixed.Bounds().width, 31);
+  EXPECT_EQ(left.Bounds(), (Rect{31, 0, 84, 30}));
+  EXPECT_EQ(right.Bounds(), (Rect{115, 0, 84, 30}));
+
+  for (CaptionedElement* button : {&fixed, &left, &right}) button->SetVisible(false);
+  auto& narrow = AddButton(10, {CellAlign::Start, CellAlign::Start});
+  auto& wide = AddButton(21, {CellAlign::End, CellAlign::Start});
+  manager_.Update();
+  EXPECT_EQ(narrow.Bounds().x, 0);
+  // 10 + 169 * 10 / 31 and 21 + 169 * 21 / 31, each cut.
+  EXPECT_EQ(wide.Bounds().Right(), 64 + 135);
+}
+
 TEST_F(ChromeLayout, ButtonsAnswerThePenAndTheKeypadUnlessDisabled) {
   auto& first = AddButton(50);
   AddButton(100).SetState(ElementState::Disable);

@@ -1,7 +1,6 @@
 #include "shell/framework/table_layout.h"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace torvi {
 
@@ -16,22 +15,21 @@ struct TableLayout::Track {
     return total;
   }
 
-  /// Tracks that are too long for `room` overflow it unless they `may_shrink`.
+  /// Filling tracks share the spare room equally, and what the division leaves over stays unused. Without any, every
+  /// track grows in proportion to its length, or shrinks so where `may_shrink`; tracks too long for `room` that may not
+  /// shrink overflow it.
   static void Distribute(std::vector<Track>& tracks, int room, bool may_shrink) {
     const int total = Total(tracks);
-    int spare = room - total;
-    if (int filling = static_cast<int>(std::ranges::count(tracks, true, &Track::fills))) {
-      for (Track& track : tracks) {
-        const int share = track.fills ? std::max(spare, 0) / filling-- : 0;
-        track.length += share;
-        spare -= share;
-      }
-    } else if (total > 0 && (spare > 0 || may_shrink)) {
-      // Scaling the edges rather than the lengths loses no pixel to rounding.
-      for (int64_t edge = 0; Track & track : tracks) {
-        const int64_t start = std::exchange(edge, edge + track.length);
-        track.length = static_cast<int>(edge * room / total - start * room / total);
-      }
+    const int spare = room - total;
+    if (const int filling = static_cast<int>(std::ranges::count(tracks, true, &Track::fills))) {
+      for (Track& track : tracks) track.length += track.fills ? std::max(spare, 0) / filling : 0;
+      return;
+    }
+    if (total == 0 || (spare < 0 && !may_shrink)) return;
+    // In single precision, the track's part of the whole first; each new length is cut to a whole pixel.
+    for (Track& track : tracks) {
+      const float length = static_cast<float>(track.length);
+      track.length = static_cast<int>(length + static_cast<float>(spare) * (length / static_cast<float>(total)));
     }
   }
 };
