@@ -616,13 +616,27 @@ bool TryGetByName(EsValue* sp, EsFunctionCode& code, const EsRuntime& runtime) {
 }
 
 /// Puts the element in place of the object, with the key still above it, when it gives true.
+/// The read of an element that an object of plain elements lacks, as a hole or past its end, when no prototype has
+/// an element either: undefined. Arrays are often read past what they hold, as when a loop reads one more than it
+/// wrote or an array is filled by reading what each element held before.
+[[gnu::noinline]] bool TryGetAbsentElement(EsValue* sp) {
+  if (!sp[-2].IsObject() || !sp[-1].IsInt32() || sp[-1].AsInt32() < 0) return false;
+  const auto index = static_cast<uint32_t>(sp[-1].AsInt32());
+  EsObject* object = sp[-2].AsObject();
+  if (!object->HasPlainElements() || object->Elements().Find(index)) return false;
+  for (object = object->Prototype(); object; object = object->Prototype())
+    if (!object->HasPlainElements() || !object->Elements().IsEmpty()) return false;
+  sp[-2] = {};
+  return true;
+}
+
 bool TryGetElement(EsValue* sp) {
   if (const EsValue* element = FindPlainElement(sp[-2], sp[-1])) {
     sp[-2] = *element;
     return true;
   }
   EsString* const character = KeptCharacterAt(sp[-2], sp[-1]);
-  if (!character) return false;
+  if (!character) return TryGetAbsentElement(sp);
   sp[-2] = EsValue(character);
   return true;
 }

@@ -5,6 +5,10 @@ cases([
   // A name that spells an index is that index, whether it was read from a loop, a literal or made by joining.
   "var a = [5, 6], s = 0; for (var k in a) s += a[k]; a[k] = 7; a['2'] = 8; a['x1'.substring(1)] += 1; a['02'] = 9; [s, a, a.length]", [11, [5, 8, 8], 3],
   "var a = new Array(3); a[0] = 1; a[1] = 2; a[5] = 6; [a.length, a[1], 2 in a, a[5]]", [6, 2, false, 6],
+  // Holes and places past the end read as what the prototypes hold there, after elements and a getter are put on them
+  // and taken away.
+  "var a = [1, , 3], seen = []; function readAll() { for (var i = 0; i < 6; i++) seen.push(a[i]); } readAll(); Object.prototype[1] = 'p'; Object.prototype[4] = 'o'; Object.prototype.__defineGetter__('5', function () { return 'got'; }); readAll(); delete Object.prototype[1]; delete Object.prototype[4]; delete Object.prototype[5]; readAll(); seen",
+  [1, undefined, 3, undefined, undefined, undefined, 1, "p", 3, undefined, "o", "got", 1, undefined, 3, undefined, undefined, undefined],
   // A setter of an index on the prototype takes the write of an array that lacks the element.
   "var a = [1], seen = []; Object.prototype.__defineSetter__('1', function (v) { seen[seen.length] = v; }); a[a.length] = 2; delete Object.prototype[1]; a[a.length] = 3; [seen, a]", [[2], [1, 3]],
   // A write of a name that a prototype holds read-only is refused, however often the place of the write has added
