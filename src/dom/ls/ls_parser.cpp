@@ -316,6 +316,12 @@ Status DomLSParser::RemoveReplacedNodes(const DomCall& call) {
 Status DomLSParser::StartLoad(Source source) {
   url_ = source.url;
   if (source.text) {
+    // A call that answers at once leaves the parse to run after it, so that the parser is busy meanwhile.
+    if (async_ && !waiting_) {
+      deferred_text_ = std::move(source.text);
+      deferred_parse_.Start(0);
+      return STATUS_OK;
+    }
     ParseText(*source.text, url_.IsEmpty() ? environment_.GetOriginUrl() : url_);
     return STATUS_OK;
   }
@@ -492,7 +498,15 @@ DomResult<void> DomLSParser::abort() {
   return {};
 }
 
+void DomLSParser::ParseDeferredText() {
+  if (!deferred_text_ || finished_) return;
+  const WideString text = std::move(*std::exchange(deferred_text_, std::nullopt));
+  ParseText(text, url_.IsEmpty() ? environment_.GetOriginUrl() : url_);
+}
+
 void DomLSParser::Cleanup() {
+  deferred_parse_.Stop();
+  deferred_text_.reset();
   loader_.reset();
   builder_.reset();
   busy_ = false;

@@ -13,6 +13,7 @@
 #include "dom/ls/ls_objects.h"
 #include "dom/ls/ls_tree_builder.h"
 #include "foundation/containers/weak.h"
+#include "foundation/messages/timer.h"
 
 namespace torvi {
 
@@ -92,6 +93,8 @@ class DomLSParser final : public DomObject, private LSLoaderClient, private LSTr
   Status RemoveReplacedNodes(const DomCall& call);
   Status StartLoad(Source source);
   void ParseText(WideView text, const Url& url);
+  /// The text of an asynchronous parse, after the call that started it.
+  void ParseDeferredText();
   DomResult<EsExportedValue> Answer(const DomCall& call);
   DomResult<EsExportedValue> Collect();
 
@@ -135,6 +138,8 @@ class DomLSParser final : public DomObject, private LSLoaderClient, private LSTr
   Weak<EsThread> waiting_;
   bool error_handler_started_ = false;
   std::optional<int> keep_alive_slot_;
+  std::optional<WideString> deferred_text_;
+  Timer deferred_parse_{[this] { ParseDeferredText(); }};
 };
 
 /// Parses a whole text at once into a new XML document of the environment's implementation, as a synchronous parse

@@ -143,6 +143,20 @@ TEST_F(LoadAndSaveTest, TheErrorHandlerHearsOfAFailedParse) {
             "3 Parsing failed. parse-error 2 81");
 }
 
+// An asynchronous parse answers at once and stays busy until its document is built, after the script has run.
+TEST_F(LoadAndSaveTest, AnAsynchronousParseIsBusyUntilItsDocumentIsBuilt) {
+  LoadHtml(
+      "<script>var impl = document.implementation, p = impl.createLSParser(2, null), i = impl.createLSInput();"
+      "i.stringData = '<r/>'; var heard = '', answer = p.parse(i), busy = p.busy, second;"
+      "try { p.parse(i); second = 'parsed'; } catch (e) { second = 'code ' + e.code; }"
+      "var aborted = impl.createLSParser(2, null); aborted.parse(i); aborted.abort();"
+      "p.addEventListener('load', function (e) { heard = e.newDocument.documentElement.nodeName;"
+      "  setTimeout(function () { status = [answer === null, busy, second, heard, p.busy, aborted.busy].join(); }, 0);"
+      "}, false);</script>");
+  Settle();
+  EXPECT_EQ(ScriptStatus(), "true,true,code 11,r,false,false");
+}
+
 // A parser made by a frame's scripts cannot parse once the frame and its document have gone.
 TEST_F(LoadAndSaveTest, AParserWhoseDocumentHasGoneRefusesToParse) {
   AddFile("inner.html", "<p>inner");
