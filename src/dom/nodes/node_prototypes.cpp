@@ -36,7 +36,7 @@ constexpr DomMethod kNodeMethods[] = {
     kDomEventTargetMethods[2],
     kDomEventTargetMethods[3],
     kDomEventTargetMethods[4],
-    // The argument is text: null reads as the prefix "null", and only the empty prefix names the default namespace.
+    // The argument is text: null reads as the prefix "null".
     DomBind<&DomNode::lookupPrefix, "s-", "s">("lookupPrefix"),
     DomBind<&DomNode::isDefaultNamespace, "s-", "s">("isDefaultNamespace"),
     DomBind<&DomNode::lookupNamespaceURI, "s-", "s">("lookupNamespaceURI"),

@@ -181,7 +181,7 @@ DomResult<double> DomNode::compareDocumentPosition(DomNode& other) {
   return static_cast<double>(ComparePositions(*this, other));
 }
 
-// A null or empty namespace or prefix asks for the default namespace.
+// An empty namespace is no namespace: it has no prefix and is never the default one.
 
 DomResult<std::optional<WideString>> DomNode::lookupPrefix(WideView uri) {
   const HtmlElement* element = LookupElement(*this);
@@ -200,7 +200,8 @@ DomResult<bool> DomNode::isDefaultNamespace(WideView uri) {
 
 DomResult<std::optional<WideString>> DomNode::lookupNamespaceURI(WideView prefix) {
   const HtmlElement* element = LookupElement(*this);
-  if (!element) return std::optional<WideString>();
+  // No prefix is the empty text, so nothing is bound to it: the default namespace is not its binding.
+  if (!element || prefix.empty()) return std::optional<WideString>();
   // Scripts see the bindings that the tree declares, not the one that XML gives "xml" by itself.
   const std::optional<WideView> uri = LookupNamespaceUri(*element, prefix, true);
   if (!uri || uri->empty()) return std::optional<WideString>();

@@ -82,14 +82,15 @@ TEST_F(ShownDocumentTest, PrefixedAttributesAndOwnNamespacesAreFound) {
                 u"[e.getAttribute('p:a'), e.hasAttribute('p:a'), e.getAttributeNode('p:a').value,"
                 u" e.getAttribute('xmlns:q'), e.getAttribute('a'), e.getAttribute('q:a')].join()"),
             "1,true,1,urn:q,1,");
-  // An element made with a namespace binds its prefix, or the default namespace, without any xmlns attribute.
+  // An element made with a namespace binds its prefix, or the default namespace, without any xmlns attribute; the
+  // empty prefix is bound to nothing, not to the default namespace.
   EXPECT_EQ(Run(u"var made = page.createElementNS('urn:m', 'm:x'), plain = page.createElementNS('urn:d', 'y');"
                 u"made.appendChild(page.createTextNode('t'));"
                 u"[made.lookupPrefix('urn:m'), made.firstChild.lookupPrefix('urn:m'), made.lookupNamespaceURI('m'),"
                 u" plain.isDefaultNamespace('urn:d'), plain.lookupNamespaceURI(''), made.isDefaultNamespace('urn:m'),"
                 u" plain.lookupNamespaceURI(null), page.createElementNS('urn:n', 'null:z').lookupNamespaceURI(null)]"
                 u".join()"),
-            "m,m,urn:m,true,urn:d,false,,urn:n");
+            "m,m,urn:m,true,,false,,urn:n");
   EXPECT_EQ(Run(u"var x = page.createElementNS('urn:m', 'x'); x.setAttributeNS('http://www.w3.org/XML/1998/namespace',"
                 u" 'xml:lang', 'en'); [x.lookupNamespaceURI('xml'), x.getAttributeNS("
                 u"'http://www.w3.org/XML/1998/namespace', 'lang')].join()"),
