@@ -197,6 +197,7 @@ TEST_P(LineEndAfterWideElementTest, WhatFollowsAWideLinkOrARowStartsALine) {
   LoadHtml(R"(<body style="margin: 0; font-size: 15px">
 <p><a id=long href=a>a link whose words do not fit on one line of this small screen</a> <span id=after>on</span>
 <p><a id=short href=b>short</a> <span id=beside>on</span>
+<p><a id=stopped href=c>a link whose words do not fit on one line of this small screen</a><span id=stop>.</span>
 <p><table style="display: inline"><tbody style="display: inline">
 <tr id=row style="display: inline"><td style="display: inline">one<td style="display: inline">two</tr>
 </tbody></table><span id=below>on</span>)");
@@ -208,6 +209,9 @@ TEST_P(LineEndAfterWideElementTest, WhatFollowsAWideLinkOrARowStartsALine) {
   EXPECT_EQ(RectOf("beside").y, RectOf("short").y);
   EXPECT_GT(RectOf("beside").x, RectOf("short").Right());
   EXPECT_EQ(RectOf("below").y >= RectOf("row").Bottom(), narrow);
+  // Where no line may break, as before a full stop, the text still runs on.
+  EXPECT_LT(RectOf("stop").y, RectOf("stopped").Bottom());
+  EXPECT_GT(RectOf("stop").x, RectOf("stopped").x);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LineEndAfterWideElementTest,

@@ -168,7 +168,7 @@ LineBuilder::LineEnd LineBuilder::FindLineEnd(int y, int height, FloatBand& band
 }
 
 /// On a narrow screen a link or a cell too wide for the line, and a row of cells, end their last line, so that what
-/// follows them does not run on after the wrapped text.
+/// follows them does not run on after the wrapped text; only where a line may break after a link, though.
 bool LineBuilder::EndsLineAfter(size_t close, int line_width) const {
   if (!block_.context().IsSingleColumn()) return false;
   const LayoutBox* box = atoms_[close].box;
@@ -176,6 +176,15 @@ bool LineBuilder::EndsLineAfter(size_t close, int line_width) const {
   if (!element) return false;
   if (IsRowOfCells(*element)) return true;
   if (!element->IsAnyOf(ElementType::A, ElementType::Th, ElementType::Td)) return false;
+  // What may not start a line, as the full stop after a link, stays on the link's last line.
+  if (element->IsAnyOf(ElementType::A)) {
+    size_t next = close + 1;
+    while (next < atoms_.size() && atoms_[next].kind == Kind::Close) ++next;
+    const InlineAtom* after = next < atoms_.size() ? &atoms_[next] : nullptr;
+    if (after && !after->can_break_before && after->kind != Kind::Space &&
+        (after->IsText() || after->kind == Kind::Open || after->kind == Kind::Atomic))
+      return false;
+  }
   int width = 0;
   for (size_t index = close + 1; index-- > 0;) {
     const InlineAtom& atom = atoms_[index];
