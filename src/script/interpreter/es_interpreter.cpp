@@ -330,6 +330,20 @@ bool HasOwnPlainName(EsValue object, EsValue key, EsFunctionCode& code) {
   return static_cast<bool>(FindPlainProperty(*object.AsObject(), name));
 }
 
+/// Whether an object or one of its prototypes holds a property of a name, as "in" asks, when no host lies on the way
+/// and the name is an atom, not an index, that no object makes only when asked; nothing when the general course must
+/// tell. A for-in loop asks it of every name it visits, those that a prototype lists among them.
+[[gnu::noinline]] std::optional<bool> HasPlainNameOnChain(EsValue object, EsValue key) {
+  if (!object.IsObject() || !key.IsString() || key.AsString()->Kind() != EsCellKind::Atom) return std::nullopt;
+  const auto* const name = static_cast<const EsAtom*>(key.AsString());
+  if (name->array_index != EsAtom::kNotAnIndex || name->names_lazy) return std::nullopt;
+  for (EsObject* holder = object.AsObject(); holder; holder = holder->Prototype()) {
+    if (holder->HasHost()) return std::nullopt;
+    if (holder->Properties().Find(name)) return true;
+  }
+  return false;
+}
+
 /// A variable or a global: not one that only a "with" object or a prototype has. A global of a host's global object
 /// counts when the caller may use that object and it holds the name itself, as the host is then not asked. When it
 /// holds nothing of the name and no link before it has a host, `host_global` is set to its link: only the host may
@@ -1205,9 +1219,15 @@ void EsInterpreter::RunInstructions() {
     }
     goto general;
   in:
-    if (!HasOwnPlainName(sp[-1], sp[-2], *frame->code)) goto general;
-    (--sp)[-1] = EsValue::Boolean(true);
-    ES_NEXT();
+    if (HasOwnPlainName(sp[-1], sp[-2], *frame->code)) {
+      (--sp)[-1] = EsValue::Boolean(true);
+      ES_NEXT();
+    }
+    if (const std::optional<bool> has = HasPlainNameOnChain(sp[-1], sp[-2])) {
+      (--sp)[-1] = EsValue::Boolean(*has);
+      ES_NEXT();
+    }
+    goto general;
 
   logical_not:
     sp[-1] = EsValue::Boolean(!sp[-1].IsTrue());
