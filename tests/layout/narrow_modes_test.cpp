@@ -217,6 +217,24 @@ TEST_P(LineEndAfterWideElementTest, WhatFollowsAWideLinkOrARowStartsALine) {
 INSTANTIATE_TEST_SUITE_P(Modes, LineEndAfterWideElementTest,
                          testing::Values(LayoutMode::Normal, LayoutMode::SmallScreen, LayoutMode::SingleColumn));
 
+/// A picture that is missing shows its text in a box as high as that text; narrowed to the screen, the box keeps that
+/// height, where a picture would keep its shape.
+class AltTextTest : public PageTest, public testing::WithParamInterface<LayoutMode> {};
+
+TEST_P(AltTextTest, AMissingPicturesTextKeepsItsHeight) {
+  OpenNewTab({240, 320});
+  GetTab().SetLayoutMode(GetParam());
+  LoadHtml(R"(<body style="margin: 0; font-size: 15px"><span id=line>line</span>
+<p><img id=alt src=missing.png alt="a text that stands for a picture and is wider than this small screen">)");
+  if (IsSmallScreenMode(GetParam())) {
+    EXPECT_LE(RectOf("alt").width, 240);
+  }
+  EXPECT_GE(RectOf("alt").height, RectOf("line").height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AltTextTest,
+                         testing::Values(LayoutMode::Normal, LayoutMode::SmallScreen, LayoutMode::SingleColumn));
+
 /// Pages often indent a list with a margin and no padding. The narrow modes cut that margin, and a marker that then
 /// has no room before the page's edge starts its item's first line instead; one in the indent that the browser gives
 /// a list stays where it was.

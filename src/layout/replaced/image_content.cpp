@@ -61,6 +61,7 @@ IntrinsicSize ImageContent::GetIntrinsicSize(LayoutContext& context) {
   const Image image = GetImage(document);
   image.PeekSize();
   const Size natural = image.GetSize();
+  sized_for_text_ = natural.IsEmpty() && (style().width.IsAuto() || style().height.IsAuto());
   if (natural.IsEmpty()) return IntrinsicSize::Independent(MeasureAltText(*context.device));
   if (context.layout_mode == LayoutMode::Normal || !document.IsNarrowerThanMinimum())
     return IntrinsicSize::Proportional(natural);

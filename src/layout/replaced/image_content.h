@@ -19,10 +19,14 @@ class ImageContent final : public ReplacedContent {
 
  private:
   IntrinsicSize GetIntrinsicSize(LayoutContext& context) override;
+  bool ShrinksProportionally() const override { return !sized_for_text_; }
   void OnSized(LayoutContext& context, Size unfitted) override;
 
   Image GetImage(const DocumentRendering& document) const;
   std::optional<WideString> GetPlaceholderText(const DocumentRendering& document, const Image& image) const;
+
+  /// Without a picture, a side that the page leaves to the content is the height or the width of the text shown.
+  bool sized_for_text_ = false;
 };
 
 }  // namespace torvi
