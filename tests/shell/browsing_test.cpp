@@ -643,6 +643,23 @@ TEST_F(Browsing, TheToolbarItemsAreMeasuredByTheSkinsBar) {
   EXPECT_EQ(padlock->height, 48);
 }
 
+// Editing the address swaps Reload and Close for Go to, and leaves the padlock of a secure page where it is.
+TEST_F(Browsing, ThePadlockStaysWhileTheAddressIsEdited) {
+  Start(server_.Address("/alpha"));
+  ASSERT_TRUE(WaitForTitle(u"Alpha page"));
+  ASSERT_TRUE(Robot().WaitForText(u"Reload")) << Robot().ScreenText();
+  Robot().Do([] {
+    MainWindow::Get().SetFullScreenMode(false);
+    MainWindow::Get().GetToolbar().ShowSecurityItem(true);
+  });
+  ASSERT_TRUE(Robot().WaitForText(u"SSL"));
+  TypeAddress(Address("/alpha"), u"");
+  ASSERT_TRUE(Robot().WaitForText(u"Go to")) << Robot().ScreenText();
+  EXPECT_FALSE(Robot().Find(u"Reload"));
+  EXPECT_FALSE(Robot().Find(u"Close"));
+  EXPECT_TRUE(Robot().Find(u"SSL"));
+}
+
 // The address starts where the skin says below the top of its bar, beside the page's icon.
 TEST_F(Browsing, TheAddressTextStartsAtTheSkinsOffsetBelowTheBar) {
   Start(server_.Address("/alpha"));

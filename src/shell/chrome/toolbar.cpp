@@ -121,7 +121,8 @@ void Toolbar::UpdateItems() {
   field_.SetTextTopOffset(metrics.address_bar_top_offset);
   reload_.SetVisible(!editing_ && !loading_);
   stop_.SetVisible(!editing_ && loading_);
-  security_.SetVisible(!editing_ && secure_);
+  // The padlock stays while the address is edited; only find mode takes it away.
+  security_.SetVisible(secure_);
   close_tab_.SetVisible(!editing_);
   go_.SetVisible(editing_ && !find_mode_);
   find_.SetVisible(editing_ && find_mode_);
