@@ -149,6 +149,26 @@ TEST_F(MultipartResponseTest, FindsTheBoundaryHoweverItIsNamed) {
   }
 }
 
+// A part is decoded for quoted-printable and base64 alone: any other transfer encoding leaves its bytes as they came.
+TEST_F(MultipartResponseTest, OnlyQuotedPrintableAndBase64PartsAreDecoded) {
+  const struct {
+    std::string_view encoding, body, delivered;
+  } cases[] = {
+      {"quoted-printable", "=41B=\r\nC =G1 x=3D", "ABC =G1 x="},
+      {"base64", "QUJD", "ABC"},
+      {"x-uuencode", "begin 644 a\r\n#86)C\r\n`\r\nend", "begin 644 a\r\n#86)C\r\n`\r\nend"},
+      {"8bit", "=41", "=41"},
+  };
+  for (const auto& test : cases) {
+    LoopbackServer server([&](const Exchange& exchange) {
+      exchange.Respond("--b\r\nContent-Transfer-Encoding: " + std::string(test.encoding) + "\r\n\r\n" +
+                           std::string(test.body) + "\r\n--b--\r\n",
+                       "Content-Type: multipart/x-mixed-replace; boundary=b\r\n");
+    });
+    EXPECT_EQ(Fetch(server.Address()), test.delivered) << test.encoding;
+  }
+}
+
 TEST_F(MultipartResponseTest, PartsOfMixedContentFillTheAddressesOfTheirOwnOrigin) {
   LoopbackServer server([](const Exchange& exchange) {
     const std::string path = exchange.Path();

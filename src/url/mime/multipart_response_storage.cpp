@@ -144,8 +144,10 @@ void MultipartResponseStorage::StartPart() {
   header_block_.clear();
   scan_ = Scan::Body;
   const std::string_view encoding = TrimAsciiSpace(headers.GetValue("Content-Transfer-Encoding"));
+  // A response's parts are decoded for these two alone; a part in any other encoding is delivered as it came.
   const std::optional<TransferEncoding> transfer = TransferEncodingFromName(encoding);
-  transfer_ = TransferDecoder(transfer.value_or(TransferEncoding::Binary));
+  const bool decoded = transfer == TransferEncoding::QuotedPrintable || transfer == TransferEncoding::Base64;
+  transfer_ = TransferDecoder(decoded ? *transfer : TransferEncoding::Binary);
   content_decoder_ = ContentDecoder::Create(TrimAsciiSpace(headers.GetValue("Content-Encoding")));
 
   const Url url = url_storage_.GetUrl();
