@@ -644,13 +644,14 @@ bool TryGetByName(EsValue* sp, EsFunctionCode& code, const EsRuntime& runtime) {
   return true;
 }
 
-bool TryGetElement(EsValue* sp) {
+[[gnu::always_inline]] inline bool TryGetElement(EsValue* sp) {
   if (const EsValue* element = FindPlainElement(sp[-2], sp[-1])) {
     sp[-2] = *element;
     return true;
   }
   EsString* const character = KeptCharacterAt(sp[-2], sp[-1]);
-  if (!character) return TryGetAbsentElement(sp);
+  // Most reads by a key that is no number are of a named property, and pass on at once.
+  if (!character) return sp[-1].IsInt32() && TryGetAbsentElement(sp);
   sp[-2] = EsValue(character);
   return true;
 }
