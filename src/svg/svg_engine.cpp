@@ -266,6 +266,10 @@ void SvgEngine::OnSubtreeChanged(HtmlElement& parent, HtmlElement& child, bool i
   }
   if (inserted) {
     document->InvalidateElement(child.IsSvg() ? child : parent);
+    // Timed content starts the document's frames, also before the drawing was first drawn, when no repaint of it
+    // would come.
+    LogicalDocument* tree = child.IsSvg() && SvgHasAnimations(child) ? child.GetRootDocument() : nullptr;
+    if (SvgDocumentManager* manager = tree ? tree->svg_manager() : nullptr) manager->ScheduleRepaint(0);
   } else {
     // The removed subtree's area is drawn again through its parent.
     if (SvgElementContext* context = SvgElementContext::Get(child); context && context->IsScreenRectValid())

@@ -424,5 +424,23 @@ TEST_F(SvgAnimationPageTest, ADrawingShownAtAGivenTimeIsAtItsOwnTimeAndPlacedByT
   EXPECT_EQ(at_start, 0xFFFFFFu);
 }
 
+TEST_F(SvgAnimationPageTest, AnAnimationThatTheLoadHandlerAddsToAStillDrawingRuns) {
+  // The drawing has no animation when it is first drawn; the one added then must still run.
+  LoadUrl(AddFile("added.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100' onload='add()'>"
+                  "<rect id='r' width='100' height='100' fill='#00ff00'/><script>function add() {"
+                  " var a = document.createElementNS('http://www.w3.org/2000/svg', 'set');"
+                  " a.setAttribute('attributeName', 'fill'); a.setAttribute('to', '#0000ff');"
+                  " a.setAttribute('begin', '0.2s'); document.getElementById('r').appendChild(a); }</script></svg>"));
+  WaitUntilLoaded();
+  Settle();
+  EXPECT_EQ(PixelAt({50, 50}), 0x00FF00u);
+  for (int frame = 0; frame < 5; ++frame) {
+    clock_.Advance(100);
+    Settle();
+  }
+  EXPECT_EQ(PixelAt({50, 50}), 0x0000FFu);
+}
+
 }  // namespace
 }  // namespace torvi
