@@ -366,9 +366,28 @@ DomResult<EsExportedValue> MakeResult(DomObject& self, DomEnvironment& environme
     markup = fragment ? u"<fragment>" + WideString(WithoutDeclaration(output)) + u"</fragment>" : WideString(output);
   }
   DomXMLDocument* document = nullptr;
-  const Status parsed = LSParseDocument(environment, markup, environment.GetOriginUrl(), document);
+  Status parsed = LSParseDocument(environment, markup, environment.GetOriginUrl(), document);
+  // A tree of text only, or with text beside its root, is no document in XML syntax: the new document takes what
+  // the transformation made as it stands, and its first element, if any, is its document element.
+  const bool loose_tree = !fragment && method == XsltOutputMethod::Xml && parsed != STATUS_NO_MEMORY && IsError(parsed);
+  if (loose_tree) {
+    markup = u"<fragment>" + WideString(WithoutDeclaration(output)) + u"</fragment>";
+    parsed = LSParseDocument(environment, markup, environment.GetOriginUrl(), document);
+  }
   if (parsed == STATUS_NO_MEMORY) return DomFailure::NoMemory();
   if (IsError(parsed) || !document) return DomFailure::Internal(InternalExceptionIndex::XsltProcessingFailed);
+  if (loose_tree) {
+    HtmlElement* wrapper = document->GetDocumentElement();
+    DomNode* wrapper_node = nullptr;
+    if (!wrapper || IsError(document->NodeForElement(*wrapper, wrapper_node)) ||
+        IsError(document->RemoveFromTree(*wrapper_node, nullptr)))
+      return DomFailure::NoMemory();
+    for (DomNode* child = nullptr; IsOk(wrapper_node->GetFirstChild(child)) && child;) {
+      if (IsError(wrapper_node->RemoveFromTree(*child, nullptr)) ||
+          IsError(document->InsertIntoTree(*child, nullptr, nullptr)))
+        return DomFailure::Internal(InternalExceptionIndex::XsltProcessingFailed);
+    }
+  }
   if (!fragment) {
     return EsExportedValue(document->GetEngineObject());
   }

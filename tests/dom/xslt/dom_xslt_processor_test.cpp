@@ -51,6 +51,13 @@ TEST_F(XsltProcessorTest, TransformsIntoDocumentsAndFragmentsByTheOutputMethod) 
        u"document);"
        u" [f.nodeType, f.firstChild.nodeName, f.firstChild.lastChild.textContent]",
        "11,out,b"},
+      // A tree that XML syntax could not write as a document still makes one.
+      {u"var p = new XSLTProcessor(); p.importStylesheet(sheet(\"<xsl:template match='/'>only text</xsl:template>\"));"
+       u" var d = p.transformToDocument(source); [d.documentElement === null, d.childNodes.length, d.firstChild.data]",
+       "true,1,only text"},
+      {u"var p = new XSLTProcessor(); p.importStylesheet(sheet(\"<xsl:template match='/'><r/>after</xsl:template>\"));"
+       u" var d = p.transformToDocument(source); [d.documentElement.nodeName, d.childNodes.length, d.lastChild.data]",
+       "r,2,after"},
   };
   for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
 }
