@@ -74,6 +74,22 @@ TEST_F(HistoryGroups, MidweekTheWeekSoFarHasAGroupOfItsOwn) {
                                          u"  Saturday", u"Older"}));
 }
 
+// The address is cut to what the line leaves beside the time of the visit, and follows no line break.
+TEST_F(HistoryGroups, TheDetailsLineCutsTheAddressToTheRoomBesideTheVisitTime) {
+  const std::u16string address = u"http://example.org/" + std::u16string(200, u'x');
+  const ZupoHistoryEntry entry{address, u"title", kMondayNoon};
+  struct Case {
+    int width, average;
+    size_t kept;
+  };
+  for (const Case& c : {Case{300, 6, 35}, Case{300, 0, 35}, Case{479, 7, 55}, Case{40, 6, 1}, Case{2000, 6, 219}}) {
+    const std::u16string text = HistoryDialog::DetailsText(entry, c.width, c.average);
+    const std::u16string line = u"URL: " + address.substr(0, c.kept);
+    EXPECT_TRUE(text.starts_with(line) && text.size() > line.size() && text[line.size()] != u'x')
+        << c.width << " " << c.average << ": " << ToUtf8(text);
+  }
+}
+
 class HistoryPanel : public RunningBrowser {
  protected:
   bool WaitForTitle(std::u16string_view title) {
@@ -101,6 +117,10 @@ TEST_F(HistoryPanel, ListsTodaysVisitsNewestFirstOpensOneAndKeepsThemAcrossARest
   Visit("Second");
   Restart();
   OpenPanel();
+  // Every group starts closed; a tap opens one.
+  ASSERT_TRUE(Robot().WaitForText(u"Today"));
+  EXPECT_FALSE(Robot().Find(u"Second"));
+  Robot().Tap(u"Today");
   ASSERT_TRUE(Robot().WaitForText(u"Second"));
   const auto first = Robot().Find(u"First");
   const auto second = Robot().Find(u"Second");
@@ -128,6 +148,7 @@ TEST_F(HistoryPanel, AFailedLoadIsListedByItsAddress) {
   Robot().Do([&] { MainWindow::Get().OpenUrl(FromUtf8(gone)); });
   ASSERT_TRUE(WaitForTitle(u"The page cannot be shown"));
   OpenPanel();
+  Robot().Tap(u"Today");
   EXPECT_TRUE(Robot().WaitForText(FromUtf8(gone))) << Robot().ScreenText();
   EXPECT_TRUE(Robot().Find(u"First"));
   EXPECT_FALSE(Robot().Find(u"The page cannot be shown"));
@@ -141,11 +162,13 @@ TEST_F(HistoryPanel, AVisitWithoutATitleHasAnEmptyRowAndItsAddressBelowTheTree) 
   Robot().Do([&] { MainWindow::Get().OpenUrl(FromUtf8(moved)); });
   ASSERT_TRUE(WaitForTitle(u"First"));
   OpenPanel();
+  Robot().Tap(u"Today");
   ASSERT_TRUE(Robot().WaitForText(u"First"));
   EXPECT_FALSE(Robot().Find(FromUtf8(moved))) << Robot().ScreenText();
   // The visits come newest first: the page, then the address that sent the browser to it.
-  for (int row = 0; row < 3; ++row) Robot().Press(platform::VirtualKey::Down);
-  EXPECT_THAT(Robot().ScreenText(), testing::HasSubstr("URL: " + moved));
+  for (int row = 0; row < 2; ++row) Robot().Press(platform::VirtualKey::Down);
+  // The line is narrow: the address is cut to what it leaves beside the time of the visit.
+  EXPECT_THAT(Robot().ScreenText(), testing::HasSubstr("URL: " + moved.substr(0, 20)));
 }
 
 TEST_F(HistoryPanel, AGroupsIconIsItsOpenOrClosedMark) {
@@ -174,6 +197,7 @@ TEST_F(HistoryPanel, DeleteClearsTheWholeHistoryAfterAsking) {
   Start();
   Visit("Gone");
   OpenPanel();
+  Robot().Tap(u"Today");
   ASSERT_TRUE(Robot().WaitForText(u"Gone"));
   Robot().Tap(u"Delete");
   Look("history-clear");

@@ -1,5 +1,6 @@
 #include "shell/panels/history_dialog.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/controls/label.h"
@@ -145,9 +146,6 @@ void HistoryDialog::FillTree() {
                     .data = static_cast<intptr_t>(group) * kEntriesPerGroup + static_cast<intptr_t>(index)}});
     }
   }
-  // The newest visits are what the user most likely looks for.
-  const auto first_filled = std::ranges::find_if(nodes, [](const auto& node) { return !node.children.empty(); });
-  if (first_filled != nodes.end()) first_filled->expanded = true;
   tree_.SetNodes(std::move(nodes));
   ShowDetails(nullptr);
 }
@@ -155,9 +153,23 @@ void HistoryDialog::FillTree() {
 void HistoryDialog::ShowDetails(const ZupoHistoryEntry* entry) {
   details_.SetVisible(entry != nullptr);
   if (!entry) return;
-  const std::tm visit = LocalTime(entry->last_visit);
-  const WideString when = FromUtf8(platform::FormatLocalTime("%x %X", visit));
-  details_.SetText(Concat(u"URL: ", entry->address, u"\n", FormatLocalizedString(kTextVisited, {when})));
+  const platform::UiFont font = platform::theme::BodyFont();
+  constexpr std::u16string_view kSample = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const int average = font.Width(kSample) / static_cast<int>(kSample.size());
+  details_.SetText(DetailsText(*entry, ClientRect().width, average));
+}
+
+WideString HistoryDialog::DetailsText(const ZupoHistoryEntry& entry, int width, int average_char_width) {
+  // The address takes what is left of the line once the date and time have their room.
+  const int char_width = average_char_width < 1 ? 6 : average_char_width;
+  const size_t room = static_cast<size_t>(std::max((width - 59) / char_width - 5, 1));
+  WideString text = Concat(u"URL: ", std::u16string_view(entry.address).substr(0, room));
+  WideString visited = GetLocalizedString(kTextVisited);
+  for (size_t at = visited.find(u"%s"); at != WideString::npos; at = visited.find(u"%s", at)) visited.erase(at, 2);
+  text += visited;
+  const std::tm visit = LocalTime(entry.last_visit);
+  text += FromUtf8(platform::FormatLocalTime("%x %X", visit));
+  return text.substr(0, 2047);
 }
 
 bool HistoryDialog::OnCommand(int command) {

@@ -33,6 +33,10 @@ class HistoryDialog : public DialogBase {
   /// the oldest group that holds its time; one after `now` to none.
   static std::vector<HistoryGroup> BuildGroups(int64_t now, const std::vector<ZupoHistoryEntry>& entries);
 
+  /// The line under the tree for a visit: its address, cut to what a line of `width` pixels leaves beside the time of
+  /// the visit, then that time.
+  static WideString DetailsText(const ZupoHistoryEntry& entry, int width, int average_char_width);
+
   HistoryDialog();
 
  protected:
