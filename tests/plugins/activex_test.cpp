@@ -1137,6 +1137,14 @@ TEST_F(ActiveXTest, AWindowlessControlDrawsOnWhatItsSiteLendsIt) {
   EXPECT_EQ(PixelAt(left), kShown);
 }
 
+// The site lends a context before the host window has a place or a size: one of no pixels, on which nothing shows.
+TEST_F(ActiveXTest, AWindowlessControlIsLentAContextBeforeItsWindowHasASize) {
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/object"));
+  Settle();
+  EXPECT_EQ(Run("document.getElementById('c').probe('activation dc')"), "ok");
+}
+
 // A control finds the host through its client site: the host hands out the control it holds, and takes another that
 // was made and initialised elsewhere in its place, which then draws in the box.
 TEST_F(ActiveXTest, AControlCanHaveItsHostHoldAnotherInItsPlace) {

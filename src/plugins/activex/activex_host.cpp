@@ -584,8 +584,10 @@ HRESULT ActiveXHost::GetDC(const ComRect*, uint32_t flags, DrawingSurface** surf
   if (!surface) return E_POINTER;
   *surface = nullptr;
   if (surface_lent_) return E_FAIL;
+  if (!IsWindow(host_window_)) return E_FAIL;
+  // A window that has no place yet has no pixels: it lends a context of no size, as it is.
   const WindowPixels window = GetWindowPixels(host_window_);
-  if (!window.pixels) return E_FAIL;
+  if (!window.pixels && !GetWindowRect(host_window_).IsEmpty()) return E_FAIL;
   surface_lent_ = true;
   window_surface_ = {reinterpret_cast<uint8_t*>(window.pixels), window.size.width, window.size.height,
                      window.stride * static_cast<int32_t>(sizeof(uint32_t))};

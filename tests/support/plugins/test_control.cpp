@@ -476,6 +476,12 @@ class TestControl final : public IDispatch,
     static_cast<void>(in_place->GetWindowContext(&frame, &document, &position, &clip, nullptr));
     OleWindowHandle window = &window;
     const HRESULT windowed = in_place->GetWindow(&window);
+    // It would draw at once; the site lends it a context before the host window has a place.
+    auto* windowless = static_cast<IOleInPlaceSiteWindowless*>(in_place);
+    DrawingSurface* surface = nullptr;
+    const HRESULT lent = windowless->GetDC(nullptr, 0, &surface);
+    dc_at_activation_ = Code(lent);
+    if (Succeeded(lent)) static_cast<void>(windowless->ReleaseDC(surface));
     activation_ = u"windowless " + Number(position.right - position.left) + u"x" +
                   Number(position.bottom - position.top) + (windowed == S_FALSE && !window ? u" no window" : u"");
     if (in_place_site_) in_place_site_->Release();
@@ -1038,6 +1044,7 @@ class TestControl final : public IDispatch,
     const std::u16string_view name(what);
     if (name == u"frame") return FrameOfItsWindow();
     if (name == u"hostsite") return SiteOfItsHost();
+    if (name == u"activation dc") return dc_at_activation_;
     if (name == u"show") return client_site_ ? Code(client_site_->ShowObject()) : u"no client site";
     if (name.starts_with(u"dc ") && name.size() == 4) {
       if (!in_place_site_) return u"not active";
@@ -1345,6 +1352,7 @@ class TestControl final : public IDispatch,
   IOleClientSite* client_site_ = nullptr;
   IOleInPlaceSiteEx* in_place_site_ = nullptr;
   std::u16string activation_ = u"none";
+  std::u16string dc_at_activation_ = u"not asked";  ///< What its site answered when it asked to draw on activation.
   /// What its host asked of it as an embeddable object, and the properties it was given, in order.
   std::u16string calls_;
   std::u16string pointer_;
