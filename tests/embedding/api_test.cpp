@@ -1320,6 +1320,25 @@ TEST_F(ApiTest, ASubscribedFeedTellsOfEachNewEntryWithItsTitleAndAuthor) {
   WaitFor(ZUPO_EVENT_FEED_LOADED);
 }
 
+TEST_F(ApiTest, UpdatingTheFeedsLoadsAKnownFeedAgainAndTellsOfItsNewEntries) {
+  std::atomic<int> entries = 1;
+  LoopbackServer server([&](const LoopbackServer::Exchange& exchange) {
+    std::string body = "<?xml version='1.0'?><feed xmlns='http://www.w3.org/2005/Atom'><title>News</title>";
+    for (int entry = entries; entry > 0; --entry) {
+      const std::string n = std::to_string(entry);
+      body += "<entry><title>Entry " + n + "</title><id>urn:" + n + "</id></entry>";
+    }
+    exchange.Respond(body + "</feed>", "Content-Type: application/atom+xml\r\n");
+  });
+  ZupoFeedOpen(FromUtf8(server.Address("/feed")));
+  EXPECT_EQ(WaitFor(ZUPO_EVENT_FEED_ENTRY).Get<ZupoFeedEntry>().entry_title, u"Entry 1");
+  WaitFor(ZUPO_EVENT_FEED_LOADED);
+  // Just loaded, the feed is not due; the update loads it all the same.
+  entries = 2;
+  ZupoFeedCancel();
+  EXPECT_EQ(WaitFor(ZUPO_EVENT_FEED_ENTRY).Get<ZupoFeedEntry>().entry_title, u"Entry 2");
+}
+
 // An index past the list changes nothing and says so; -1 hands the choice back to the device and succeeds.
 TEST_F(ApiTest, ChoosingAConnectionRefusesAnIndexPastTheListAndTakesMinusOneForAutomatic) {
   const int count = static_cast<int>(ZupoConnectionGetNames().size());

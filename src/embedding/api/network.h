@@ -24,6 +24,7 @@ void ZupoHandOffContent(WideView path, WideView destination, std::string_view co
 void ZupoFeedOpen(WideView address);
 /// Ends the subscription.
 void ZupoFeedOpenOther(WideView address);
+/// Loads every known feed again; each new entry is told as for ZupoFeedOpen.
 void ZupoFeedCancel();
 
 /// The name under which the address would be saved; may be empty.

@@ -51,7 +51,7 @@ void ZupoFeedOpenOther(WideView address) {
 }
 
 void ZupoFeedCancel() {
-  PostToEngine(Posted::FeedCancel, [] { Services().feeds.Cancel(); });
+  PostToEngine(Posted::FeedCancel, [] { Services().feeds.UpdateAll(); });
 }
 
 WideString ZupoUrlGetFileName(WideView address) {

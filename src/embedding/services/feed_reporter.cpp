@@ -23,8 +23,12 @@ void FeedReporter::Unsubscribe(WideView address) {
   if (Feed* feed = feeds ? feeds->GetFeedByUrl(UrlApi::GetUrl(address)) : nullptr) feed->Unsubscribe();
 }
 
-void FeedReporter::Cancel() {
+FeedReporter::~FeedReporter() {
   if (FeedManager* feeds = FeedManager::TryGet()) feeds->AbortLoading(*this);
+}
+
+void FeedReporter::UpdateAll() {
+  if (FeedManager* feeds = FeedManager::TryGet()) IgnoreStatus(feeds->UpdateFeeds(this, {.force = true}));
 }
 
 void FeedReporter::OnFeedLoaded(Feed* feed, FeedStatus status) {
