@@ -141,6 +141,9 @@ class EsAtom final : public EsString {
   uint8_t host_marks = 0;
   /// Some object has had a read-only property of this name, which a prototype may then hold.
   bool names_read_only = false;
+  /// Where the last large table of names that found this name had it. Only a guess, which the table checks against its
+  /// own entry before it trusts it: the same names are read again and again from one dictionary.
+  mutable uint32_t last_place = 0;
   /// The empty shape that leads to the shapes of objects whose first property is this name, once there has been one.
   EsCell* first_shape = nullptr;
 

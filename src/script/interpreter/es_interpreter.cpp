@@ -223,7 +223,9 @@ template <bool look_in_line>
   }
   if (look_in_line && base.IsObject() && !base.AsObject()->HasHost()) {
     if (const EsSlot slot = base.AsObject()->Properties().Find(name)) {
-      KeepSlot(*base.AsObject(), name, slot, code.CachedSlotAt(cache_index), false);
+      // An object filled as a dictionary has a shape of its own, which is never kept.
+      if (base.AsObject()->Properties().Shape()->IsShared())
+        KeepSlot(*base.AsObject(), name, slot, code.CachedSlotAt(cache_index), false);
       return !slot.value->IsInternal() && (base = *slot.value, true);
     }
     return TryGetFromPrototypes<true>(base, name, runtime, code, cache_index);

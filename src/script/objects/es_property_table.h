@@ -44,8 +44,13 @@ class EsShape final : public EsCell {
         if (entries_[position].name == name) return static_cast<int32_t>(position);
       return -1;
     }
-    for (uint32_t bucket = Hash(name); const uint32_t position = index_[bucket & mask_]; ++bucket)
-      if (entries_[position - 1].name == name) return static_cast<int32_t>(position - 1);
+    if (const uint32_t guess = name->last_place; guess < entries_.size() && entries_[guess].name == name)
+      return static_cast<int32_t>(guess);
+    for (uint32_t bucket = Hash(name); const uint32_t position = index_[bucket & mask_]; ++bucket) {
+      if (entries_[position - 1].name != name) continue;
+      name->last_place = position - 1;
+      return static_cast<int32_t>(position - 1);
+    }
     return -1;
   }
   std::span<const Entry> Entries() const { return entries_; }

@@ -289,3 +289,29 @@ is([eval(" \n\t({a: 1})").a, eval("/* data */([2])")[0], eval("\u00a0({c: 3})").
 throws(SyntaxError, "eval('({a: })')");
 throws(SyntaxError, "eval('([12x])')");
 throws(SyntaxError, "eval('({a: 1}')");
+// Names picked out of a text and read from large dictionaries: each read finds its own dictionary's property at its
+// own place, whatever a read of another dictionary, a deletion, a compaction, an accessor or a prototype did between.
+var dictionaryWords = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu".split(" ");
+function Dictionary() {}
+Dictionary.prototype.theta = "inherited";
+var forward = {}, backward = {}, derived = new Dictionary();
+for (var i = 0; i < dictionaryWords.length; i++) forward[dictionaryWords[i]] = i;
+for (var i = dictionaryWords.length - 1; i >= 0; i--) backward[dictionaryWords[i]] = 100 + i;
+for (var i = 0; i < dictionaryWords.length; i++)
+  if (dictionaryWords[i] != "theta") derived[dictionaryWords[i]] = "own " + i;
+function lookUp(table, text) { return text.replace(/\w+/g, function (word) { return table[word]; }); }
+var dictionaryReads = [lookUp(forward, "alpha kappa mu"), lookUp(backward, "alpha kappa mu"), lookUp(derived, "theta beta")];
+delete forward.kappa;
+dictionaryReads.push(lookUp(forward, "kappa mu"));
+forward.kappa = "again";
+forward.__defineGetter__("mu", function () { return "got"; });
+dictionaryReads.push(lookUp(forward, "kappa mu lambda"));
+derived.theta = "shadow";
+dictionaryReads.push(lookUp(derived, "theta"));
+delete derived.theta;
+dictionaryReads.push(lookUp(derived, "theta"));
+for (var i = 0; i < 8; i++) delete backward[dictionaryWords[i]];
+backward.added = "new";
+dictionaryReads.push(lookUp(backward, "alpha iota kappa lambda mu added"));
+is(dictionaryReads, ["0 9 11", "100 109 111", "inherited own 1", "undefined 11", "again got 10", "shadow", "inherited",
+                     "undefined 108 109 110 111 new"]);
