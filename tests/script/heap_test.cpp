@@ -71,6 +71,21 @@ TEST_F(HeapTest, AShortTextAHostHandsOutAgainSharesItsStringUntilTheNextCollecti
             "2,0,false");
 }
 
+TEST_F(HeapTest, APieceOfTwoUnitsOfANameIsTheAtomOfItsTextWhileThatLives) {
+  EsString* text = EsString::FromText(u"x_9$\u00e9a \U0001F600");
+  EsString* first = text->Substring(1, 2);
+  EXPECT_EQ(first->Kind(), EsCellKind::Atom);
+  EXPECT_EQ(first, EsAtom::FromText(u"_9"));
+  EXPECT_EQ(text->Substring(2, 2), EsString::FromText(u"9$x")->Substring(0, 2));
+  // Units that are no letters, digits, "_" or "$", a surrogate pair among them, make plain pieces.
+  for (const size_t start : {3, 4, 6, 7}) EXPECT_EQ(text->Substring(start, 2)->Kind(), EsCellKind::String) << start;
+  EXPECT_EQ(text->Substring(7, 2)->Text(), u"\U0001F600");
+  // Nothing keeps the atom after the collection, which frees it and forgets it: a table that kept it would hand out
+  // a freed cell here.
+  EsEngine::Get().RunCollection();
+  EXPECT_EQ(EsString::FromText(u"a_9")->Substring(1, 2)->Text(), u"_9");
+}
+
 TEST_F(HeapTest, AJoinWritesIntoSpareRoomOnlyBehindTheLastTextWrittenThere) {
   // Short joins are made to measure; from some length on a join keeps room behind it, which the next join of the
   // same string fills. A string that no longer ends where the room begins must be copied, or it would overwrite text

@@ -1,6 +1,7 @@
 #include "script/heap/es_atom_table.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -25,6 +26,37 @@ uint32_t EsAtomTable::HashOf(WideView text) {
   for (size_t unit = 0; unit < rest; ++unit) last |= uint64_t{units[unit]} << (16 * unit);
   hash = (hash ^ last) * kMultiplier;
   return static_cast<uint32_t>(hash >> 32);
+}
+
+namespace {
+
+constexpr int kPairSymbols = 64;
+constexpr uint8_t kNoSymbol = UINT8_MAX;
+
+/// The number of each unit that names are made of, below kPairSymbols.
+constexpr auto kPairSymbolOf = [] {
+  std::array<uint8_t, 128> symbols{};
+  symbols.fill(kNoSymbol);
+  uint8_t next = 0;
+  for (char16_t unit = 0; unit < symbols.size(); ++unit)
+    if ((unit >= '0' && unit <= '9') || (unit >= 'A' && unit <= 'Z') || (unit >= 'a' && unit <= 'z') || unit == '_' ||
+        unit == '$')
+      symbols[unit] = next++;
+  return symbols;
+}();
+
+}  // namespace
+
+int EsAtomTable::PairPlaceOf(WideView text) {
+  if (text.size() != 2 || text[0] >= kPairSymbolOf.size() || text[1] >= kPairSymbolOf.size()) return -1;
+  const uint8_t first = kPairSymbolOf[text[0]], second = kPairSymbolOf[text[1]];
+  if (first == kNoSymbol || second == kNoSymbol) return -1;
+  return first * kPairSymbols + second;
+}
+
+EsAtom*& EsAtomTable::PairAt(int place) {
+  if (pairs_.empty()) pairs_.resize(kPairSymbols * kPairSymbols);
+  return pairs_[place];
 }
 
 EsAtom* EsAtomTable::Find(WideView text, uint32_t hash) const {
@@ -52,6 +84,8 @@ void EsAtomTable::Put(EsAtom& atom, uint32_t hash) {
 /// still meets its atom before an empty place.
 void EsAtomTable::Remove(const EsAtom& atom) {
   if (places_.empty()) return;
+  if (const int pair = PairPlaceOf(atom.Text()); pair >= 0 && !pairs_.empty() && pairs_[pair] == &atom)
+    pairs_[pair] = nullptr;
   size_t hole = HashOf(atom.Text()) & Mask();
   for (; places_[hole].atom != &atom; hole = (hole + 1) & Mask())
     if (!places_[hole].atom) return;

@@ -21,6 +21,12 @@ class EsAtomTable {
   void Add(EsAtom& atom, uint32_t hash);
   void Remove(const EsAtom& atom);
 
+  /// Where the atom of a text of two units of names (letters, digits, "_" and "$") is found by its units alone, as
+  /// the short words that a pattern picks out of a text again and again are: -1 for any other text.
+  static int PairPlaceOf(WideView text);
+  /// The atom at such a place, or null while there is none. The atom keeps its place only while it lives.
+  EsAtom*& PairAt(int place);
+
   size_t Size() const { return count_; }
   size_t Capacity() const { return places_.size(); }
   /// Makes the array as small as the atoms in it allow.
@@ -39,6 +45,8 @@ class EsAtomTable {
 
   std::vector<Place> places_;
   size_t count_ = 0;
+  /// Made when the first such text is asked for.
+  std::vector<EsAtom*> pairs_;
 };
 
 }  // namespace torvi

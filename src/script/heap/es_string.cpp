@@ -192,6 +192,15 @@ EsString* EsString::Substring(size_t start, size_t length) {
   // The words that a pattern picks out of a text are often of one unit.
   if (length == 1 && start < length_) return FromUnit(text_[start]);
   const WideView text = Text().substr(start, length);
+  // So are those of two, and then they are often used as names: the atom is found without a hash.
+  if (length == 2) {
+    EsAtomTable& atoms = EsEngine::Get().atom_table;
+    if (const int pair = EsAtomTable::PairPlaceOf(text); pair >= 0) {
+      EsAtom*& atom = atoms.PairAt(pair);
+      if (!atom) atom = EsAtom::FromText(text);
+      return atom;
+    }
+  }
   return length < kMinLengthToShare ? FromHostText(text)
                                     : EsHeap::NewWithTail<EsString>(sizeof(EsString*), *Owner(), text);
 }

@@ -220,3 +220,13 @@ is([keyed([], makeKey), keyed(null, makeKey), keyed({}, makeKey)], ["5,1", "Type
       String.fromCharCode(one), String.fromCharCode("66")],
      ["b", "b", "a", "c", 97, "bc", "ab", "bcdef", "b", 2, 5, "b", 53, "\x01", "B"]);
 })("abcdef", "\u0101\u0102", "\ud83d\ude00", "abcabc");
+// Pieces of two units: each has its own text and names what that text names, an index too, whatever pieces of the
+// same units were made before it.
+var pairSource = "ab$_Z910\ud83d\ude00a\u00e9";
+var pairPieces = [], pairNamed = {ab: "named", 10: "ten"}, pairElements = [];
+pairElements[10] = "element";
+for (var i = 0; i + 2 <= pairSource.length; i++) pairPieces.push(pairSource.substr(i, 2));
+is(pairPieces.join("|"), "ab|b$|$_|_Z|Z9|91|10|0\ud83d|\ud83d\ude00|\ude00a|a\u00e9");
+is([pairNamed[pairPieces[0]], pairNamed[pairPieces[6]], pairElements[pairPieces[6]], pairPieces[0] === "ab",
+    pairPieces[8].length, pairPieces[8].charCodeAt(1), "x10y".replace(/\d+/g, function (n) { return pairElements[n]; })],
+   ["named", "ten", "element", true, 2, 0xde00, "xelementy"]);
