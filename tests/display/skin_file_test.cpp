@@ -76,9 +76,16 @@ TEST_F(SkinFileTest, CyclesOfClonesAndChildrenEnd) {
   EXPECT_EQ(a->GetMargin().top, 4);
 }
 
-TEST_F(SkinFileTest, AnotherSystemsSkinAndAnEmptyOneAreRefused) {
+// An empty skin is a skin: it has no elements of its own, so the standard skin draws them, but its general values
+// (focus rectangle, selection colours) are the defaults rather than the standard skin's.
+TEST_F(SkinFileTest, AnotherSystemsSkinIsRefusedAndAnEmptyOneIsASkin) {
   EXPECT_FALSE(LoadIni("[Options]\nNative Skin=1\n[Edit Skin]\nPadding Left=2\n"));
-  EXPECT_FALSE(LoadIni(""));
+  EXPECT_FALSE(LoadIni("[Options]\nNative Skin=wINDOWS\n"));
+  EXPECT_TRUE(LoadIni("[Options]\nNative Skin=0\n"));
+  EXPECT_TRUE(LoadIni("[Options]\nNative Skin=\n"));
+  const auto empty = LoadIni("");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->FindElement("Edit Skin", {}), nullptr);
 }
 
 // Each listener is told of the element's end once, and one that another makes stop listening while it is told is not.

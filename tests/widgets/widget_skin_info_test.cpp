@@ -35,6 +35,16 @@ class WidgetSkinInfoTest : public WidgetScreenTest {
 
 constexpr char kWideSkin[] = "[Wide Skin]\nWidth=40\nHeight=20\nMargin Left=3\nPadding Left=5\nButton Text Padding=7\n";
 
+// A chosen skin that is empty leaves every look to the standard skin, but its general values are the defaults.
+TEST_F(WidgetSkinInfoTest, AnEmptySkinTakesItsLooksFromTheStandardSkinAndDrawsTheFocusRectangle) {
+  EXPECT_FALSE(SkinManager::Get().DrawsFocusRect());
+  const CssColor standard_border = SkinManager::Get().GetFieldsetBorderColor();
+  UseSkin("empty.ini", "");
+  EXPECT_TRUE(SkinManager::Get().GetSkinElement("Push Button Skin", SkinLayer::Foreground));
+  EXPECT_TRUE(SkinManager::Get().DrawsFocusRect());
+  EXPECT_NE(SkinManager::Get().GetFieldsetBorderColor(), standard_border);
+}
+
 TEST_F(WidgetSkinInfoTest, ALookIsFoundByItsNameOrItsSecondNameAndGivesTheElementsMetrics) {
   UseSkin("wide.ini", kWideSkin);
   info_.SetSkin("Missing Skin", "Wide Skin");

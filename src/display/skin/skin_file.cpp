@@ -163,7 +163,7 @@ std::unique_ptr<SkinFile> SkinFile::Load(WideView path, int scale_percent) {
   const WideView native = skin->Read(u"Options", u"Native Skin").value_or(u"");
   const bool is_native = ParseNumber(native) != 0 || EqualsIgnoreCase(native, "Windows") ||
                          EqualsIgnoreCase(native, "Qt") || EqualsIgnoreCase(native, "Mac");
-  return is_native || skin->ini_.Empty() ? nullptr : std::move(skin);
+  return is_native ? nullptr : std::move(skin);
 }
 
 std::optional<WideView> SkinFile::Read(WideView section, WideView key) const {
