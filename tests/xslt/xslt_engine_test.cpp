@@ -978,6 +978,10 @@ TEST_F(XsltEngineTest, RefusesMisplacedElementsInTemplatesThatNeverRun) {
       {"1.0", "<xsl:text><b/></xsl:text>", "error: unexpected element in xsl:text"},
       {"1.0", "<xsl:text> t </xsl:text><xsl:value-of select='1'> </xsl:value-of>", "ok"},
       {"1.0", "<xsl:for-each select='*'><xsl:sort/></xsl:for-each><xsl:variable name='v'/>", "ok"},
+      // An attribute that no instruction of the version knows, unless the stylesheet is for a later one.
+      {"1.0", "<a><xsl:if test='1' colour='red'/></a>", "error: invalid attribute"},
+      {"2.0", "<a><xsl:if test='1' colour='red'/></a>", "ok"},
+      {"1.0", "<xsl:apply-templates name='t' o:colour='red' xmlns:o='urn:o'/>", "ok"},
       {"2.0", "<xsl:perform-sort select='*'><xsl:sort/><xsl:fallback/></xsl:perform-sort>", "ok"},
       {"2.0", "</xsl:template><xsl:function name='f'><xsl:sort/></xsl:function><xsl:template name='other'>", "ok"},
   };

@@ -387,7 +387,10 @@ class XsltEngine {
   void LoadSheet(Sheet& sheet, int depth);
   void CompileExpressions(Sheet& sheet);
   void CheckTemplateBodies(Sheet& sheet);
-  void CheckTemplateBody(const Instr& parent);
+  /// `versioned`: the stylesheet is for this version, so its instructions carry no attribute that they do not know.
+  void CheckTemplateBody(const Instr& parent, bool versioned);
+  /// Whether an attribute in no namespace has a name that some instruction or declaration knows.
+  static bool IsKnownAttributeName(WideView name);
   void CollectTopLevel(Sheet& sheet, std::vector<Instr>& top, std::vector<Instr>& imports, int depth);
   void RegisterTopLevel(const Instr& at, int precedence);
   /// Whether an element of that name in the XSLT namespace may stand at the top level of a stylesheet.

@@ -178,19 +178,46 @@ void XsltEngine::CheckTemplateBodies(Sheet& sheet) {
   const XmlTreeNode element = sheet.tree->GetDocumentElement();
   if (element == XmlTreeNode::None) return;
   const Instr root{&sheet, element};
-  // A stylesheet written as its one result element is a template body as a whole.
-  if (!Info(root).is_xsl) return CheckTemplateBody(root);
+  // A stylesheet written as its one result element is a template body as a whole, and names its version as
+  // xsl:version.
+  if (!Info(root).is_xsl) {
+    XmlTreeAttribute attribute;
+    WideString buffer;
+    sheet.tree->ResetFilter();
+    const bool versioned =
+        IsOk(sheet.tree->GetAttribute(element, {kXsltNamespaceUri, u"version", u""}, attribute, buffer)) &&
+        attribute.value == u"1.0";
+    return CheckTemplateBody(root, versioned);
+  }
+  const std::optional<WideString> version = Attribute(root, u"version");
+  const bool versioned = version && *version == u"1.0";
   // Declarations that this version does not know are ignored with what they hold.
   static constexpr WideView kWithBodies[] = {u"template", u"variable", u"param", u"attribute-set"};
   for (const Instr& top : Children(root)) {
     const NodeInfo& info = Info(top);
     if (info.type == XmlTreeNodeType::Element && info.is_xsl && std::ranges::count(kWithBodies, info.local) > 0)
-      CheckTemplateBody(top);
+      CheckTemplateBody(top, versioned);
   }
 }
 
+bool XsltEngine::IsKnownAttributeName(WideView name) {
+  // clang-format off
+  static constexpr WideView kNames[] = {
+      u"NaN", u"case-order", u"cdata-section-elements", u"count", u"data-type", u"decimal-separator", u"digit",
+      u"disable-output-escaping", u"doctype-public", u"doctype-system", u"elements", u"encoding",
+      u"exclude-result-prefixes", u"extension-element-prefixes", u"format", u"from", u"grouping-separator",
+      u"grouping-size", u"href", u"id", u"indent", u"infinity", u"lang", u"level", u"match", u"media-type", u"method",
+      u"minus-sign", u"mode", u"name", u"namespace", u"omit-xml-declaration", u"order", u"pattern-separator",
+      u"per-mille", u"percent", u"priority", u"result-prefix", u"select", u"standalone", u"stylesheet-prefix",
+      u"terminate", u"test", u"use", u"use-attribute-sets", u"value", u"version", u"zero-digit",
+      // xsl:number's, which the version defines too.
+      u"letter-value"};
+  // clang-format on
+  return std::ranges::count(kNames, name) > 0;
+}
+
 // A loop of its own, since a stylesheet may nest deeper than the stack goes.
-void XsltEngine::CheckTemplateBody(const Instr& body) {
+void XsltEngine::CheckTemplateBody(const Instr& body, bool versioned) {
   // Instructions that check their own children as they compile; a body of any other element may not hold xsl:sort.
   static constexpr XslName kOwnChildren[] = {
       XslName::ApplyTemplates, XslName::ForEach, XslName::CallTemplate, XslName::ApplyImports, XslName::Choose,
@@ -219,6 +246,13 @@ void XsltEngine::CheckTemplateBody(const Instr& body) {
       if (info.type != XmlTreeNodeType::Element) continue;
       if (info.is_xsl) {
         if (info.instruction == XslName::Sort && !checks_own) Fail(u"misplaced xsl:sort");
+        // A stylesheet for a later version may give an instruction attributes that this one does not know. One that
+        // this version knows is let pass on any instruction, as stylesheets put the name of a template on
+        // xsl:apply-templates.
+        if (versioned && info.instruction != XslName::Other) {
+          for (const auto& [name, value] : info.attributes)
+            if (!IsKnownAttributeName(name)) Fail(u"invalid attribute");
+        }
         if (info.local == u"stylesheet" || info.local == u"transform") Fail(u"root element in xsl:template");
         if (info.instruction == XslName::Other && IsDeclarationName(info.local))
           Fail(u"top-level element in xsl:template");
