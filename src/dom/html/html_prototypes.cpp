@@ -98,8 +98,9 @@ constexpr DomKind kFormKind = DomKind::HtmlFormElement;
 constexpr DomMethod kFormMethods[] = {
     DomBind<&DomHTMLElement::checkValidity, "", "", DomOrigin::Unchecked>("checkValidity"),
     {DomNativeNoOp, "resetFromData", {}},
-    DomBind<&DomHTMLElement::submit, "", "", DomOrigin::Unchecked, nullptr, kFormKind>("submit"),
-    DomBind<&DomHTMLElement::reset, "", "", DomOrigin::Unchecked, nullptr, kFormKind>("reset"),
+    // Called on another HTML element, these two do nothing.
+    DomBind<&DomHTMLElement::submit, "", "", DomOrigin::Unchecked>("submit"),
+    DomBind<&DomHTMLElement::reset, "", "", DomOrigin::Unchecked>("reset"),
     DomBind<&DomHTMLElement::FormItem, "s-", "", DomOrigin::Unchecked, nullptr, kFormKind>("item"),
     DomBind<&DomHTMLElement::FormNamedItem, "s-", "", DomOrigin::Unchecked, nullptr, kFormKind>("namedItem"),
     DomBind<&DomHTMLElement::dispatchFormInput, "", "", DomOrigin::Unchecked, nullptr, kFormKind>("dispatchFormInput"),

@@ -23,6 +23,12 @@ TEST_F(FormValidationPageTest, ScriptsSubmitOnlyFormsThatValidate) {
       "try { document.getElementById('f').submit() } catch (e) { document.title = e.code + ',' + e.message }"
       "</script>");
   EXPECT_EQ(Title(), "12,SYNTAX_ERR - Form didn't validate in submit()");
+  // On another element they do nothing.
+  LoadHtml(
+      "<title>-</title><form id=f></form><script>var f = document.getElementById('f');"
+      "document.title = [f.submit.call(document.body), f.reset.call(document.body)].length + typeof "
+      "f.submit.call(document.body);</script>");
+  EXPECT_EQ(Title(), "2undefined");
 }
 
 // A custom validity message restyles the control at once.
