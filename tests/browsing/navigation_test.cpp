@@ -376,6 +376,20 @@ TEST_F(NavigationTest, FramesShareTheWindowsHistory) {
   EXPECT_EQ(PixelAt({600, 300}), 0x00FF00u);
 }
 
+// The window's history lists the pages of the top frame; a step taken inside a frame is no page of it.
+TEST_F(NavigationTest, TheHistoryItemsAreThoseOfTheTopFrame) {
+  Serve("/", "<title>frames</title><frameset cols='50%,50%'><frame src=menu><frame name=main src=one></frameset>");
+  for (const std::string name : {"menu", "one", "two"}) Serve("/" + name, "<p id=" + name + ">");
+  Visit("/");
+  const int page = Commander().GetCurrentHistoryNumber();
+  Follow("/two", u"main", &DocOf("menu"));
+  ASSERT_GT(Commander().GetCurrentHistoryNumber(), page);
+  const std::optional<HistoryItem> item = Commander().GetHistoryItem(page);
+  ASSERT_TRUE(item);
+  EXPECT_EQ(ToUtf8(item->title), "frames");
+  EXPECT_FALSE(Commander().GetHistoryItem(Commander().GetCurrentHistoryNumber()));
+}
+
 /// The border between two frames follows the pointer that drags it, until the frame after it is gone or the one before
 /// it is as narrow as the border, but not when either frame may not be resized.
 TEST_F(NavigationTest, DraggingAFrameBorderResizesTheFramesBesideIt) {

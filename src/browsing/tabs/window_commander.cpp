@@ -140,10 +140,10 @@ bool WindowCommander::IsLoading() const { return window_->IsLoading(); }
 int WindowCommander::GetCurrentHistoryNumber() const { return window_->GetCurrentHistoryNumber(); }
 
 std::optional<HistoryItem> WindowCommander::GetHistoryItem(int number) const {
-  if (number > window_->GetLastHistoryNumber()) return std::nullopt;
-  // A step that was taken in a frame goes by the page around it.
+  // Only the steps of the top frame are items: a step taken inside a frame has none.
   for (const HistoryElement* step = window_->GetDocManager()->GetHistory().Last(); step; step = step->Previous()) {
-    if (step->number <= number) return HistoryItem{number, step->url.UniNameWithRelative(), step->title};
+    if (step->number == number) return HistoryItem{number, step->url.UniNameWithRelative(), step->title};
+    if (step->number < number) break;
   }
   return std::nullopt;
 }
