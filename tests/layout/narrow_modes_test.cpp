@@ -317,6 +317,26 @@ TEST_P(ListMarkerTest, AnImageMarkerIsAtLeastFifteenWide) {
   }
 }
 
+// An item whose text is in a block keeps its number on that text's first line, in a div as well; one that the page
+// puts inside has a line of its own before the block, as the page asks.
+TEST_P(ListMarkerTest, AMarkerStartsTheFirstLineOfTheBlockThatOpensItsItem) {
+  OpenNewTab({240, 320});
+  GetTab().SetLayoutMode(GetParam());
+  LoadHtml(R"(<body style="margin: 0; font-size: 13px"><ol style="padding-left: 12px">
+<li id=para><p><span id=para-text>in a paragraph</span>
+<li id=nested><div><p><span id=nested-text>in a paragraph in a div</span></div></ol>
+<ol style="list-style-position: inside"><li id=asked><p><span id=asked-text>asked inside</span></ol>)");
+  for (const std::string_view id : {"para", "nested"}) {
+    const Rect marker = MarkerRect(id);
+    const Rect text = RectOf(std::string(id) + "-text");
+    EXPECT_EQ(MarkerOf(id).IsInside(), IsSmallScreenMode(GetParam())) << id;
+    EXPECT_GE(text.x, marker.Right()) << id;
+    EXPECT_LT(marker.y, text.Bottom()) << id;
+    EXPECT_GT(marker.Bottom(), text.y) << id;
+  }
+  EXPECT_GE(RectOf("asked-text").y, MarkerRect("asked").Bottom());
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, ListMarkerTest,
                          testing::Values(LayoutMode::Normal, LayoutMode::SmallScreen, LayoutMode::SingleColumn));
 

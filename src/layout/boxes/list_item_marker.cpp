@@ -85,8 +85,26 @@ void ListItemMarker::Measure(LayoutContext& context, const VerticalBox& item) {
     gap_ = 0;
   }
   rect_ = Rect::At(rect_.Origin(), {SaturateWidth(size.width + gap_), size.height});
-  inside_ = style.list_style_position == ListStylePosition::Inside ||
-            (IsShown() && context.IsSingleColumn() && !HasRoomBefore(item, rect_.width));
+  moved_inside_ = style.list_style_position != ListStylePosition::Inside && IsShown() && context.IsSingleColumn() &&
+                  !HasRoomBefore(item, rect_.width);
+  inside_ = style.list_style_position == ListStylePosition::Inside || moved_inside_;
+  holder_ = nullptr;
+}
+
+bool ListItemMarker::HandOn(const VerticalBox& block) {
+  // A marker that the page puts inside stays on a line of its own before a block, as the page asked; a table, a box
+  // of its own formatting or a list item of its own keeps its first line to itself.
+  if (!moved_inside_ || !block.IsBlockBox() || block.IsFloatingBox() || block.IsAbsolutePositionedBox() ||
+      block.IsPositionedBox() || block.IsTablePart() || block.IsFormattingRoot() || block.IsReplacedContent() ||
+      block.GetListItemMarker())
+    return false;
+  holder_ = &block;
+  return true;
+}
+
+void ListItemMarker::MoveFromHolder(const VerticalBox& item) {
+  // The holder may have kept its lines from an earlier layout, which placed the marker then.
+  if (holder_) rect_ = Rect::At(placed_at_, rect_.GetSize()).Offset(holder_->GetOffsetFromAncestor(&item));
 }
 
 void ListItemMarker::Paint(DocumentRendering& document, PaintDevice& device, const VerticalBox& item,

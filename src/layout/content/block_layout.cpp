@@ -239,7 +239,8 @@ void BlockLayout::Finish(int height) {
 void BlockLayout::PlaceOutsideMarker() {
   ListItemMarker* marker = box_.GetListItemMarker();
   const LayoutProperties& style = box_.style();
-  if (!marker || marker->IsInside()) return;
+  if (!marker) return;
+  if (marker->IsInside()) return marker->MoveFromHolder(box_);
   const int baseline = container_.GetFirstBaseline().value_or(frame_.top + GetTextExtent(style).above);
   const FloatBand band = flow_.floats_.FindBand(top_.value_or(0) + baseline - 1, 1, ContentLeft(), ContentRight());
   const int x =

@@ -73,11 +73,10 @@ VerticalBox* Paragraph::CollectNext() {
   const int first_node = current_;
 
   VerticalBox& owner = container_.box();
+  VerticalBox* marked = nullptr;
   if (std::exchange(at_start_, false)) {
-    const ListItemMarker* marker = owner.GetListItemMarker();
-    if (marker && marker->IsShown() && marker->IsInside()) {
-      Push({.box = &owner, .width = marker->width(), .kind = Kind::Marker});
-    }
+    marked = MarkedItem(owner);
+    if (marked) Push({.box = marked, .width = marked->GetListItemMarker()->width(), .kind = Kind::Marker});
     if (LayoutBox* run_in = owner.GetRunIn()) Open(*run_in);
   }
 
@@ -92,9 +91,26 @@ VerticalBox* Paragraph::CollectNext() {
       }
     }
   }
+  VerticalBox* block = box ? box->AsVerticalBox() : nullptr;
+  // A marker that would stand alone on a line before the block that opens its item starts that block's first line.
+  if (marked && block && content_end_ == 1 && !owner.GetRunIn() && marked->GetListItemMarker()->HandOn(*block)) {
+    atoms_.erase(atoms_.begin());
+    content_end_ = 0;
+  }
   has_bidi_levels_ &= context_.workplace->IsLogicalOrder() && content_end_ > 0;
   if (has_bidi_levels_) ResolveBidiLevels(first_node);
-  return box ? box->AsVerticalBox() : nullptr;
+  return block;
+}
+
+VerticalBox* Paragraph::MarkedItem(VerticalBox& owner) {
+  if (ListItemMarker* marker = owner.GetListItemMarker())
+    return marker->IsShown() && marker->IsInside() ? &owner : nullptr;
+  if (!context_.IsSingleColumn()) return nullptr;
+  // The nearest list item above may have handed its marker on to this block.
+  for (VerticalBox* box = owner.LayoutParent(); box; box = box->LayoutParent()) {
+    if (const ListItemMarker* marker = box->GetListItemMarker()) return marker->holder() == &owner ? box : nullptr;
+  }
+  return nullptr;
 }
 
 LayoutBox* Paragraph::NextBox() {

@@ -99,6 +99,9 @@ class Paragraph {
 
  private:
   LayoutBox* NextBox();
+  /// The list item whose marker starts the owner's first line: the owner's own inside marker, or one that the item
+  /// handed on to the block that opens it.
+  VerticalBox* MarkedItem(VerticalBox& owner);
   void Open(LayoutBox& box);
   void Close();
   void AddBox(LayoutBox& box);
