@@ -99,6 +99,10 @@ class HistoryPanel : public RunningBrowser {
     Robot().Do([&] { MainWindow::Get().OpenUrl(FromUtf8(server_.Address("/" + name))); });
     ASSERT_TRUE(WaitForTitle(FromUtf8(name)));
   }
+  void OpenGroup(std::u16string_view name) {
+    Robot().Tap(name);
+    Robot().Tap(name);
+  }
   void OpenPanel() {
     Robot().Do([] { platform::WindowManager::Get().Post([] { HistoryDialog::Run(); }); });
     Robot().WaitForText(u"History");
@@ -117,8 +121,10 @@ TEST_F(HistoryPanel, ListsTodaysVisitsNewestFirstOpensOneAndKeepsThemAcrossARest
   Visit("Second");
   Restart();
   OpenPanel();
-  // Every group starts closed; a tap opens one.
+  // Every group starts closed; a tap selects one, and a second tap opens it.
   ASSERT_TRUE(Robot().WaitForText(u"Today"));
+  EXPECT_FALSE(Robot().Find(u"Second"));
+  Robot().Tap(u"Today");
   EXPECT_FALSE(Robot().Find(u"Second"));
   Robot().Tap(u"Today");
   ASSERT_TRUE(Robot().WaitForText(u"Second"));
@@ -148,7 +154,7 @@ TEST_F(HistoryPanel, AFailedLoadIsListedByItsAddress) {
   Robot().Do([&] { MainWindow::Get().OpenUrl(FromUtf8(gone)); });
   ASSERT_TRUE(WaitForTitle(u"The page cannot be shown"));
   OpenPanel();
-  Robot().Tap(u"Today");
+  OpenGroup(u"Today");
   EXPECT_TRUE(Robot().WaitForText(FromUtf8(gone))) << Robot().ScreenText();
   EXPECT_TRUE(Robot().Find(u"First"));
   EXPECT_FALSE(Robot().Find(u"The page cannot be shown"));
@@ -162,7 +168,7 @@ TEST_F(HistoryPanel, AVisitWithoutATitleHasAnEmptyRowAndItsAddressBelowTheTree) 
   Robot().Do([&] { MainWindow::Get().OpenUrl(FromUtf8(moved)); });
   ASSERT_TRUE(WaitForTitle(u"First"));
   OpenPanel();
-  Robot().Tap(u"Today");
+  OpenGroup(u"Today");
   ASSERT_TRUE(Robot().WaitForText(u"First"));
   EXPECT_FALSE(Robot().Find(FromUtf8(moved))) << Robot().ScreenText();
   // The visits come newest first: the page, then the address that sent the browser to it.
@@ -184,8 +190,7 @@ TEST_F(HistoryPanel, AGroupsIconIsItsOpenOrClosedMark) {
     return found;
   };
   const int width = Robot().Screenshot().GetSize().width;
-  // Opened and closed again, the row is selected in both looks compared.
-  Robot().Tap(u"Yesterday");
+  // Selected by the first tap, the row is selected in both looks compared.
   Robot().Tap(u"Yesterday");
   const std::vector<uint16_t> closed_icon = pixels(0, name.x), closed_edge = pixels(name.Right(), width);
   Robot().Tap(u"Yesterday");
@@ -197,7 +202,7 @@ TEST_F(HistoryPanel, DeleteClearsTheWholeHistoryAfterAsking) {
   Start();
   Visit("Gone");
   OpenPanel();
-  Robot().Tap(u"Today");
+  OpenGroup(u"Today");
   ASSERT_TRUE(Robot().WaitForText(u"Gone"));
   Robot().Tap(u"Delete");
   Look("history-clear");

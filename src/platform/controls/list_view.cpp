@@ -223,7 +223,7 @@ void ListView::OnPointerUp(Point point) {
   const std::optional<size_t> index = pressed_;
   SetPressed({});
   if (!index) return;
-  const bool activates = activates_on_tap_ || index == selection_;
+  const bool activates = (tap_activates ? tap_activates(*index) : activates_on_tap_) || index == selection_;
   if (IsFocusable()) SetFocus();
   if (SelectForUser(*index) && activates && on_activate) on_activate(*index);
 }

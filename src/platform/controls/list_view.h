@@ -69,6 +69,8 @@ class ListView : public ScrollView {
   void SetEmptyText(std::u16string_view text);
   /// By default a tap selects a row, and a tap on the selected row activates it.
   void SetActivatesOnTap(bool activates) { activates_on_tap_ = activates; }
+  /// In place of the above, row by row: whether a tap on a row that is not selected also activates it.
+  std::function<bool(size_t index)> tap_activates;
   void SetDividers(bool dividers) { dividers_ = dividers; }
   /// Draws a border, for a list among other controls.
   void SetFramed(bool framed) { framed_ = framed; }

@@ -21,6 +21,11 @@ TreeView::TreeView() {
   list_.on_activate = [this](size_t row) { Activate(row); };
 }
 
+void TreeView::SetGroupsToggleOnSecondTap(bool second) {
+  list_.tap_activates = second ? [this](size_t row) { return row < rows_.size() && !IsGroup(*rows_[row]); }
+                               : std::function<bool(size_t)>();
+}
+
 void TreeView::SetNodes(std::vector<TreeNode> nodes) {
   nodes_ = std::move(nodes);
   ListRows();

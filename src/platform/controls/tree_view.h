@@ -26,6 +26,9 @@ class TreeView : public Window {
   void SetNodes(std::vector<TreeNode> nodes);
   /// Opening a group then closes the others.
   void SetSingleExpand(bool single) { single_expand_ = single; }
+  /// A tap on a group then only selects it, and a tap on the selected group opens or closes it; a leaf still opens
+  /// at the first tap.
+  void SetGroupsToggleOnSecondTap(bool second);
   /// The rows that show: for the focus, the empty text and how taps activate.
   ListView& List() { return list_; }
 

@@ -93,6 +93,7 @@ HistoryDialog::HistoryDialog()
       details_(Add<platform::Label>(u"", platform::Label::Style::Caption)) {
   AddSoftKeys({kCommandDelete, kCommandClose});
   tree_.SetSingleExpand(true);
+  tree_.SetGroupsToggleOnSecondTap(true);
   SkinRows(tree_.List(), RowForm::Tree);
   tree_.List().SetEmptyText(GetLocalizedString(kTextNoHistory));
   tree_.on_select = [this](const platform::TreeNode& node) { ShowDetails(EntryOfRow(node.item.data)); };
