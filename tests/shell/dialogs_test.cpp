@@ -196,6 +196,27 @@ TEST_P(Dialogs, AScriptPromptReportsTheStopBoxEvenWhenCancelled) {
   EXPECT_EQ(result.text, WideString(255, u'x'));
 }
 
+// Leaving a dialog's text field for one of its buttons takes the input panel down, and coming back brings it up.
+TEST_P(Dialogs, TheInputPanelFollowsTheFocusInAndOutOfATextField) {
+  const ZupoDialog prompt{.kind = ZupoDialogKind::Prompt, .title = u"JavaScript", .message = u"Your name?"};
+  Show([&] { (void)ScriptDialog::Run(prompt, false); });
+  ASSERT_TRUE(robot_.WaitForText(u"Your name?"));
+  const auto panel_shown = [this] {
+    std::atomic<int> shown = -1;
+    robot_.Do([&] { shown = platform::WindowManager::Get().IsInputPanelShown(); });
+    robot_.WaitUntil([&] { return shown.load() >= 0; });
+    return shown.load() == 1;
+  };
+  EXPECT_TRUE(panel_shown());
+  robot_.Press(VirtualKey::Tab);  // to OK
+  EXPECT_FALSE(panel_shown());
+  robot_.Press(VirtualKey::Tab);  // to Cancel
+  robot_.Press(VirtualKey::Tab);  // back to the field
+  EXPECT_TRUE(panel_shown());
+  robot_.Press(VirtualKey::Escape);
+  ASSERT_TRUE(WaitUntilDone());
+}
+
 // An empty field still offers to select all of it.
 TEST_P(Dialogs, AnEmptyFieldsMenuOffersToSelectAll) {
   const ZupoDialog prompt{.kind = ZupoDialogKind::Prompt, .message = u"Your name?"};

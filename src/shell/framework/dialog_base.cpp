@@ -1,7 +1,9 @@
 #include "shell/framework/dialog_base.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "platform/controls/combo_box.h"
 #include "platform/controls/edit.h"
 #include "platform/windows/window_manager.h"
 #include "shell/framework/skin_image_set.h"
@@ -59,6 +61,18 @@ void DialogBase::AddSoftKeys(std::initializer_list<int> commands) {
     const auto look = std::ranges::find(kSoftKeys, command, &SoftKeyLook::command);
     if (look != std::end(kSoftKeys)) AddSoftKey({command, std::u16string(look->text), LoadSkinBitmap(look->image)});
   }
+}
+
+void DialogBase::OnFocusWithin(platform::Window& focused) {
+  Dialog::OnFocusWithin(focused);
+  const bool is_field = dynamic_cast<const platform::Edit*>(&focused) != nullptr;
+  platform::WindowManager& manager = platform::WindowManager::Get();
+  if (is_field && IsActive()) {
+    manager.ShowInputPanel();
+  } else if (!is_field && std::exchange(field_had_focus_, false)) {
+    manager.HideInputPanel();
+  }
+  field_had_focus_ = is_field || dynamic_cast<const platform::ComboBox*>(&focused) != nullptr;
 }
 
 void DialogBase::SendCommand(int command) {

@@ -46,6 +46,13 @@ class DialogBase : public platform::Dialog {
   void AddCancelButton() { AddButton(kCommandCancel, GetLocalizedString(kTextCancel)); }
 
   virtual std::vector<platform::MenuEntry> GetMenuItems() { return {}; }
+
+  /// The input panel comes up when a text field takes the focus in the dialog that is in front, and goes down when a
+  /// text field or a list that drops down gives it up to another control.
+  void OnFocusWithin(platform::Window& focused) override;
+
+ private:
+  bool field_had_focus_ = false;
 };
 
 }  // namespace torvi
