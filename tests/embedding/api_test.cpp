@@ -10,6 +10,7 @@
 
 #include "browsing/documents/document_pages.h"
 #include "browsing/frames_document.h"
+#include "browsing/stores/global_history.h"
 #include "display/paint_device.h"
 #include "document/logical_document.h"
 #include "embedding/api/core.h"
@@ -34,6 +35,7 @@
 #include "foundation/memory/allocator.h"
 #include "foundation/messages/foundation_messages.h"
 #include "foundation/messages/message_handler.h"
+#include "foundation/time/clock.h"
 #include "images/pixel_format.h"
 #include "layout/interaction/html_document.h"
 #include "network/network_paths.h"
@@ -1318,6 +1320,24 @@ TEST_F(ApiTest, ASubscribedFeedTellsOfEachNewEntryWithItsTitleAndAuthor) {
   EXPECT_EQ(entry.entry_title, u"First");
   EXPECT_EQ(entry.entry_author, u"Ann");
   WaitFor(ZUPO_EVENT_FEED_LOADED);
+}
+
+// The address field's completions come by prefix row and then address, not by how often each page is visited.
+TEST_F(ApiTest, TheHistorySearchListsItsFirstTenFindsInTheOrderFound) {
+  ZupoRunOnCoreThreadSync([] {
+    GlobalHistory& history = GlobalHistory::Get();
+    const int64_t now = CurrentTimeSeconds();
+    for (int n = 0; n < 12; ++n) {
+      const WideString address = u"http://find-" + ToWideString(n + 10) + u".test/";
+      // The later an address comes, the more often it was visited.
+      EXPECT_EQ(history.AddVisit(address, u"", now, false, 100 - n), STATUS_OK);
+    }
+  });
+  std::vector<WideString> found;
+  for (const ZupoHistoryEntry& entry : ZupoHistorySearch(u"find-")) found.push_back(entry.address);
+  ASSERT_EQ(found.size(), 10u);
+  EXPECT_EQ(found.front(), u"http://find-10.test/");
+  EXPECT_EQ(found.back(), u"http://find-19.test/");
 }
 
 TEST_F(ApiTest, UpdatingTheFeedsLoadsAKnownFeedAgainAndTellsOfItsNewEntries) {

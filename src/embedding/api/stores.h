@@ -63,7 +63,7 @@ std::optional<ZupoHistoryEntry> ZupoHistoryGetItem(int index);
 bool ZupoHistoryClear();
 /// Every entry that matches a typed text.
 std::vector<ZupoHistoryEntry> ZupoHistoryGetCompletions(WideView text);
-/// The ten likeliest of those.
+/// The first ten of those.
 std::vector<ZupoHistoryEntry> ZupoHistorySearch(WideView text);
 
 /// Null when the text is not well-formed XML. A tree constructed directly starts without a document.

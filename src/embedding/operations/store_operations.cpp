@@ -146,9 +146,8 @@ std::vector<ZupoHistoryEntry> ZupoHistoryGetCompletions(WideView text) {
 }
 
 std::vector<ZupoHistoryEntry> ZupoHistorySearch(WideView text) {
-  return CallHistory(Awaited::HistorySearch, [&](GlobalHistory& history) {
-    return ToApi(history.CollectRankedCandidates(text), kMaxSearchResults);
-  });
+  return CallHistory(Awaited::HistorySearch,
+                     [&](GlobalHistory& history) { return ToApi(history.CollectCandidates(text), kMaxSearchResults); });
 }
 
 bool ZupoBookmarksFileExists() {
