@@ -80,7 +80,8 @@ class EsInterpreter final : public EsRootHolder {
   /// Whether it matched, with the match in LastMatch(); nothing when it has to be asked again in the next slice.
   std::optional<bool> Match(const EsRegExpObject& regexp, const EsString& subject, uint32_t position, bool search);
   const EsRegExpMatch& LastMatch() const { return last_match_; }
-  /// Where a native body puts the arguments of the function it asks to be called back; emptied once they are passed.
+  /// Where a native body puts the arguments of the function it asks to be called back when they are more than its
+  /// call holds; read once they are passed.
   std::vector<EsValue>& CallBackArguments() { return call_back_arguments_; }
   /// The lists whose join is under way, innermost last, so that a list that holds itself joins as "" there.
   std::vector<EsObject*>& Joining() { return joining_; }
@@ -156,6 +157,7 @@ class EsInterpreter final : public EsRootHolder {
   bool CoerceArguments(std::span<EsValue> values, std::string_view signature);
   void KeepForNative(std::span<const EsValue> keep, uint32_t extra);
   void CallBackFromNative(const EsCall& call);
+  void EnterCallBack(const EsCall& call);
   /// The native whose call back has just returned, run again by the call instruction that the current frame is at.
   void ResumeNative(EsInstruction instruction);
   void CallHost(EsHostedObject& function, bool construct);

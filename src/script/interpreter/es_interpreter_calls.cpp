@@ -233,11 +233,11 @@ void EsInterpreter::KeepForNative(std::span<const EsValue> keep, uint32_t extra)
 /// native may call back once for each of many matches or elements, so the room for all of it is made at once, and a
 /// function whose variables live on the stack gets its frame without the general course: each argument is written
 /// straight to its place, a parameter's slot or, past them, above the variables.
-void EsInterpreter::CallBackFromNative(const EsCall& call) {
+[[gnu::always_inline]] inline void EsInterpreter::EnterCallBack(const EsCall& call) {
   EsFunction& function = *call.CallBackFunction();
   EsFunctionCode& code = *function.code;
   const std::span<const EsValue> keep = call.ToKeep();
-  const std::span<const EsValue> arguments = call_back_arguments_;
+  const std::span<const EsValue> arguments = call.CallBackArguments();
   const auto count = static_cast<uint32_t>(arguments.size());
   Frame& caller = Current();
   --caller.pc;
@@ -266,7 +266,6 @@ void EsInterpreter::CallBackFromNative(const EsCall& call) {
     EnterFunction(function, count, Frame::Kind::EngineCall);
     callee = &Current();
   }
-  call_back_arguments_.clear();
   callee->result_index = static_cast<int>(result - stack_.data());
   callee->resumes_native = true;
   if (steps_ > 0)
@@ -274,6 +273,9 @@ void EsInterpreter::CallBackFromNative(const EsCall& call) {
   else
     Charge(1);
 }
+
+/// Out of line for the first call back of a native; a native that resumes calls back again from ResumeNative itself.
+void EsInterpreter::CallBackFromNative(const EsCall& call) { EnterCallBack(call); }
 
 /// Straight from the return: the callee, this, arguments and what the native kept are where it left them, as script
 /// never reaches the operands of the frame below its own. This and the arguments were made what the native wants
@@ -292,7 +294,7 @@ void EsInterpreter::ResumeNative(EsInstruction instruction) {
   const EsValue result = function->native->body(call);
   switch (call.GetRequest()) {
     case EsCall::Request::None: return CompleteCall(result);
-    case EsCall::Request::CallBack: return CallBackFromNative(call);
+    case EsCall::Request::CallBack: return EnterCallBack(call);
     default:
       if (!AnswerNative(call, *function, std::span(values, sp_))) Call(instruction);
   }

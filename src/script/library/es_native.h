@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <type_traits>
+#include <vector>
 
 #include "script/es_conversions.h"
 #include "script/es_engine.h"
@@ -70,9 +71,19 @@ class EsCall {
     keeps_ = true;
   }
   bool Keeps() const { return keeps_; }
-  /// Calls `function`, written in script, with null as its this and the values that the body has put in the
-  /// interpreter's CallBackArguments() as its arguments, then the body again with what it kept and, after those, the
-  /// function's result.
+  /// Where the body writes the `count` arguments of its next CallBack(): in the call itself for the few that most
+  /// calls back take, or else in `more`, the interpreter's CallBackArguments().
+  EsValue* CallBackArgumentRoom(size_t count, std::vector<EsValue>& more) {
+    call_back_count_ = count;
+    if (count <= kMaxInlineArguments)
+      return call_back_arguments_ = std::launder(reinterpret_cast<EsValue*>(argument_room_));
+    more.resize(count);
+    return call_back_arguments_ = more.data();
+  }
+  std::span<const EsValue> CallBackArguments() const { return {call_back_arguments_, call_back_count_}; }
+  /// Calls `function`, written in script, with null as its this and the values that the body has written to its
+  /// CallBackArgumentRoom() as its arguments, then the body again with what it kept and, after those, the function's
+  /// result.
   EsValue CallBack(EsFunction& function) {
     call_back_ = &function;
     return Ask(Request::CallBack);
@@ -103,6 +114,10 @@ class EsCall {
   size_t kept_count_ = 0;
   bool keeps_ = false;
   EsFunction* call_back_ = nullptr;
+  static constexpr size_t kMaxInlineArguments = 4;
+  alignas(EsValue) std::byte argument_room_[kMaxInlineArguments * sizeof(EsValue)];
+  EsValue* call_back_arguments_ = nullptr;
+  size_t call_back_count_ = 0;
 };
 
 /// A body's course for the calls whose this and arguments are already of the types it works on, which need no

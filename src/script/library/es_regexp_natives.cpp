@@ -232,11 +232,10 @@ EsValue ReplaceByFunction(EsCall& call, EsRegExpObject& regexp, EsFunction& func
   copied = end;
   from = end > start ? end : end + 1;
   call.interpreter.Charge(1);
-  std::vector<EsValue>& values = call.interpreter.CallBackArguments();
-  values.clear();
-  for (const auto& capture : match) values.push_back(CaptureText(subject, capture));
-  values.push_back(EsValue::Int32(static_cast<int32_t>(start)));
-  values.push_back(call.this_value);
+  EsValue* values = call.CallBackArgumentRoom(match.size() + 2, call.interpreter.CallBackArguments());
+  for (const auto& capture : match) *values++ = CaptureText(subject, capture);
+  values[0] = EsValue::Int32(static_cast<int32_t>(start));
+  values[1] = call.this_value;
   keep();
   return call.CallBack(function);
 }
@@ -322,11 +321,10 @@ EsValue Replace(EsCall& call) {
     from = end > start ? end : end + 1;
     call.interpreter.Charge(1);
     if (function) {
-      std::vector<EsValue>& values = call.interpreter.CallBackArguments();
-      values.clear();
-      for (const auto& capture : *match) values.push_back(CaptureText(subject, capture));
-      values.push_back(EsValue::Int32(static_cast<int32_t>(start)));
-      values.push_back(call.this_value);
+      EsValue* values = call.CallBackArgumentRoom(match->size() + 2, call.interpreter.CallBackArguments());
+      for (const auto& capture : *match) *values++ = CaptureText(subject, capture);
+      values[0] = EsValue::Int32(static_cast<int32_t>(start));
+      values[1] = call.this_value;
       // Nothing is left in `text`: the replacements before this one were made by the function too.
       made = EsString::Append(made, std::exchange(returned_text, {}), before);
       call.Keep(

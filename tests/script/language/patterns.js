@@ -157,3 +157,27 @@ cases([
   "/\\u{41}/.test(\"u{41}\")", false,
   "/\\p/.test(\"p\")", true
 ]);
+// A function called back for each match of a replacement: the arguments it is given, however many groups, and what it
+// may do meanwhile: throw, replace again inside, or move the pattern's lastIndex.
+function calls(text, pattern, answer) {
+  var seen = [];
+  var made = text.replace(pattern, function () {
+    var list = [];
+    for (var i = 0; i < arguments.length; i++) list.push(arguments[i] === undefined ? "u" : arguments[i]);
+    seen.push(list.join(","));
+    return answer ? answer.apply(null, arguments) : "<" + arguments[0] + ">";
+  });
+  return made + " " + seen.join(" ");
+}
+var moving = /\w/g;
+is([calls("ab1", /\w/g), calls("a1b22", /(\d)/g), calls("a1b22", /(\d)(\d)?/g), calls("x1y", /(\d)(\d)?(\d)?/g),
+    calls("abc", /x*/g), calls("\ud83d\ude00!", /[^!]/g).length,
+    calls("a-b", /\w/g, function (letter) { return letter.replace(/\w/g, function (inner) { return inner + inner; }); }),
+    calls("abc", moving, function (letter) { moving.lastIndex = 0; return letter.toUpperCase(); })],
+   ["<a><b><1> a,0,ab1 b,1,ab1 1,2,ab1", "a<1>b<2><2> 1,1,1,a1b22 2,2,3,a1b22 2,2,4,a1b22",
+    "a<1>b<22> 1,1,u,1,a1b22 22,2,2,3,a1b22", "x<1>y 1,1,u,u,1,x1y", "<>a<>b<>c<> ,0,abc ,1,abc ,2,abc ,3,abc",
+    "<\ud83d><\ude00>! \ud83d,0,\ud83d\ude00! \ude00,1,\ud83d\ude00!".length, "aa-bb a,0,a-b b,2,a-b",
+    "ABC a,0,abc b,1,abc c,2,abc"]);
+var thrown = 0;
+try { "abc".replace(/b/g, function () { throw new Error("no"); }); } catch (error) { thrown = error.message; }
+is([thrown, calls("abc", /b/g)], ["no", "a<b>c b,1,abc"]);
