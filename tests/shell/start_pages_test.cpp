@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "embedding/api/windows.h"
+#include "platform/registry/registry.h"
 #include "running_browser.h"
 #include "shell/device/device_settings.h"
 #include "shell/main_window/main_window.h"
@@ -14,6 +15,16 @@ class StartPages : public RunningBrowser {
     return WaitUntil([&] { return MainWindow::Get().CurrentTab().GetTitle() == title; });
   }
 };
+
+// The window is headed by the device's own title for the browser, cut to 31 characters, or else by "Torvi", until a
+// page titles it.
+TEST(WindowTitle, IsTheDevicesOwnOrElseTorvi) {
+  const TemporaryDevice device;
+  EXPECT_EQ(DefaultWindowTitle(), u"Torvi");
+  const platform::RegistryKey info(platform::RegistryHive::LocalMachine, "\\Software\\Torvi\\Info");
+  ASSERT_EQ(info.Write("MainWindowTitle", std::string("Browser of the device, with a long name")), STATUS_OK);
+  EXPECT_EQ(DefaultWindowTitle(), u"Browser of the device, with a l");
+}
 
 // A new device comes with its home page and its help, which are the browser's own files and not error pages.
 TEST_F(StartPages, ANewDeviceStartsOnItsHomePageAndHasHelp) {

@@ -5,7 +5,6 @@
 #include "platform/files/file_system.h"
 #include "platform/registry/registry.h"
 #include "shell/files/paths.h"
-#include "shell/shell_string_ids.h"
 
 namespace torvi {
 namespace {
@@ -34,7 +33,7 @@ void WriteHomePageToRegistry(WideView address, bool use_given) {
 
 WideString DefaultWindowTitle() {
   const auto title = MachineKey(kInfoKey).ReadString("MainWindowTitle");
-  return title ? FromUtf8(*title).substr(0, kMaxTitleLength) : GetLocalizedString(kTextProductName);
+  return title ? FromUtf8(*title).substr(0, kMaxTitleLength) : WideString(u"Torvi");
 }
 
 WideString GetHelpAddress() {
