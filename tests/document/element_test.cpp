@@ -691,13 +691,16 @@ TEST_F(ElementTest, DescribesAccessKeys) {
 TEST_F(ElementTest, ReadsRefreshOrders) {
   const struct {
     const char* content;
-    int seconds;  ///< A content that begins with neither a digit nor "." leaves the order to the next META.
+    /// A content that begins with neither a digit nor ".", or whose "url" no "=" follows, leaves the order to the next
+    /// META.
+    int seconds;
     std::u16string_view url;
   } kCases[] = {
       {"5;url='ne\txt.html'", 5, u"next.html"},
       {" 0", 0, u""},
       {"2; x.html", 2, u"x.html"},
-      {"3 url", 3, u""},
+      {"3 url", 9, u""},
+      {"3; URL next.html", 9, u""},
       {"url=a.html", 9, u""},
       {"1;URL=#top", 1, u"#top"},
       {"4;url='lone.html", 4, u"lone.html"},

@@ -95,7 +95,9 @@ std::optional<RefreshContent> ParseRefreshContent(WideView content) {
   if (address.starts_with(u';')) address = TrimAsciiSpace(address.substr(1));
   if (constexpr std::string_view kUrl = "url"; StartsWithIgnoreCase(address, kUrl)) {
     address = TrimAsciiSpace(address.substr(kUrl.size()));
-    address = address.starts_with(u'=') ? TrimAsciiSpace(address.substr(1)) : WideView();
+    // "url" that no "=" follows names nothing: the order is not one.
+    if (!address.starts_with(u'=')) return std::nullopt;
+    address = TrimAsciiSpace(address.substr(1));
   }
   // Enclosing quotes go, and a single quote that opens the address without closing it.
   if (address.size() >= 2 && (address.front() == u'\'' || address.front() == u'"') && address.back() == address.front())
