@@ -28,6 +28,13 @@ bool IsWordCharacter(char16_t c) {
          (c >= 0x00C0 && c != 0x00D7 && c != 0x00F7 && c != 0x3000 && !(c >= 0x2000 && c <= 0x206F));
 }
 
+/// Past the rest of the word at `offset` and the blanks after it.
+size_t NextWordBoundary(WideView text, size_t offset) {
+  while (offset < text.size() && IsWordCharacter(text[offset])) ++offset;
+  while (offset < text.size() && !IsWordCharacter(text[offset])) ++offset;
+  return offset;
+}
+
 /// The text leaves (text nodes and tbreaks) of the root in document order; tref text cannot be edited.
 std::vector<HtmlElement*> EditableLeaves(HtmlElement& root) {
   std::vector<HtmlElement*> leaves;
@@ -433,9 +440,12 @@ bool SvgEditableText::MoveWord(bool forward) {
   const WideView text = caret.node->GetText();
   size_t offset = std::min(caret.offset, text.size());
   if (forward) {
-    if (offset >= text.size()) return MoveChar(true);
-    while (offset < text.size() && IsWordCharacter(text[offset])) ++offset;
-    while (offset < text.size() && !IsWordCharacter(text[offset])) ++offset;
+    if (offset < text.size()) return SetCaret({caret.node, NextWordBoundary(text, offset)}), true;
+    // At the end of its text the caret goes on to the first word boundary of the next.
+    if (!MoveChar(true)) return false;
+    const SvgTextPoint next = caret_.position();
+    if (next.node && next.node->IsText()) SetCaret({next.node, NextWordBoundary(next.node->GetText(), 0)});
+    return true;
   } else {
     if (offset == 0) return MoveChar(false);
     while (offset > 0 && !IsWordCharacter(text[offset - 1])) --offset;

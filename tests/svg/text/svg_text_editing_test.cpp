@@ -149,6 +149,16 @@ TEST_F(SvgTextEditingTest, TypingIntoEditableTextInsertsAtTheCaretAndTheKeysDele
   EXPECT_EQ(TextOf(ById("t")), "one bo three");
 }
 
+// At the end of its text the word keys go on to the next text and past its first word, as they move within a text.
+TEST_F(SvgTextEditingTest, TheNextWordKeyCarriesOnPastTheFirstWordOfTheNextText) {
+  LoadDrawing("<text id='t' x='10' y='50' editable='simple'>ab<tspan>cd ef</tspan></text>");
+  // After the "b", at the end of the first text.
+  Click({10 + 12 * 2 - 1, 45});
+  InputManager::Get().InvokeActionById(Action::NextWord);
+  Type("X");
+  EXPECT_EQ(TextOf(ById("t")), "abcd Xef");
+}
+
 // Right-to-left text reads from its right edge: the left half of a character stands after it, the right half before.
 TEST_F(SvgTextEditingTest, AClickInRightToLeftTextPlacesTheCaretOnTheSideOfTheCharacterThatWasHit) {
   // "abcd" shows as "dcba" over [176, 224]: "d" over [176, 188], "a" over [212, 224].
