@@ -4,6 +4,9 @@
 
 #include <optional>
 
+#include "shell/chrome/address_completion.h"
+#include "support/temporary_device.h"
+
 namespace torvi {
 namespace {
 
@@ -36,6 +39,24 @@ TEST(ShortenAddress, LeavesOutTheMiddleOfTheFoldersBeforeThePageName) {
       EXPECT_LE(shown->size(), test.limit - 2);
     }
   }
+}
+
+// The list under the address field shows an address in 30 characters, and one that cannot be shortened cut after 31.
+TEST(ShortenAddress, TheAddressListShowsAddressesInThirtyCharacters) {
+  const TemporaryDevice device;
+  const struct {
+    WideString address;
+    WideString shown;
+  } cases[] = {
+      {u"http://example.com/folder/another/deeper/page.html", u"example.com/fo...r/page.html"},
+      {u"http://" + WideString(40, u'h') + u"/", u"http://" + WideString(24, u'h')},
+  };
+  for (const auto& [address, shown] : cases) {
+    const platform::ListItem item = Completion{address, u"Title"}.ToListItem(Completion::kDropdownAddressLength);
+    EXPECT_EQ(ToUtf8(item.detail), ToUtf8(shown));
+  }
+  EXPECT_EQ(ToUtf8(Completion{cases[0].address, {}}.ToListItem(Completion::kDialogAddressLength).text),
+            "example.com/folder/another/deeper/page.html");
 }
 
 }  // namespace

@@ -12,8 +12,6 @@
 namespace torvi {
 namespace {
 
-constexpr size_t kShownAddressLength = 60;
-
 std::vector<Completion> ReadBookmarks() {
   std::vector<Completion> bookmarks;
   for (const ZupoNodeId id : ZupoHotlistWalk(ZupoHotlist::Bookmarks)) {
@@ -32,8 +30,9 @@ bool BookmarkMatches(const Completion& bookmark, WideView typed) {
 
 }  // namespace
 
-platform::ListItem Completion::ToListItem() const {
-  const WideString shown = ShortenAddress(address, kShownAddressLength).value_or(address);
+platform::ListItem Completion::ToListItem(size_t address_length) const {
+  const WideString shown =
+      ShortenAddress(address, address_length).value_or(WideString(WideView(address).substr(0, address_length + 1)));
   return {.text = title.empty() ? shown : title,
           .detail = title.empty() ? WideString() : shown,
           .icon = LoadAddressIcon(address, platform::theme::IconSize())};

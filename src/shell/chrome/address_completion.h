@@ -10,8 +10,13 @@ namespace torvi {
 
 /// An address that the user may have begun to type.
 struct Completion {
-  /// The title over the address, with the site's icon.
-  platform::ListItem ToListItem() const;
+  /// The list under the address field has room for an address of 30 characters; the Go-to dialog for 60.
+  static constexpr size_t kDropdownAddressLength = 30;
+  static constexpr size_t kDialogAddressLength = 60;
+
+  /// The title over the address, with the site's icon. A longer address loses the middle of its path, or, where
+  /// that cannot make it short enough, is cut after one character more.
+  platform::ListItem ToListItem(size_t address_length) const;
 
   WideString address;
   WideString title;

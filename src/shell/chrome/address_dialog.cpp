@@ -112,7 +112,7 @@ void AddressDialog::ShowFolder(ZupoNodeId folder) {
       if (child.is_folder) {
         add_folder(child.title, id);
       } else {
-        items.push_back(Completion{child.address, child.title}.ToListItem());
+        items.push_back(Completion{child.address, child.title}.ToListItem(Completion::kDialogAddressLength));
         addresses_.push_back(child.address);
       }
     }
@@ -156,7 +156,8 @@ void AddressDialog::ShowCompletions() {
   addresses_.clear();
   for (size_t index = 0; index < entries_.size(); ++index) {
     if (!shown_[index]) continue;
-    items.push_back(Completion{entries_[index].address, entries_[index].title}.ToListItem());
+    items.push_back(
+        Completion{entries_[index].address, entries_[index].title}.ToListItem(Completion::kDialogAddressLength));
     addresses_.push_back(entries_[index].address);
   }
   list_.SetItems(std::move(items));

@@ -19,7 +19,8 @@ CompletionDropdown::CompletionDropdown()
 void CompletionDropdown::Query(WideView typed) {
   completions_ = sources_.Query(typed);
   std::vector<platform::ListItem> items;
-  for (const Completion& completion : completions_) items.push_back(completion.ToListItem());
+  for (const Completion& completion : completions_)
+    items.push_back(completion.ToListItem(Completion::kDropdownAddressLength));
   rows_.SetItems(std::move(items));
   rows_.ScrollTo(0);
   SetVisible(!completions_.empty());
