@@ -111,6 +111,29 @@ TEST_F(FramesDocumentTest, EnterClosesAnOpenList) {
   EXPECT_FALSE(WidgetManager::Get().HasOpenPopup());
 }
 
+/// A frame reads its document in the charset that its owner names, where it names none itself; a charset that the
+/// owner was read in only for want of one is no such name, and the frame's own bytes decide.
+TEST_F(FramesDocumentTest, AFrameTakesTheCharsetThatItsOwnerNames) {
+  // Enough letters of more than one byte for the bytes to read as UTF-8.
+  std::string cafes;
+  for (int i = 0; i < 12; ++i) cafes += "caf\xC3\xA9 ";
+  AddFile("utf8.html", "<p id=utf8>" + cafes);
+  AddFile("koi8.html", "<p id=koi8>\xF0\xD2\xC9\xD7\xC5\xD4");
+  const struct {
+    std::string owner;
+    std::string_view id;
+    std::string text;
+  } cases[] = {{"<frameset><frame src=utf8.html></frameset>", "utf8", cafes},
+               {"<meta charset=koi8-r><frameset><frame src=koi8.html></frameset>", "koi8",
+                "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"}};
+  int count = 0;
+  for (const auto& each : cases) {
+    LoadUrl(AddFile("owner" + std::to_string(++count) + ".html", each.owner));
+    WaitUntilLoaded();
+    EXPECT_EQ(ToUtf8(ById(each.id).GetTextContent()), each.text) << each.owner;
+  }
+}
+
 /// The frame keys go through the frames in document order: a frame, then the inline frames of its page, then the
 /// frames that follow; a frame that shows a frameset is looked through into its frames. At either end they go round.
 TEST_F(FramesDocumentTest, TheFrameKeysVisitFramesInOrderLookingThroughInnerFramesets) {

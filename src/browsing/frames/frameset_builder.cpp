@@ -27,10 +27,11 @@ std::vector<HtmlElement*> FrameChildren(const HtmlElement& frameset) {
   return frames;
 }
 
-/// A frame's document is read in its owner's charset unless it names one, if both are of one site.
+/// A frame's document is read in the charset that its owner's headers or markup name, unless it names one, if both
+/// are of one site. The charset that the owner fell back on, naming none, says nothing of the frame's bytes.
 void InheritCharset(const FramesDocument& owner, const Url& url) {
-  const std::string_view charset = owner.GetProfile()->charset();
-  if (MayNameCharset(owner.GetUrl(), charset, url, charset)) url.SetCharsetHint(charset);
+  const std::string_view charset = owner.GetUrl().Charset();
+  if (!charset.empty() && MayNameCharset(owner.GetUrl(), charset, url, charset)) url.SetCharsetHint(charset);
 }
 
 }  // namespace
