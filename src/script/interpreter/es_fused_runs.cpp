@@ -108,6 +108,9 @@ std::optional<std::pair<EsFusedOpcode, size_t>> FusedAt(const std::vector<EsInst
   }
   if (IsLocalWrite(words[position]) && second == GetLocal && !LongRunAt(words, position + 1))
     return std::pair(EsFusedOpcode::PutLocalGetLocal, 2);
+  if (first == GetName && second == AddImmediate && OpcodeAt(words, position + 2) == PutName &&
+      words[position + 2].Operand() == words[position].Operand())
+    return std::pair(EsFusedOpcode::IncrementName, 3);
   if (first == ToBoolean && IsShortConditionalBranch(second)) return std::pair(EsFusedOpcode::ToBooleanBranch, 2);
   if (const auto fused = WithBranch(first, second, Before::Nothing)) return std::pair(*fused, 2);
   return std::nullopt;

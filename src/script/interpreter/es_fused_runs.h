@@ -48,7 +48,7 @@ namespace torvi {
   X(BitAnd)
 
 enum class EsFusedOpcode : uint16_t {
-  First = 208,
+  First = 204,
   /// GetLocal, GetLocal.
   GetLocalPair = First,
   /// PutSlot of a local, GetLocal.
@@ -87,10 +87,16 @@ enum class EsFusedOpcode : uint16_t {
   LocalPairGetElement,
   /// ToBoolean, then a short conditional branch.
   ToBooleanBranch,
+  /// GetName, AddImmediate, then PutName of the same name: the counter of a loop at the top level.
+  IncrementName,
   End,
 };
 // Each is the low byte of an instruction word.
 static_assert(static_cast<size_t>(EsFusedOpcode::End) <= 256);
+// None is the number of an instruction that the compiler makes.
+#define ES_OPCODE(number, name, pops, pushes, operand) static_assert(number < static_cast<int>(EsFusedOpcode::First));
+#include "script/bytecode/es_opcodes.inc"
+#undef ES_OPCODE
 
 constexpr uint8_t EsFusedNumber(EsFusedOpcode opcode) { return static_cast<uint8_t>(opcode); }
 
@@ -122,6 +128,7 @@ inline constexpr auto kEsUnfused = [] {
 #undef ES_FUSED_ENTRY
   table[EsFusedNumber(EsFusedOpcode::LocalPairGetElement)] = GetLocal;
   table[EsFusedNumber(EsFusedOpcode::ToBooleanBranch)] = ToBoolean;
+  table[EsFusedNumber(EsFusedOpcode::IncrementName)] = GetName;
   return table;
 }();
 

@@ -917,6 +917,7 @@ void EsInterpreter::RunInstructions() {
 #undef ES_FUSED_SHORTCUT
     fused(EsFusedOpcode::LocalPairGetElement, &&local_pair_get_element);
     fused(EsFusedOpcode::ToBooleanBranch, &&to_boolean_branch);
+    fused(EsFusedOpcode::IncrementName, &&increment_name);
     table;
   });
 // Fetches the next instruction and goes to its shortcut.
@@ -1379,6 +1380,14 @@ void EsInterpreter::RunInstructions() {
   put_local_get_local:
     locals[instruction.Index()] = sp[-1], sp[-1] = locals[pc->LocalSlot()], ++pc;
     ES_NEXT();
+  increment_name : {
+    // A writable global of a plain global object that holds an integer, where the code last found it: the write goes
+    // where the read came from.
+    const EsCachedName* const kept = KeptGlobalAtScope(*frame->code, instruction.Index(), frame->scope);
+    if (!kept || !kept->plain || kept->read_only || !kept->value->IsInt32()) ES_FALL_BACK();
+    *kept->value = EsValue::Integer(int64_t{kept->value->AsInt32()} + pc[0].Immediate()), pc += 2;
+    ES_NEXT();
+  }
   increment_local : {
     const EsValue value = locals[instruction.LocalSlot()];
     if (!value.IsInt32()) ES_FALL_BACK();

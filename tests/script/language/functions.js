@@ -88,6 +88,43 @@ delete global.inheritedGlobal;
 delete Object.prototype.inheritedGlobal;
 standingReads.push(readInherited());
 is(standingReads, [1, 1, "none", "none", true, "from the prototype", "from the prototype", "own", "none"]);
+// A global counted up at the top level is written where it was read while it holds an integer, and takes the general
+// course once it holds anything else, is gone, is an accessor or is hidden by a scope in front of it.
+var counted = [];
+for (tally = 2147483645; tally < 2147483649; tally++) counted.push(tally);
+tally = "7";
+for (var turn = 0; turn < 3; turn++) tally++;
+counted.push(tally, typeof tally);
+tally = {valueOf: function () { return 1.5; }};
+tally++;
+counted.push(tally);
+for (tally = 0; tally < 9; tally++)
+  if (tally == 3) {
+    delete global.tally;
+    global.tally = 7;
+  }
+counted.push(tally);
+try {
+  for (tally = 0; tally < 9; tally++) if (tally == 3) delete global.tally;
+} catch (error) {
+  counted.push(error instanceof ReferenceError);
+}
+var setterSaw = [];
+for (tally = 0; tally < 4; tally++)
+  if (tally == 2) {
+    global.__defineGetter__("tally", function () { return 10; });
+    global.__defineSetter__("tally", function (value) { setterSaw.push(value); });
+  }
+counted.push(setterSaw, tally);
+delete global.tally;
+tally = 0;
+var hider = {tally: 100};
+for (var pass = 0; pass < 4; pass++) {
+  if (pass == 2) with (hider) tally++;
+  tally++;
+}
+counted.push(tally, hider.tally);
+is(counted, [2147483645, 2147483646, 2147483647, 2147483648, 10, "number", 2.5, 9, true, [11], 10, 4, 101]);
 // A function's prototype, made when first read, read again from one place after it is made and after it is replaced.
 function prototypeOf(f) { return f.prototype; }
 function Constructed() {}
