@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "browsing/stores/stores_string_ids.h"
+#include "foundation/core/engine_globals.h"
+#include "foundation/messages/ui_request.h"
 #include "prefs/collections/core_prefs.h"
 #include "prefs/language/language_manager.h"
 #include "support/engine/engine_test.h"
@@ -13,8 +15,28 @@ namespace {
 
 constexpr int64_t kNow = FakeClock::kStartWallMs / 1000;
 
+/// The message boxes that the engine asks for.
+struct RecordingDialogs final : UiRequestRunner {
+  int RunUiRequest(Tab*, const UiRequest& request) override {
+    shown.push_back(request.second_text);
+    return 0;
+  }
+  MessageHandler* GetReplyHandler(Tab&) override { return nullptr; }
+  std::vector<WideString> shown;
+};
+
 class GlobalHistoryTest : public EngineTest {
  protected:
+  /// What the user was shown once the engine, started again, has run its messages.
+  std::vector<WideString> ShownAfterRestart(const std::function<void()>& while_stopped) {
+    RestartEngine(while_stopped);
+    RecordingDialogs dialogs;
+    EngineGlobals::Get().SetUiRequestRunner(&dialogs);
+    RunDueMessages();
+    EngineGlobals::Get().SetUiRequestRunner(nullptr);
+    return dialogs.shown;
+  }
+
   static GlobalHistory& History() { return GlobalHistory::Get(); }
 
   static std::vector<WideString> Addresses(const std::vector<VisitedPage>& pages) {
@@ -58,10 +80,11 @@ TEST_F(GlobalHistoryTest, VisitsSurviveARestartInOrder) {
 
 TEST_F(GlobalHistoryTest, ABadRecordIsSkippedAndTheRestLoads) {
   const std::string older = std::to_string(kNow - 500), newer = std::to_string(kNow - 400);
-  RestartEngine([&] {
+  const std::vector<WideString> shown = ShownAfterRestart([&] {
     device_.WriteFile(u"global.dat",
                       "First\nhttp://first.test/\n" + older + "\n-1\n" +
                           "Bad time\nhttp://bad.test/\nyesterday\n-1\n" +  // a time that is no time
+                          "Bad too\nhttp://bad2.test/\n-7\n-1\n" +         // and another
                           "No prefix\nnews.test\n" + older + "\n-1\n" +    // an address that is not remembered
                           "Last\nhttp://last.test/\n" + newer + "\n25\n" + "Cut short\nhttp://cut.test/\n" + newer +
                           "\n",
@@ -69,9 +92,12 @@ TEST_F(GlobalHistoryTest, ABadRecordIsSkippedAndTheRestLoads) {
   });
   EXPECT_EQ(Visited(), (std::vector<WideString>{u"http://last.test/", u"http://first.test/"}));
   EXPECT_EQ(History().FindEntry(u"http://last.test/")->GetStoredInterval(), 25);
+  // The user learns once that the file was damaged.
+  EXPECT_EQ(shown, std::vector<WideString>{GetLanguageString(kStringHistoryFileMalformed)});
+  EXPECT_FALSE(shown.empty() || shown[0].empty());
 
-  // What is written back is what was read.
-  RestartEngine();
+  // What is written back is what was read, and tells nothing.
+  EXPECT_EQ(ShownAfterRestart({}), std::vector<WideString>{});
   EXPECT_EQ(Visited(), (std::vector<WideString>{u"http://last.test/", u"http://first.test/"}));
 }
 

@@ -7,6 +7,7 @@
 #include "browsing/stores/stores_string_ids.h"
 #include "foundation/files/file_object.h"
 #include "foundation/files/safe_write_file.h"
+#include "foundation/messages/message_handler.h"
 #include "foundation/strings/string_utilities.h"
 #include "foundation/time/clock.h"
 #include "prefs/language/language_manager.h"
@@ -38,6 +39,13 @@ std::optional<int64_t> ReadDecimal(WideView text) {
   }
   if (value > UINT32_MAX) return std::nullopt;
   return negative ? -value : value;
+}
+
+/// The user learns that a part of the history could not be read, and so is missing, once the engine's loop runs.
+void TellFileMalformed() {
+  if (MessageHandler* handler = MainMessageHandler())
+    handler->PostUiRequest(
+        {.kind = UiRequestKind::MessageBox, .second_text = GetLanguageString(kStringHistoryFileMalformed)});
 }
 
 }  // namespace
@@ -226,17 +234,22 @@ Status GlobalHistory::Read(FileBase& file) {
     start = end + 1;
   }
   // A record that the end of the file cuts short is not added.
+  bool malformed = false;
   for (size_t record = 0; record + 4 <= lines.size(); record += 4) {
     const WideString title = FromUtf8(lines[record]);
     const WideString address = FromUtf8(lines[record + 1]);
     const std::optional<int64_t> time = ReadDecimal(FromUtf8(lines[record + 2]));
     const std::optional<int64_t> interval = ReadDecimal(FromUtf8(lines[record + 3]));
     // A record that cannot be used is passed over; the others are the user's history still.
-    if (!time || *time < 0) continue;
+    if (!time || *time < 0) {
+      malformed = true;
+      continue;
+    }
     const Status status = FileAddress(EntryKind::Visited, StripSpace(address), StripSpace(title), *time, false,
                                       interval.value_or(HistoryPageEntry::kVisitedOnce));
     if (RanOutOfMemory(status)) return status;
   }
+  if (malformed) TellFileMalformed();
   return STATUS_OK;
 }
 

@@ -69,7 +69,8 @@ class GlobalHistory final : public Singleton<GlobalHistory>, public VisitedPages
   /// Writes the file now.
   Status Save();
   void ScheduleSave();
-  /// Adds the entries of a history file. A record that cannot be used is passed over.
+  /// Adds the entries of a history file. A record that cannot be used is passed over; when one holds a visit time that
+  /// is no time, the user is told that the file is damaged.
   Status Read(FileBase& file);
   /// The internal pages that completion offers.
   Status AddInternalPages();
