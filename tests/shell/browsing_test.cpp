@@ -670,7 +670,8 @@ TEST_F(Browsing, TheAddressTextStartsAtTheSkinsOffsetBelowTheBar) {
   for (const int offset : {5, 9}) {
     Robot().Do([&] {
       MainWindow::Get().SetFullScreenMode(false);
-      GetLayoutMetrics().TakeBarMeasures({48, 48}, 1, offset);
+      // At the skin's own scale the text is as large as the skin's.
+      GetLayoutMetrics().TakeBarMeasures({48, 48}, 2, offset);
       // The bar takes the skin's measures when its items change.
       MainWindow::Get().GetToolbar().ShowSecurityItem(offset == 9);
       MainWindow::Get().LayOutIfNeeded();
@@ -681,6 +682,44 @@ TEST_F(Browsing, TheAddressTextStartsAtTheSkinsOffsetBelowTheBar) {
     EXPECT_EQ(text->y - reload->y, offset);
     EXPECT_EQ(text->x - reload->Right(), 34) << "32 pixels for the page's icon and 2 beside it";
   }
+}
+
+// The skin places the text for the screen it is drawn for. On a smaller screen the smaller text keeps the middle of
+// that line in the same bar, and the selection lies on it.
+TEST_F(Browsing, OnASmallerScreenTheAddressTextKeepsTheMiddleTheSkinGivesIt) {
+  std::vector<int> middles;
+  for (const Size screen : {Size{480, 800}, Size{240, 320}}) {
+    Quit();
+    Start("torvi:blank", screen);
+    ASSERT_TRUE(Robot().WaitForText(u"Reload")) << Robot().ScreenText();
+    Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
+    const std::optional<Rect> reload = Robot().Find(u"Reload");
+    const std::optional<Rect> hint = Robot().Find(u"Enter an address");
+    ASSERT_TRUE(reload && hint) << Robot().ScreenText();
+    middles.push_back(hint->y - reload->y + hint->height / 2);
+  }
+  EXPECT_NEAR(middles[0], middles[1], 1) << "the text's middle below the bar's top, at 480 and at 240 across";
+
+  Robot().Tap(u"Enter an address");
+  Robot().Type(u"example");
+  Robot().Do([] { platform::WindowManager::Get().HideInputPanel(); });
+  Robot().Press(platform::VirtualKey::A, {.control = true});
+  const std::optional<Rect> text = Robot().Find(u"example");
+  ASSERT_TRUE(text) << Robot().ScreenText();
+  const platform::Surface frame = Robot().Screenshot();
+  const auto row_is_plain_surface = [&](int y) {
+    for (int x = text->x; x < text->Right(); ++x)
+      if (frame.PixelAt({x, y}) != platform::theme::kSurface.To565()) return false;
+    return true;
+  };
+  const auto row_is_covered = [&](int y) {
+    for (int x = text->x; x < text->Right(); ++x)
+      if (frame.PixelAt({x, y}) == platform::theme::kSurface.To565()) return false;
+    return true;
+  };
+  for (int y = text->y; y < text->Bottom(); ++y) EXPECT_TRUE(row_is_covered(y)) << "row " << y << " of the selection";
+  EXPECT_TRUE(row_is_plain_surface(text->y - 1));
+  EXPECT_TRUE(row_is_plain_surface(text->Bottom()));
 }
 
 // The completion list's Cancel lies at its top right, measured in the skin's units by the item scale.

@@ -48,7 +48,9 @@ inline int SoftKeyBarHeight() { return Units(33); }
 inline int TapSlop() { return Units(6); }
 
 inline UiFont SmallFont() { return {Units(10)}; }
-inline UiFont BodyFont() { return {Units(12)}; }
+/// The size of the body font in units, which a picture drawn for another scale can be measured against.
+inline constexpr int kBodyFontUnits = 12;
+inline UiFont BodyFont() { return {Units(kBodyFontUnits)}; }
 inline UiFont BoldFont() { return {Units(12), true}; }
 inline UiFont HeadingFont() { return {Units(14), true}; }
 

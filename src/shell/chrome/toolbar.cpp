@@ -118,7 +118,10 @@ void Toolbar::UpdateItems() {
   // The surface begins above the text, which starts where the skin says.
   const int centred = std::max(theme::Units(2), (metrics.bar_height - field_.PreferredHeight(0)) / 2);
   field_.SetFrameInset(std::clamp(metrics.address_bar_top_offset - theme::Units(1), 0, centred));
-  field_.SetTextTopOffset(metrics.address_bar_top_offset);
+  // The skin's offset is where its own text begins, a body font at the scale the skin is drawn for. A smaller or
+  // larger text, on a screen of another class, keeps the middle of that line.
+  const int skin_line = platform::UiFont{theme::kBodyFontUnits * std::max(metrics.skin_scale_factor, 1)}.LineHeight();
+  field_.SetTextTopOffset(metrics.address_bar_top_offset + (skin_line - theme::BodyFont().LineHeight()) / 2);
   reload_.SetVisible(!editing_ && !loading_);
   stop_.SetVisible(!editing_ && loading_);
   // The padlock stays while the address is edited; only find mode takes it away.
