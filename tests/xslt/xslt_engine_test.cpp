@@ -982,6 +982,7 @@ TEST_F(XsltEngineTest, RefusesMisplacedElementsInTemplatesThatNeverRun) {
       {"1.0", "<a><xsl:if test='1' colour='red'/></a>", "error: invalid attribute"},
       {"2.0", "<a><xsl:if test='1' colour='red'/></a>", "ok"},
       {"1.0", "<xsl:apply-templates name='t' o:colour='red' xmlns:o='urn:o'/>", "ok"},
+      {"1.0", "<xsl:for-each select='*'><xsl:sort select='.' colour='red'/></xsl:for-each>", "ok"},
       {"2.0", "<xsl:perform-sort select='*'><xsl:sort/><xsl:fallback/></xsl:perform-sort>", "ok"},
       {"2.0", "</xsl:template><xsl:function name='f'><xsl:sort/></xsl:function><xsl:template name='other'>", "ok"},
   };

@@ -249,7 +249,8 @@ void XsltEngine::CheckTemplateBody(const Instr& body, bool versioned) {
         // A stylesheet for a later version may give an instruction attributes that this one does not know. One that
         // this version knows is let pass on any instruction, as stylesheets put the name of a template on
         // xsl:apply-templates.
-        if (versioned && info.instruction != XslName::Other) {
+        // A sort key reads the attributes it knows and passes over the others.
+        if (versioned && info.instruction != XslName::Other && info.instruction != XslName::Sort) {
           for (const auto& [name, value] : info.attributes)
             if (!IsKnownAttributeName(name)) Fail(u"invalid attribute");
         }
