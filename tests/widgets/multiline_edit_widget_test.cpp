@@ -127,6 +127,26 @@ TEST_F(MultilineEditWidgetTest, TheTextScrollsToTheCaretAndTheScrollbarsComeWhen
   EXPECT_TRUE(area_.IsScrollable(false));
 }
 
+// A page is all of the text's height: Page Down takes the caret that far, and so does a tap on the scrollbar's track.
+TEST_F(MultilineEditWidgetTest, APageIsTheHeightOfTheTextShown) {
+  WideString text;
+  for (int i = 0; i < 40; ++i) text += u"line\r\n";
+  ASSERT_EQ(area_.SetText(text), STATUS_OK);
+  const int line = LineHeight();
+  const int shown = 120 - 2 * area_.GetFrameWidth() - 2;
+  area_.SetCaretOffset(0);
+  Press(Key::PageDown);
+  EXPECT_EQ(area_.GetCaretOffset(), (shown + line / 2) / line * 6);
+
+  area_.SetScrollPosition({0, 0});
+  const Widget* bar = nullptr;
+  for (const Widget& child : area_.Children())
+    if (child.IsVisible() && child.GetRect().height > child.GetRect().width) bar = &child;
+  ASSERT_TRUE(bar);
+  Tap(*bar, {bar->GetRect().width / 2, bar->GetRect().height - bar->GetRect().width - 2});
+  EXPECT_EQ(area_.GetScrollPosition().y, shown);
+}
+
 TEST_F(MultilineEditWidgetTest, TheVerticalScrollbarStaysAndTheHorizontalOneComesWithoutWrapping) {
   const auto shown = [&] {
     (void)area_.IsScrollable(true);  // brings the scrollbars up to date

@@ -116,8 +116,9 @@ void MultilineEditWidget::PlaceScrollbars() {
   const Rect text = GetTextRect();
   const Size size = layout_.GetContentSize();
   const int line = layout_.GetLineHeight();
-  vertical_.SetSteps(line, std::max(text.height - line, line));
-  horizontal_.SetSteps(line, std::max(text.width - line, line));
+  // A step is a line, a page all that is shown.
+  vertical_.SetSteps(line, std::max(text.height, 1));
+  horizontal_.SetSteps(line, std::max(text.width, 1));
   vertical_.SetLimit(0, vertical ? size.height - text.height : 0, text.height);
   horizontal_.SetLimit(0, horizontal ? size.width - text.width : 0, text.width);
 }
@@ -153,7 +154,7 @@ std::optional<TextCaret> MultilineEditWidget::CaretAfterMove(Action move) {
   const MultilineTextLayout& layout = Layout();
   const int length = static_cast<int>(Text().size());
   const int line = layout.GetLineHeight();
-  const int page = std::max(GetTextRect().height - line, line);
+  const int page = GetTextRect().height;
   switch (move) {
     case Action::GoToStart:
     case Action::RangeGoToStart: return TextCaret{0, true};
