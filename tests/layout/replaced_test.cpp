@@ -49,6 +49,15 @@ TEST_F(ReplacedTest, TextStandsInForAMissingPicture) {
   EXPECT_LT(Count(0xFFFFFF), 800 * 600);
 }
 
+// A missing picture given room by the page and an empty alternative text keeps its frame, with nothing inside.
+TEST_F(ReplacedTest, AMissingPictureWithAnEmptyTextKeepsItsFrame) {
+  Load("<img id=t src=none.png alt='' width=80 height=30>");
+  const Rect rect = RectOf("t");
+  EXPECT_GT(CountPixels(rect, 0xFFFFFF), 0);
+  EXPECT_LT(CountPixels(rect, 0xFFFFFF), 80 * 30) << "the frame is drawn";
+  EXPECT_EQ(CountPixels(rect.Inset(2, 2), 0xFFFFFF), 76 * 26) << "and no word inside it";
+}
+
 // A picture that failed and has no alternative text of its own is named by the language file's word for a picture, or
 // by a word of its own when the language file has none.
 TEST_F(ReplacedTest, AMissingPictureWithoutAlternativeTextIsNamedEvenWithoutALanguageText) {

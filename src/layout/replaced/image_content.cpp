@@ -92,8 +92,8 @@ std::optional<WideString> ImageContent::GetPlaceholderText(const DocumentRenderi
 
   const bool is_sized_for_text = image.GetSize().IsEmpty() && (style().width.IsAuto() || style().height.IsAuto());
   if (!is_sized_for_text && !has_failed && !element().HasAttr(HtmlAttr::Alt)) return std::nullopt;
-  WideString text = GetAltText();
-  return text.empty() ? std::nullopt : std::optional(std::move(text));
+  // An empty alternative text still shows where the picture would be.
+  return GetAltText();
 }
 
 void ImageContent::Paint(DocumentRendering& document, PaintDevice& device, const Rect&) {
