@@ -526,6 +526,47 @@ TEST_P(Dialogs, TheExitQuestionAndNoticesAnswerAsTheirButtonsSay) {
   EXPECT_TRUE(WaitUntilDone());
 }
 
+// A confirmation has no icon, and OK and Cancel, each as wide as Cancel, stand at the two edges of the card; a
+// message's OK keeps its own width in the middle.
+TEST_P(Dialogs, AConfirmationsButtonsStandAtTheEdgesAndAMessagesOkInTheMiddle) {
+  struct Shown {
+    bool icon = true;
+    Rect card, ok, cancel;
+  };
+  const auto read_dialog = [this](Shown& shown) {
+    return robot_.WaitUntil([&] {
+      const std::vector<DialogBase*> open = DialogBase::OpenDialogs();
+      if (open.empty()) return false;
+      const platform::Window* ok = open.back()->FindCommand(kCommandOk);
+      const platform::Window* cancel = open.back()->FindCommand(kCommandCancel);
+      shown = {.icon = open.back()->HasIcon(),
+               .card = open.back()->ScreenRect(),
+               .ok = ok ? ok->ScreenRect() : Rect(),
+               .cancel = cancel ? cancel->ScreenRect() : Rect()};
+      return true;
+    });
+  };
+  Shown confirm;
+  Show([] { (void)ConfirmDialog::Run(u"Saved pages", u"Replace the saved page?"); });
+  ASSERT_TRUE(robot_.WaitForText(u"Replace the saved page?"));
+  ASSERT_TRUE(read_dialog(confirm));
+  robot_.Tap(u"Cancel");
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_FALSE(confirm.icon);
+  EXPECT_EQ(confirm.ok.width, confirm.cancel.width);
+  EXPECT_GT(confirm.cancel.x - confirm.ok.Right(), confirm.ok.width / 2);
+  EXPECT_NEAR(confirm.ok.x - confirm.card.x, confirm.card.Right() - confirm.cancel.Right(), 1);
+
+  Shown message;
+  Show([] { MessageDialog::Run(u"Saved pages", u"The page is saved."); });
+  ASSERT_TRUE(robot_.WaitForText(u"The page is saved."));
+  ASSERT_TRUE(read_dialog(message));
+  robot_.Tap(u"OK");
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_LT(message.ok.width, message.card.width / 2);
+  EXPECT_NEAR(message.ok.Center().x, message.card.Center().x, 1);
+}
+
 // With no messaging program on the device, a link that cannot be sent is told with the error icon, selected text in a
 // plain box.
 TEST_P(Dialogs, ATextThatCannotBeSentIsToldInAPlainBox) {

@@ -119,7 +119,7 @@ int Dialog::ButtonsHeight(int width) const {
 
 void Dialog::PlaceButtons(const Rect& area) {
   const std::vector<Window*> buttons = VisibleButtons();
-  if (buttons.empty()) return;
+  if (buttons.empty() || PlaceButtonsAtEdges(buttons, area)) return;
   const int count = static_cast<int>(buttons.size());
   const int spare = area.width - TotalWidth(buttons);
   const int equal_width = (area.width + theme::Gap()) / count - theme::Gap();
@@ -132,6 +132,25 @@ void Dialog::PlaceButtons(const Rect& area) {
     button->SetBounds(place);
     place = spare >= 0 ? place.Offset(place.width + theme::Gap(), 0) : place.Offset(0, place.height + theme::Gap());
   }
+}
+
+/// False when they do not fit side by side at that width, and are spread instead.
+bool Dialog::PlaceButtonsAtEdges(const std::vector<Window*>& buttons, const Rect& area) {
+  if (button_row_ != ButtonRow::AtEdges) return false;
+  const int count = static_cast<int>(buttons.size());
+  const int width = std::min(buttons.back()->PreferredWidth(), area.width);
+  if (count * width + (count - 1) * theme::Gap() > area.width) return false;
+  if (count == 1) {
+    buttons.front()->SetBounds({area.x + (area.width - width) / 2, area.y, width, theme::ControlHeight()});
+    return true;
+  }
+  // The ones between the two ends share the room that is left evenly.
+  const int step = (area.width - width) / (count - 1);
+  for (int i = 0; i < count; ++i) {
+    const int x = i == count - 1 ? area.Right() - width : area.x + i * step;
+    buttons[i]->SetBounds({x, area.y, width, theme::ControlHeight()});
+  }
+  return true;
 }
 
 void Dialog::OnLayout() {

@@ -69,6 +69,14 @@ class Dialog : public TopLevelWindow {
     form_.SetBesideLastRow(control);
     return control;
   }
+  /// How the buttons share their row.
+  enum class ButtonRow {
+    Spread,   ///< Alike in width where they can be, and filling the row together.
+    AtEdges,  ///< Each as wide as the last, the first at the left edge and the last at the right; one alone is
+              ///< centred at its own width.
+  };
+  void SetButtonRow(ButtonRow row) { button_row_ = row; }
+
   /// A button under the rows that sends `command`. That of `kCommandOk` is primary unless another style is given.
   Button& AddButton(int command, std::u16string_view text, std::optional<Button::Style> style = {});
   void AddSoftKey(SoftKey key) { soft_keys_.AddKey(std::move(key)); }
@@ -121,6 +129,7 @@ class Dialog : public TopLevelWindow {
   std::vector<Window*> VisibleButtons() const;
   int ButtonsHeight(int width) const;
   void PlaceButtons(const Rect& area);
+  bool PlaceButtonsAtEdges(const std::vector<Window*>& buttons, const Rect& area);
 
   Style style_;
   Label heading_;
@@ -129,6 +138,7 @@ class Dialog : public TopLevelWindow {
   std::vector<std::pair<int, Button*>> buttons_;
   Rect card_;
   Look look_;
+  ButtonRow button_row_ = ButtonRow::Spread;
   bool open_ = false;
   bool wants_input_panel_ = false;
 };

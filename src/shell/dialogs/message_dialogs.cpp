@@ -33,8 +33,11 @@ class TextCard : public DialogBase {
 
 }  // namespace
 
+// A confirmation and a message have no icon, and their buttons keep a width of their own: a message's OK stands in the
+// middle, a confirmation's OK and Cancel are as wide as Cancel, at the two edges.
 bool ConfirmDialog::Run(WideView caption, WideView text) {
-  TextCard dialog(caption, text, "Dialog Question");
+  TextCard dialog(caption, text);
+  dialog.SetButtonRow(platform::Dialog::ButtonRow::AtEdges);
   dialog.AddOkButton();
   dialog.AddCancelButton();
   return dialog.RunModal() == kCommandOk;
@@ -42,6 +45,7 @@ bool ConfirmDialog::Run(WideView caption, WideView text) {
 
 void MessageDialog::Run(WideView caption, WideView text) {
   TextCard dialog(caption, text);
+  dialog.SetButtonRow(platform::Dialog::ButtonRow::AtEdges);
   dialog.AddOkButton();
   dialog.RunModal();
 }
