@@ -447,6 +447,11 @@ TEST_F(ApiTest, TheViewFollowsFragmentsTapsAndNewPages) {
       RunUntil([&] { return counts_[ZUPO_EVENT_LOADING_FINISHED] == 2 && ZupoViewGetViewRect(window).y == 0; }));
   ZupoWindowBack(window);
   EXPECT_TRUE(RunUntil([&] { return ZupoViewGetViewRect(window).y == kFragmentTop; })) << ZupoViewGetViewRect(window).y;
+  const std::optional<ZupoHistoryInfo> history = ZupoWindowGetHistoryInfo(window);
+  ASSERT_TRUE(history);
+  EXPECT_EQ(history->after, 1);
+  // A window that the engine does not know has no answer, which is not the same as having nothing ahead.
+  EXPECT_FALSE(ZupoWindowGetHistoryInfo(ZupoWindow::None));
 
   // A new layout leaves the view where the user has taken it.
   ZupoViewPanBy(window, {0, -60});

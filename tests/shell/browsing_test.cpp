@@ -50,6 +50,14 @@ class Browsing : public RunningBrowser {
     Robot().Type(typed);
   }
   std::u16string Address(std::string_view path) { return FromUtf8(server_.Address(std::string(path))); }
+  /// Chooses from the main window's menu, which the bar that stands in for the bottom chrome while the input panel
+  /// is up opens. The panel is put away again.
+  void ChooseFromMainMenu(std::u16string_view entry) {
+    Robot().Do([] { platform::WindowManager::Get().ShowInputPanel(); });
+    Robot().Tap(u"Menu");
+    Robot().Tap(entry);
+    Robot().Do([] { platform::WindowManager::Get().HideInputPanel(); });
+  }
   bool InAccessKeyMode() {
     bool on = false;
     Robot().Do([&] { on = ZupoWindowIsInAccessKeyMode(MainWindow::Get().CurrentApiWindow()); });
@@ -576,9 +584,7 @@ TEST_F(Browsing, TheScreenTurnsAndFullScreenGivesThePageAllOfIt) {
   ASSERT_TRUE(WaitUntil([] { return !platform::WindowManager::Get().IsRotated(); }));
 
   Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
-  Robot().Tap(u"Submenu");
-  Robot().Tap(u"Display");
-  Robot().Tap(u"Full screen");
+  ChooseFromMainMenu(u"Full screen");
   ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().IsFullScreen(); }));
   Robot().Do([] {
     EXPECT_EQ(MainWindow::Get().GetPageView().ScreenRect().GetSize(), platform::WindowManager::Get().ScreenSize());
@@ -801,7 +807,40 @@ TEST_F(Browsing, TheBarsStayUnderThePen) {
   WaitUntil([&] { return MainWindow::Get().IsFullScreen() || std::chrono::steady_clock::now() - armed > 300ms; });
   Robot().Do([] { EXPECT_FALSE(MainWindow::Get().IsFullScreen()); });
   Robot().Send({platform::DisplayEvent::Type::PointerUp, button->Center()});
-  EXPECT_TRUE(Robot().WaitForText(u"Display"));
+  EXPECT_TRUE(Robot().WaitForText(u"Saved pages"));
+}
+
+// The launch menu goes to other screens and tabs; what changes the page in view is in the menu that the bar beside
+// the input panel opens.
+TEST_F(Browsing, TheLaunchMenuLeadsAwayAndTheMenuBarActsOnThePage) {
+  Start(server_.Address("/alpha"));
+  ASSERT_TRUE(WaitForTitle(u"Alpha page"));
+  ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+  Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
+  Robot().Tap(u"Submenu");
+  for (const std::u16string_view entry :
+       {u"Settings", u"Downloads", u"Page information", u"History", u"Saved pages", u"Help", u"Exit"})
+    EXPECT_TRUE(Robot().Find(entry)) << ToUtf8(entry);
+  // Nothing lies ahead of the only page of the tab.
+  for (const std::u16string_view entry : {u"Forward", u"Display", u"More", u"Desktop", u"Go to top"})
+    EXPECT_FALSE(Robot().Find(entry)) << ToUtf8(entry);
+  Look("browsing-launch-menu");
+  Robot().Press(platform::VirtualKey::Escape);
+  EXPECT_FALSE(Robot().Find(u"Menu"));
+
+  Robot().Do([] { platform::WindowManager::Get().ShowInputPanel(); });
+  EXPECT_FALSE(Robot().Find(u"Submenu"));
+  Robot().Tap(u"Menu");
+  for (const std::u16string_view entry : {u"Go to top", u"Find in page", u"Desktop", u"Single column", u"Small screen",
+                                          u"Full screen", u"Passwords", u"About Torvi9"})
+    EXPECT_TRUE(Robot().Find(entry)) << ToUtf8(entry);
+  Look("browsing-menu-bar");
+  Robot().Tap(u"Small screen");
+  EXPECT_TRUE(WaitUntil(
+      [] { return ZupoWindowGetLayoutMode(MainWindow::Get().CurrentApiWindow()) == ZupoLayoutMode::SmallScreen; }));
+  Robot().Do([] { platform::WindowManager::Get().HideInputPanel(); });
+  EXPECT_FALSE(Robot().Find(u"Menu"));
+  EXPECT_TRUE(Robot().Find(u"Submenu"));
 }
 
 // With the input panel put away, the address field keeps the bars only while a keyboard is slid out to type on.
@@ -838,9 +877,7 @@ TEST_F(Browsing, TheMenusFindTextInThePageAndSwitchItsDisplayMode) {
     return top;
   };
   Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
-  Robot().Tap(u"Submenu");
-  Robot().Tap(u"More");
-  Robot().Tap(u"Find in page");
+  ChooseFromMainMenu(u"Find in page");
   Robot().Type(u"needle");
   Robot().Press(platform::VirtualKey::Return);
   // The page moves to the word, far below.
@@ -850,9 +887,7 @@ TEST_F(Browsing, TheMenusFindTextInThePageAndSwitchItsDisplayMode) {
   Robot().Press(platform::VirtualKey::Escape);
   // A word that the page lacks is looked for without a word to the user.
   Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
-  Robot().Tap(u"Submenu");
-  Robot().Tap(u"More");
-  Robot().Tap(u"Find in page");
+  ChooseFromMainMenu(u"Find in page");
   Robot().Type(u"nowhere");
   Robot().Press(platform::VirtualKey::Return);
   Robot().Do([] { ASSERT_TRUE(ZupoRunOnCoreThreadSync([] {})); });
@@ -872,9 +907,7 @@ TEST_F(Browsing, TheMenusFindTextInThePageAndSwitchItsDisplayMode) {
   };
   for (const auto& [entry, layout] : choices) {
     Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
-    Robot().Tap(u"Submenu");
-    Robot().Tap(u"Display");
-    Robot().Tap(entry);
+    ChooseFromMainMenu(entry);
     EXPECT_TRUE(WaitUntil([&] { return ZupoWindowGetLayoutMode(MainWindow::Get().CurrentApiWindow()) == layout; }))
         << ToUtf8(entry) << " " << static_cast<int>(mode());
   }
@@ -890,9 +923,7 @@ TEST_F(Browsing, LeavingFindModeNamesTheProductAfterThePagesTitleUntilTheNextTit
   const auto heads = [](std::u16string_view text) { return MainWindow::Get().Text() == text; };
   EXPECT_TRUE(WaitUntil([&] { return heads(u"Words"); }));
   Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
-  Robot().Tap(u"Submenu");
-  Robot().Tap(u"More");
-  Robot().Tap(u"Find in page");
+  ChooseFromMainMenu(u"Find in page");
   EXPECT_TRUE(WaitUntil([&] { return heads(u"Find in page"); }));
   Robot().Press(platform::VirtualKey::Escape);
   EXPECT_TRUE(WaitUntil([&] { return heads(u"Words - Torvi Browser"); }));
@@ -941,9 +972,7 @@ TEST_F(Browsing, AccessKeysAreUsedFromTheKeypadOrChosenFromTheMenu) {
   Robot().Press(platform::VirtualKey::Backspace);
   ASSERT_TRUE(WaitForTitle(u"Keys"));
   Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
-  Robot().Tap(u"Submenu");
-  Robot().Tap(u"More");
-  Robot().Tap(u"Access keys");
+  ChooseFromMainMenu(u"Access keys");
   Look("browsing-access-key-menu");
   Robot().Tap(u"G  Gamma, with a title");
   EXPECT_TRUE(address_ends(u"/gamma"));
@@ -1098,9 +1127,7 @@ TEST_F(Browsing, ASingleColumnIsLaidOutAnewAtEachZoomSoItsLinesStartAtTheLeftOfT
   }));
 
   Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
-  Robot().Tap(u"Submenu");
-  Robot().Tap(u"Display");
-  Robot().Tap(u"Single column");
+  ChooseFromMainMenu(u"Single column");
   EXPECT_TRUE(WaitUntil([&] { return view().x == 0; })) << left_now();
   int column_zoom = 0;
   Robot().Do([&] { column_zoom = zoom(); });

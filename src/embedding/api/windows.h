@@ -62,7 +62,8 @@ void ZupoWindowStopLoading(ZupoWindow window);
 void ZupoWindowReload(ZupoWindow window);
 /// Lays the page out anew; with `reflow_only`, keeping its styles.
 void ZupoWindowReformat(ZupoWindow window, bool reflow_only = false);
-ZupoHistoryInfo ZupoWindowGetHistoryInfo(ZupoWindow window);
+/// None when the tab is unknown, the engine has stopped, or the question could not be answered.
+std::optional<ZupoHistoryInfo> ZupoWindowGetHistoryInfo(ZupoWindow window);
 /// `offset` counts from the current step.
 std::optional<ZupoLinkText> ZupoWindowGetHistoryItem(ZupoWindow window, int offset);
 void ZupoWindowClearHistory(ZupoWindow window);

@@ -229,8 +229,9 @@ void ZupoWindowReformat(ZupoWindow window, bool reflow_only) {
   });
 }
 
-ZupoHistoryInfo ZupoWindowGetHistoryInfo(ZupoWindow window) {
-  return CallWindow(Awaited::WindowGetHistoryInfo, window, [](ZupoWindowEntry& tab) { return tab.GetHistoryInfo(); });
+std::optional<ZupoHistoryInfo> ZupoWindowGetHistoryInfo(ZupoWindow window) {
+  return CallWindow(Awaited::WindowGetHistoryInfo, window,
+                    [](ZupoWindowEntry& tab) { return std::optional(tab.GetHistoryInfo()); });
 }
 
 std::optional<ZupoLinkText> ZupoWindowGetHistoryItem(ZupoWindow window, int offset) {

@@ -76,7 +76,7 @@ class PageMenu {
   void Track(Point at) const { menu_.Track(Rect::At(at, {})); }
 
  private:
-  bool CanGoBack() const { return ZupoWindowGetHistoryInfo(window_).before > 0; }
+  bool CanGoBack() const { return ZupoWindowGetHistoryInfo(window_).value_or(ZupoHistoryInfo{}).before > 0; }
 
   void AddFieldEntries() {
     if (request_.has_text) menu_.Add(kTextSelectAll, [] { ZupoEditFieldCommand(ZupoEditCommand::SelectAll); });

@@ -6,7 +6,7 @@ namespace torvi {
 
 class MainWindow;
 
-/// Offers the browser's main menu, and carries out what is chosen. `anchor` is on the screen.
+/// Offers the launch menu of the bottom chrome, and carries out what is chosen. `anchor` is on the screen.
 void ShowLaunchMenu(MainWindow& main_window, const Rect& anchor);
 
 }  // namespace torvi

@@ -11,6 +11,7 @@
 #include "platform/windows/theme.h"
 #include "platform/windows/window_manager.h"
 #include "shell/chrome/bottom_chrome.h"
+#include "shell/chrome/menu_bar.h"
 #include "shell/chrome/toolbar.h"
 #include "shell/device/device_settings.h"
 #include "shell/files/paths.h"
@@ -98,9 +99,11 @@ MainWindow::MainWindow() {
   instance = this;
   toolbar_ = std::make_unique<Toolbar>(*this);
   bottom_chrome_ = std::make_unique<BottomChrome>(*this);
+  menu_bar_ = std::make_unique<MenuBar>(*this);
   transfers_ = std::make_unique<TransferList>(CombinePath(kProgramDataFolder, u"downloads.txt"));
   AddChild(*toolbar_);
   AddChild(*bottom_chrome_);
+  AddChild(*menu_bar_);
   if (!CreateTab()) {
     instance = nullptr;
     RaiseError(STATUS_ERROR);
@@ -129,15 +132,23 @@ void MainWindow::OnLayout() {
   toolbar_->SetVisible(has_toolbar);
   // In full screen the button that brings the bars back floats over the page, where it would cover a list that the
   // page has opened, its scroll arrow and its last rows.
-  bottom_chrome_->SetVisible(!WindowManager::Get().IsInputPanelShown() && !(IsFullScreen() && page_view_->HasPopup()));
+  const bool has_input_panel = WindowManager::Get().IsInputPanelShown();
+  bottom_chrome_->SetVisible(!has_input_panel && !(IsFullScreen() && page_view_->HasPopup()));
+  menu_bar_->SetVisible(has_input_panel);
 
   const int top = has_toolbar ? toolbar_->PreferredHeight(Width()) : 0;
   if (has_toolbar) toolbar_->SetBounds({0, 0, Width(), top});
   const int bar_width = IsFullScreen() ? bottom_chrome_->PreferredWidth() : Width();
   const int bar_top = Height() - bottom_chrome_->PreferredHeight(bar_width);
   bottom_chrome_->SetBounds(Rect::FromEdges(Width() - bar_width, bar_top, Width(), Height()));
-  const bool bar_takes_room = bottom_chrome_->IsVisible() && !IsFullScreen();
-  page_view_->Place(Rect::FromEdges(0, top, Width(), bar_takes_room ? bar_top : Height()));
+  const int menu_bar_top = Height() - menu_bar_->PreferredHeight(Width());
+  menu_bar_->SetBounds(Rect::FromEdges(0, menu_bar_top, Width(), Height()));
+  int page_bottom = Height();
+  if (has_input_panel)
+    page_bottom = menu_bar_top;
+  else if (bottom_chrome_->IsVisible() && !IsFullScreen())
+    page_bottom = bar_top;
+  page_view_->Place(Rect::FromEdges(0, top, Width(), page_bottom));
 }
 
 void MainWindow::OnScreenChanged() {
@@ -180,7 +191,7 @@ void MainWindow::OnForegroundChanged(bool in_front) {
 
 bool MainWindow::OnKeyUp(const platform::KeyEvent& event) {
   if (event.key != platform::VirtualKey::F1 && event.key != platform::VirtualKey::F2) return false;
-  if (bottom_chrome_->PressSoftKey(event.key)) return true;
+  if (bottom_chrome_->PressSoftKey(event.key) || menu_bar_->PressSoftKey(event.key)) return true;
   if (!IsFullScreen()) return false;
   SetFullScreenMode(false);
   return true;

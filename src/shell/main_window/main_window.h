@@ -15,6 +15,7 @@
 namespace torvi {
 
 class BottomChrome;
+class MenuBar;
 class PageView;
 class Toolbar;
 class TransferList;
@@ -146,6 +147,8 @@ class MainWindow : public platform::TopLevelWindow {
   std::vector<TabRecord*> tab_order_;  // The most recently shown first.
   std::unique_ptr<Toolbar> toolbar_;
   std::unique_ptr<BottomChrome> bottom_chrome_;
+  /// In the bottom chrome's place while the input panel is up.
+  std::unique_ptr<MenuBar> menu_bar_;
   std::unique_ptr<TransferList> transfers_;
   size_t tab_limit_ = 0;
   ZupoWindow help_tab_ = ZupoWindow::None;

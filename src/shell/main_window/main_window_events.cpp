@@ -108,7 +108,7 @@ void MainWindow::OnAddressChanged(TabRecord& tab) {
   if (&tab != &CurrentTab()) return;
   if (tab.IsLoading()) StopIdleTimer();
   UpdateChrome();
-  bottom_chrome_->SetBackEnabled(ZupoWindowGetHistoryInfo(tab.GetWindow()).before > 0);
+  bottom_chrome_->SetBackEnabled(ZupoWindowGetHistoryInfo(tab.GetWindow()).value_or(ZupoHistoryInfo{}).before > 0);
 }
 
 void MainWindow::OnLoadingFinished(const ZupoLoading& report) {

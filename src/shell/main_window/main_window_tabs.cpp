@@ -92,7 +92,7 @@ void MainWindow::SwitchToTab(TabRecord& tab) {
   if (!IsFullScreen() && !platform::WindowManager::Get().IsInputPanelShown()) ArmAutoFullScreen();
   FocusPage();
   UpdateChrome();
-  bottom_chrome_->SetBackEnabled(ZupoWindowGetHistoryInfo(tab.GetWindow()).before > 0);
+  bottom_chrome_->SetBackEnabled(ZupoWindowGetHistoryInfo(tab.GetWindow()).value_or(ZupoHistoryInfo{}).before > 0);
   RequestLayout();
   platform::WindowManager::Get().Post([this] { ShowQueuedDialogs(); });
 }
