@@ -117,6 +117,17 @@ FileBytes Bitmap(int width, int height, int bits, int compression, const FileByt
   return file;
 }
 
+// The size is told once the header's checksum and the next chunk's header have come as well: 41 bytes.
+TEST(PngDecoderTest, TheSizeWaitsForTheHeadersChecksumAndTheNextChunksHeader) {
+  const FileBytes file = Shell(kScene + "png24:-");
+  for (const size_t arrived : {size_t{40}, size_t{41}}) {
+    Decoded decoded;
+    const auto decoder = FindFactory(Png)->CreateImageDecoder(decoded);
+    EXPECT_EQ(decoder->DecodeData(std::span(file).first(arrived), true).status, STATUS_OK);
+    EXPECT_EQ(decoded.main_size, (arrived == 41 ? Size{83, 61} : Size{})) << arrived;
+  }
+}
+
 TEST(BmpDecoderTest, FourthBytesAreAlphaOnlyWhenOneIsSet) {
   EXPECT_EQ(Decode(Bmp, Bitmap(1, 2, 32, 0, {1, 2, 3, 0, 4, 5, 6, 0})).pixels,
             (std::vector<Pixel>{0xFF060504, 0xFF030201}));

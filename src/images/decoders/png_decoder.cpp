@@ -68,7 +68,9 @@ PngDecoder::DecodeStep PngDecoder::Step(DecoderInput& input) {
 
 PngDecoder::DecodeStep PngDecoder::ReadHeader(DecoderInput& input) {
   using namespace image_header;
-  if (!input.Has(kPngSignature.size() + chunk_header::kSize + kSize)) return DecodeStep::NeedMoreData;
+  // Nothing is announced before the header's checksum and the next chunk's header are here too.
+  constexpr size_t kHeaderAndNextChunkHeader = kPngSignature.size() + 2 * chunk_header::kSize + kSize + kChecksumSize;
+  if (!input.Has(kHeaderAndNextChunkHeader)) return DecodeStep::NeedMoreData;
   if (!input.Matches(0, kPngSignature)) return DecodeStep::Corrupt;
   input.Skip(kPngSignature.size());
   if (input.Big32(chunk_header::kLength) != kSize || !input.Matches(chunk_header::kType, "IHDR"))
