@@ -12,6 +12,7 @@
 #include "embedding/api/stores.h"
 #include "embedding/api/views.h"
 #include "embedding/api/windows.h"
+#include "foundation/services/clipboard.h"
 #include "platform/controls/list_view.h"
 #include "platform/registry/registry.h"
 #include "platform/windows/theme.h"
@@ -265,6 +266,22 @@ TEST_F(Browsing, HoldingThePenOnTheAddressFieldOpensItsMenuEvenWhenItOffersNothi
   Robot().Press(platform::VirtualKey::A, {.control = true});
   Robot().Display().SetClipboardText(u"copied");
   EXPECT_EQ(hold(field->Center()), 3u) << "select all, copy and paste";
+}
+
+// The engine asks the window whether the clipboard holds text before it offers to paste: an empty text that was
+// copied is text, where a clipboard that holds none is not.
+TEST_F(Browsing, TheEngineFindsAnEmptyTextOnTheClipboard) {
+  Start();
+  const auto engine_finds_text = [] {
+    bool found = false;
+    EXPECT_TRUE(ZupoRunOnCoreThreadSync([&] { found = Clipboard::Get().HasText(); }));
+    return found;
+  };
+  EXPECT_FALSE(engine_finds_text());
+  Robot().Display().SetClipboardText(u"");
+  EXPECT_TRUE(engine_finds_text());
+  Robot().Display().SetClipboardText(u"copied");
+  EXPECT_TRUE(engine_finds_text());
 }
 
 TEST_F(Browsing, AnAddressTooLongForTheFieldIsRefusedWholeAndTheUserIsTold) {

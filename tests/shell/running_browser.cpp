@@ -19,6 +19,7 @@ class LentDisplay final : public platform::ScreenDisplay {
   void Minimize() override { display_.Minimize(); }
   void Raise() override { display_.Raise(); }
   std::u16string ClipboardText() const override { return display_.ClipboardText(); }
+  bool HasClipboardText() const override { return display_.HasClipboardText(); }
   void SetClipboardText(std::u16string_view text) override { display_.SetClipboardText(text); }
 
  private:

@@ -102,8 +102,11 @@ class DesktopDisplay : public ScreenDisplay {
     });
   }
   std::u16string ClipboardText() const override;
+  bool HasClipboardText() const override;
   void SetClipboardText(std::u16string_view text) override {
-    Post([text = ToDesktopText(text)] { SDL_SetClipboardText(text.c_str()); });
+    Post([this, text = ToDesktopText(text)] {
+      holds_empty_text_ = SDL_SetClipboardText(text.c_str()) == 0 && text.empty();
+    });
   }
 
  private:
@@ -131,6 +134,9 @@ class DesktopDisplay : public ScreenDisplay {
   SDL_Cursor* wait_cursor_ = nullptr;
   bool closing_ = false;
   Rect home_tile_;
+  /// The host answers alike for an empty text and for none, so the empty text that the browser put on the clipboard
+  /// is remembered here until another program takes the clipboard. Kept by the host's thread.
+  bool holds_empty_text_ = false;
 
   // What follows is shared with the thread that presents frames.
   mutable std::mutex mutex_;
@@ -214,6 +220,7 @@ void DesktopDisplay::Handle(const SDL_Event& event) {
     if (auto translated = TranslateDesktopEvent(event)) Send(std::move(*translated));
   }
   for (const auto& task : tasks) task();
+  if (event.type == SDL_CLIPBOARDUPDATE) holds_empty_text_ = false;
   if (event.type != SDL_WINDOWEVENT) return;
   // The host then lets go of the window's pixels.
   if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) RenewSurface();
@@ -351,6 +358,14 @@ std::u16string DesktopDisplay::ClipboardText() const {
     answer->set_value(FromDesktopText(utf8 ? utf8.get() : ""));
   });
   return text.wait_for(2s) == std::future_status::ready ? text.get() : u"";
+}
+
+bool DesktopDisplay::HasClipboardText() const {
+  using namespace std::chrono_literals;
+  const auto answer = std::make_shared<std::promise<bool>>();
+  auto has = answer->get_future();
+  Post([this, answer] { answer->set_value(holds_empty_text_ || SDL_HasClipboardText()); });
+  return has.wait_for(2s) == std::future_status::ready && has.get();
 }
 
 }  // namespace

@@ -45,7 +45,12 @@ void MemoryDisplay::SetTitle(std::u16string_view title) {
 
 std::u16string MemoryDisplay::ClipboardText() const {
   const std::lock_guard lock(mutex_);
-  return clipboard_;
+  return clipboard_.value_or(u"");
+}
+
+bool MemoryDisplay::HasClipboardText() const {
+  const std::lock_guard lock(mutex_);
+  return clipboard_.has_value();
 }
 
 void MemoryDisplay::SetClipboardText(std::u16string_view text) {

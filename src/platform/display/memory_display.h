@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/display/screen_display.h"
@@ -24,6 +25,7 @@ class MemoryDisplay : public ScreenDisplay {
   void Minimize() override { SetMinimized(true); }
   void Raise() override { SetMinimized(false); }
   std::u16string ClipboardText() const override;
+  bool HasClipboardText() const override;
   void SetClipboardText(std::u16string_view text) override;
 
  private:
@@ -33,7 +35,7 @@ class MemoryDisplay : public ScreenDisplay {
   EventSink sink_;
   Surface frame_;
   std::u16string title_;
-  std::u16string clipboard_;
+  std::optional<std::u16string> clipboard_;
   bool minimized_ = false;
 };
 

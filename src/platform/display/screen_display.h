@@ -53,6 +53,8 @@ class ScreenDisplay {
   virtual void Minimize() = 0;
   virtual void Raise() = 0;
   virtual std::u16string ClipboardText() const = 0;
+  /// Whether the clipboard holds text, which may be empty: an empty text that was copied is there to be pasted.
+  virtual bool HasClipboardText() const = 0;
   virtual void SetClipboardText(std::u16string_view text) = 0;
 };
 

@@ -93,6 +93,7 @@ class WindowManager {
 
   // Safe on any thread.
   std::u16string ClipboardText() const { return display_.ClipboardText(); }
+  bool HasClipboardText() const { return display_.HasClipboardText(); }
   void SetClipboardText(std::u16string_view text) { display_.SetClipboardText(text); }
   void Minimize() { display_.Minimize(); }
   void BringToForeground() { display_.Raise(); }

@@ -54,7 +54,7 @@ Instance ClaimInstance(platform::NamedMutex& mutex, WideView command_line) {
 bool UiPlatformEventCallback(const ZupoEvent& event) {
   WindowManager& windows = WindowManager::Get();
   switch (event.code) {
-    case ZUPO_EVENT_CLIPBOARD_HAS_TEXT: return !windows.ClipboardText().empty();
+    case ZUPO_EVENT_CLIPBOARD_HAS_TEXT: return windows.HasClipboardText();
     case ZUPO_EVENT_CLIPBOARD_SET_TEXT: windows.SetClipboardText(event.Get<WideString>()); return true;
     case ZUPO_EVENT_CLIPBOARD_GET_TEXT: *event.Get<ZupoClipboardRequest>().text = windows.ClipboardText(); return true;
     case ZUPO_EVENT_SCHEME_REQUEST:
