@@ -87,6 +87,48 @@ TEST(RegExp, Matches) {
     EXPECT_EQ(Match(pattern, text, options), expected) << ToUtf8(pattern);
 }
 
+// A pattern of units, repetitions that never give back and assertions is tried at each start in one pass, and a start
+// at which an unbounded first repetition ran to a place and failed lets the search pass by that place.
+TEST(RegExp, MatchesPatternsThatNeverGoBack) {
+  struct Case {
+    WideView pattern;
+    WideView text;
+    std::string_view expected;
+    bool straight;
+    EsRegExpOptions options;
+  };
+  const Case kCases[] = {
+      {u"\\b\\w+\\b", u"  one two", "|one|", true},
+      // Letters beyond ASCII are no word units, at either end of a run.
+      {u"\\b\\w+\\b", u"\u00e9t\u00e9", "|t|", true},
+      {u"\\b\\w+\\b", u"\u00e9\u00e8-", "none", true},
+      {u"\\w+\\b", u"ab", "|ab|", true},
+      {u"\\B\\w+", u"abc", "|bc|", true},
+      {u"\\b", u"", "none", true},
+      {u"\\B", u"", "||", true},
+      {u"x*", u"y", "||", true},
+      {u"\\b[a-c]+\\b", u"xAbC AbD AbC-d", "|AbC|", true, {.ignore_case = true}},
+      {u"^\\w+$", u"a b\ncd\nef", "|cd|", true, {.multiline = true}},
+      {u"^\\w+$", u"a b\ncd", "none", true},
+      {u"\\s+$", u"a \tb\t ", "|\t |", true},
+      {u"a+b", u"aaac aab", "|aab|", true},
+      {u"x*y", u"xxz xy", "|xy|", true},
+      {u"(\\d+)x", u"12y34x", "|34x|34|", true},
+      {u"\\d{2}x", u"123x", "|23x|", true},
+      {u"[^a-c\\d]+", u"ab1-_z", "|-_z|", true},
+      {u".+", u"ab\ncd", "|ab|", true},
+      {u"[\\ud800-\\udbff][\\udc00-\\udfff]", u"a\U0001F600", "|\U0001F600|", true},
+      // A repetition that may have to give back a unit to what follows is tried in the general way.
+      {u"\\w+\\w", u"abc", "|abc|", false},
+      {u"\\w+\\d\\b", u"ab12 x", "|ab12|", false},
+      {u"[a-z]+(?:x|y)", u"abcy", "|abcy|", false},
+  };
+  for (const auto& [pattern, text, expected, straight, options] : kCases) {
+    EXPECT_EQ(Match(pattern, text, options), expected) << ToUtf8(pattern);
+    EXPECT_EQ(EsRegExpProgram::Compile(pattern, options)->straight, straight) << ToUtf8(pattern);
+  }
+}
+
 TEST(RegExp, RefusesMalformedPatterns) {
   for (const WideView pattern : {u"a**", u"^*", u"x{3,2}", u"x{3", u"(?<a>)", u"a)", u"[a", u"[b-a]", u"[a-\\d]", u"\\",
                                  u"\\c1", u"(?P=z)", u"(?P<n>a)(?P<n>b)", u"a{2147483647}"})

@@ -361,6 +361,34 @@ void MarkRepeatsThatKeepTheirUnits(EsRegExpProgram& program) {
   }
 }
 
+/// Marks a program that never goes back, for the matcher to run in one pass at each start.
+void MarkStraight(EsRegExpProgram& program) {
+  bool taken = false, skips_run = false;
+  for (const EsRegExpNode& node : program.nodes) {
+    switch (node.kind) {
+      case Kind::RepeatUnit:
+        if (!node.keeps_units && node.min != node.max) return;
+        if (!taken) skips_run = node.max == kUnlimited;
+        taken = true;
+        break;
+      // The unit of a RepeatUnit comes after it, and is taken already.
+      case Kind::Char:
+      case Kind::AnyChar:
+      case Kind::Class: taken = true; break;
+      case Kind::LineStart:
+      case Kind::LineEnd:
+      case Kind::WordBoundary:
+      case Kind::NotWordBoundary:
+      case Kind::OpenGroup:
+      case Kind::CloseGroup:
+      case Kind::Match: break;
+      default: return;
+    }
+  }
+  program.straight = true;
+  program.skips_run = skips_run;
+}
+
 /// Finds a unit that every match holds: one that a Char node on each way from the start to the end takes. A search
 /// that finds no such unit ahead of a place has no match to find from there. Ways are followed as PrefixFinder does,
 /// through loops and past lookaheads and assertions.
@@ -581,6 +609,7 @@ Ref<EsRegExpProgram> EsRegExpProgram::Compile(WideView pattern, EsRegExpOptions 
   if (status != STATUS_OK) return nullptr;
   PrefixFinder(*program).Find();
   MarkRepeatsThatKeepTheirUnits(*program);
+  MarkStraight(*program);
   RequiredUnitFinder(*program).Find();
   return program;
 }

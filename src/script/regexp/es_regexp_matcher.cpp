@@ -51,10 +51,10 @@ void EsRegExpMatcher::Adopt(const Ref<EsRegExpProgram>& program) {
   registers_.resize(static_cast<size_t>(LoopRegister(program_->loop_count, 0)));
   const EsRegExpNode& first = program_->nodes.front();
   searches_ = first.kind != Kind::LineStart || program_->options.multiline;
+  straight_ = program_->straight;
 }
 
-EsRegExpMatcher::Outcome EsRegExpMatcher::Run(WideView subject, int64_t budget) {
-  subject_ = subject;
+EsRegExpMatcher::Outcome EsRegExpMatcher::RunBacktracking(int64_t budget) {
   Place at{node_, position_};
   if (!placed_) {
     placed_ = true;
@@ -66,7 +66,7 @@ EsRegExpMatcher::Outcome EsRegExpMatcher::Run(WideView subject, int64_t budget) 
     }
   }
   const EsRegExpNode* const nodes = program_->nodes.data();
-  const char16_t* const units = subject.data();
+  const char16_t* const units = subject_.data();
   const int length = Length();
   Outcome outcome = Outcome::Suspended;
   for (; budget > 0; --budget) {
@@ -93,6 +93,91 @@ EsRegExpMatcher::Outcome EsRegExpMatcher::Run(WideView subject, int64_t budget) 
   node_ = at.node;
   position_ = at.position;
   return outcome;
+}
+
+/// The units of \\w, all of them ASCII.
+constexpr auto kWordUnits = [] {
+  std::array<bool, kEsAsciiCount> word{};
+  for (char16_t unit = 0; unit < kEsAsciiCount; ++unit) word[unit] = IsAsciiAlphanumeric(unit) || unit == '_';
+  return word;
+}();
+
+/// Each start is tried by one pass over the nodes, all of it in locals, and a start that failed is followed by the
+/// next that the prefix lets begin a match.
+EsRegExpMatcher::Outcome EsRegExpMatcher::RunStraight(int64_t budget) {
+  const EsRegExpProgram& program = *program_;
+  const EsRegExpNode* const nodes = program.nodes.data();
+  const int node_count = static_cast<int>(program.nodes.size());
+  const char16_t* const units = subject_.data();
+  const int length = Length();
+  const bool multiline = program.options.multiline;
+  const auto is_word = [](char16_t unit) { return unit < kEsAsciiCount && kWordUnits[unit]; };
+  const auto at_boundary = [&](int at) {
+    return (at > 0 && is_word(units[at - 1])) != (at < length && is_word(units[at]));
+  };
+  int start = start_;
+  if (!placed_) {
+    placed_ = true;
+    // The prefix tells nothing of a match at the start of the subject, where "^" holds.
+    if (start > 0) start = search_ ? FindStart(start) : program.MayMatchAt(subject_, start) ? start : -1;
+  }
+  while (start >= 0) {
+    int position = start, run_end = -1;
+    for (const EsRegExpNode* node = nodes;; ++node) {
+      switch (node->kind) {
+        case Kind::Char:
+        case Kind::AnyChar:
+        case Kind::Class:
+          if (position >= length || !MatchesUnit(*node, units[position])) goto failed;
+          ++position;
+          continue;
+        case Kind::RepeatUnit: {
+          const int from = position;
+          position = RunOfUnits(node[1], from, from + std::min(node->max, length - from));
+          if (run_end < 0) run_end = position;
+          if (position - from < node->min) goto failed;
+          ++node;
+          continue;
+        }
+        case Kind::LineStart:
+          if (position == 0 || (multiline && EsIsLineTerminator(units[position - 1]))) continue;
+          goto failed;
+        case Kind::LineEnd:
+          if (position == length || (multiline && EsIsLineTerminator(units[position]))) continue;
+          goto failed;
+        case Kind::WordBoundary:
+          if (!at_boundary(position)) goto failed;
+          continue;
+        case Kind::NotWordBoundary:
+          if (at_boundary(position)) goto failed;
+          continue;
+        case Kind::OpenGroup: registers_[GroupRegister(node->index, kCaptureStart)] = position; continue;
+        case Kind::CloseGroup:
+          registers_[GroupRegister(node->index, kGroupStart)] = registers_[GroupRegister(node->index, kCaptureStart)];
+          registers_[GroupRegister(node->index, kGroupEnd)] = position;
+          continue;
+        default:
+          start_ = start;
+          node_ = node_count - 1;
+          position_ = position;
+          return Outcome::Matched;
+      }
+    }
+  failed:
+    // What a start that failed wrote in the registers of groups is written again by any start that matches, as every
+    // group of a straight program takes part in each match.
+    budget -= node_count + static_cast<unsigned>(std::max(run_end - start, 0)) / kUnitsPerStep;
+    const int from = program.skips_run && run_end > start ? run_end + 1 : start + 1;
+    start_ = start;
+    start = search_ && from <= length ? FindStart(from) : -1;
+    if (start < 0 || !HasRequiredUnitFrom(start)) break;
+    if (budget <= 0) {
+      start_ = position_ = start;
+      node_ = 0;
+      return Outcome::Suspended;
+    }
+  }
+  return Outcome::Failed;
 }
 
 void EsRegExpMatcher::GetGroups(EsRegExpMatch& match) const {
@@ -370,12 +455,6 @@ int EsRegExpMatcher::MatchReference(int group, int position) const {
 }
 
 bool EsRegExpMatcher::IsWordAt(int position) const {
-  // ECMA-262 §15.10.2.6: the units of \w, all of them ASCII.
-  static constexpr auto kWordUnits = [] {
-    std::array<bool, kEsAsciiCount> word{};
-    for (char16_t unit = 0; unit < kEsAsciiCount; ++unit) word[unit] = IsAsciiAlphanumeric(unit) || unit == '_';
-    return word;
-  }();
   if (static_cast<unsigned>(position) >= subject_.size()) return false;
   const char16_t unit = subject_[position];
   return unit < kEsAsciiCount && kWordUnits[unit];

@@ -38,7 +38,10 @@ class EsRegExpMatcher {
     required_at_ = -1;
   }
   /// Every call after one Start is given the same subject.
-  Outcome Run(WideView subject, int64_t budget);
+  Outcome Run(WideView subject, int64_t budget) {
+    subject_ = subject;
+    return straight_ ? RunStraight(budget) : RunBacktracking(budget);
+  }
   void GetMatch(EsRegExpMatch& match) const {
     const size_t groups = program_->group_count + 1;
     if (match.size() != groups) match.resize(groups);
@@ -69,6 +72,9 @@ class EsRegExpMatcher {
   };
 
   void Adopt(const Ref<EsRegExpProgram>& program);
+  Outcome RunBacktracking(int64_t budget);
+  /// Run for a straight program, which tries each start in one pass: between starts, it stands at the first node.
+  Outcome RunStraight(int64_t budget);
   void GetGroups(EsRegExpMatch& match) const;
   bool Step(const EsRegExpNode& node, Place& at, int64_t& budget);
   bool GoBack(Place& at);
@@ -113,6 +119,7 @@ class EsRegExpMatcher {
   int node_ = 0;
   bool search_ = false;
   bool searches_ = false;  ///< Whether the program may match past the start, where a search looks.
+  bool straight_ = false;  ///< Whether the program is straight.
   bool placed_ = false;    ///< Whether the first position has been checked against the prefix.
   int required_at_ = -1;   ///< Where the search found the unit that every match holds, once it has looked.
   /// The last program whose search was found to move on slowly through its subject, which the next searches of the

@@ -174,6 +174,15 @@ struct EsRegExpProgram : RefCounted<EsRegExpProgram> {
   /// A unit that every match holds.
   std::optional<char16_t> required_unit;
 
+  /// Whether no node leaves a way to go back to: every repetition takes one unit over and over and never gives one
+  /// back, and there are no other ways, loops, lookaheads or references. A match at a place is then found, or not, in
+  /// one pass over the nodes.
+  bool straight = false;
+  /// Of a straight program: whether the first node to take units is a repetition without an upper bound. When a match
+  /// that began at a place fails after that repetition took the units up to some place, every later start up to that
+  /// place would take the units up to it too, and fail as well.
+  bool skips_run = false;
+
   /// A place of the prefix that holds a single unit, found in the subject faster than the places are stepped
   /// through, when the last place would let a search skip little; -1 when there is none.
   int anchor_place = -1;

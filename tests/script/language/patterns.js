@@ -12,6 +12,13 @@ cases([
   "'aXbxc'.replace(/x/gi, '-')", "a-b-c",
   "[/(?!b)\\w/.exec('bba').index, /^b/m.exec('a\\nb').index, /\\Bb/.exec('b ab').index, /(?=.a)\\w/.exec('-xa').index]", [2, 2, 3, 1],
   "'one two, three'.replace(/\\b\\w+\\b/g, function (w) { return w.length; })", "3 3, 5",
+  // A pattern that never gives back a unit, from lastIndex, at the start only, and over a subject of many slices.
+  "var r = /\\w+/y; r.lastIndex = 1; [r.exec('ab cd')[0], r.lastIndex, r.exec('ab cd'), r.lastIndex]", ["b", 2, null, 0],
+  "var r = /\\b\\w+\\b/g; r.lastIndex = 1; [r.exec('ab c\u00e9d')[0], r.lastIndex, r.exec('ab c\u00e9d')[0], r.lastIndex]",
+  ["c", 4, "d", 6],
+  "[' a1 '.replace(/\\s+$/, '|'), 'AbD aBc'.replace(/\\b[a-c]+\\b/gi, '-'), 'x\\n12\\ny'.replace(/^\\d+$/m, '$&$&$$')]",
+  [" a1|", "AbD -", "x\n1212$\ny"],
+  "new Array(5001).join('ab, ').replace(/\\b\\w+\\b/g, function (w) { return w.length; }).slice(-9)", "2, 2, 2, ",
   // A repetition gives back what it took only where what follows could then match: not past a unit it could have
   // taken (folded, or beyond ASCII), the end, or a word boundary inside a run of word units.
   "[/\\w+\\w/.exec('abc')[0], /[a-z]*c/.exec('abcd')[0], /[a-z]+K/i.exec('abck')[0], /[\u00e0-\u00ff]+\u00e9/.exec('\u00e0\u00e9\u00e9')[0]]",
