@@ -1096,7 +1096,7 @@ TEST(ZupoXmlTree, AddsTextBesideTheCursor) {
       {u"a ", u"b", ZupoXmlTree::TextMode::Collapse, u"<e>ab</e>"},
       {u"a", u" b", ZupoXmlTree::TextMode::Collapse, u"<e>a b</e>"},
       {u"a", u"  ", ZupoXmlTree::TextMode::Collapse, u"<e>a</e>"},
-      {u"a", u"  ", ZupoXmlTree::TextMode::Keep, u"<e>a  </e>"},
+      {u"a", u"  ", ZupoXmlTree::TextMode::Keep, u"<e xml:space=\"preserve\">a  </e>"},
   };
   for (const auto& [first, second, mode, written] : kCases) {
     ZupoXmlTree tree;
@@ -1107,6 +1107,26 @@ TEST(ZupoXmlTree, AddsTextBesideTheCursor) {
     ASSERT_EQ(tree.Serialize(text, false, {}), STATUS_OK);
     EXPECT_EQ(text, written) << ToUtf8(second);
   }
+}
+
+// Text kept as it stood reads back as it stood, and the writer indents when asked to.
+TEST(ZupoXmlTree, KeptTextSurvivesAWriteAndARead) {
+  ZupoXmlTree tree;
+  tree.OpenElement(u"list");
+  tree.AddElementWithText(u"item", u" two  spaces ", ZupoXmlTree::TextMode::Keep);
+  tree.AddElementWithText(u"item", u"plain");
+  WideString text;
+  ASSERT_EQ(tree.Serialize(text, false, u"utf-8"), STATUS_OK);
+  ZupoXmlTree again;
+  ASSERT_EQ(again.ParseText(text), STATUS_OK);
+  ASSERT_TRUE(again.EnterElement(u"list"));
+  EXPECT_EQ(again.GetElementText(u"item"), u" two  spaces ");
+  EXPECT_EQ(again.GetElementText(u"item"), u"plain");
+
+  WideString indented;
+  ASSERT_EQ(tree.Serialize(indented, false, u"utf-8", true), STATUS_OK);
+  EXPECT_EQ(indented,
+            u"<list>\n  <item xml:space=\"preserve\"> two  spaces </item>\n  <item>\n    plain\n  </item>\n</list>\n");
 }
 
 // A file is read in blocks, and a character that a block boundary cuts in two still arrives whole; a loaded URL is
@@ -1147,7 +1167,7 @@ TEST(ZupoXmlTree, IsWrittenAsBytesInTheCharsetNamed) {
   tree.AddElementWithText(u"a", u"caf\u00E9 \u20AC");
   NarrowString bytes;
   ASSERT_EQ(tree.SerializeBytes(bytes, true, "iso-8859-1"), STATUS_OK);
-  EXPECT_EQ(bytes, "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><a>caf\xE9 &#8364;</a>");
+  EXPECT_EQ(bytes, "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><a>caf\xE9 &#x20ac;</a>");
   ZupoXmlTree again;
   ASSERT_EQ(again.ParseBytes(bytes), STATUS_OK);
   EXPECT_EQ(again.GetElementText(u"a"), u"caf\u00E9 \u20AC");

@@ -104,11 +104,13 @@ class ZupoXmlTree {
   /// with an empty top level.
   void InsertTree(ZupoXmlTree& other);
 
-  /// Writes the whole document as XML, after a declaration that names `encoding` when one is asked for.
-  Status Serialize(WideString& output, bool with_declaration, WideView encoding) const;
+  /// Writes the whole document as XML, after a declaration that names `encoding` when one is asked for; characters
+  /// that the charset `encoding` names cannot hold become references. `pretty_print` indents by depth.
+  Status Serialize(WideString& output, bool with_declaration, WideView encoding, bool pretty_print = false) const;
   /// The same, encoded in the charset that `encoding` names. STATUS_ERROR without a name or for a charset that the
   /// engine cannot write.
-  Status SerializeBytes(NarrowString& output, bool with_declaration, std::string_view encoding) const;
+  Status SerializeBytes(NarrowString& output, bool with_declaration, std::string_view encoding,
+                        bool pretty_print = false) const;
 
   struct Node;
 

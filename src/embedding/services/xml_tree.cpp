@@ -506,23 +506,27 @@ void ZupoXmlTree::AddElementWithText(WideView qualified_name, WideView text, Tex
   LeaveElement();
 }
 
-Status ZupoXmlTree::Serialize(WideString& output, bool with_declaration, WideView encoding) const {
+Status ZupoXmlTree::Serialize(WideString& output, bool with_declaration, WideView encoding, bool pretty_print) const {
   const Node empty;
   XmlSerializerConfig config;
   config.document_info.has_xml_declaration = with_declaration;
   config.document_info.encoding = encoding;
+  config.pretty_print = pretty_print;
+  // Text that was kept as it stood is marked so, or reading the document again would collapse it.
+  config.write_xml_space = true;
+  // What the charset lacks becomes a character reference where the context allows one.
+  config.charset = ToUtf8(encoding);
   Walker walker(root_ ? *root_ : empty);
   return XmlSerializer(std::move(config)).Serialize(walker, output);
 }
 
-Status ZupoXmlTree::SerializeBytes(NarrowString& output, bool with_declaration, std::string_view encoding) const {
+Status ZupoXmlTree::SerializeBytes(NarrowString& output, bool with_declaration, std::string_view encoding,
+                                   bool pretty_print) const {
   if (encoding.empty()) return STATUS_ERROR;
   const std::unique_ptr<CharEncoder> encoder = CreateCharsetEncoder(encoding);
   if (!encoder) return STATUS_ERROR;
   WideString text;
-  RETURN_IF_ERROR(Serialize(text, with_declaration, FromUtf8(encoding)));
-  // A character that the charset lacks is written as a character reference, which XML reads back as it was.
-  encoder->SetEntityMode(true);
+  RETURN_IF_ERROR(Serialize(text, with_declaration, FromUtf8(encoding), pretty_print));
   RETURN_IF_ERROR(TrapFrame::Run([&] { output += encoder->Encode(text); }));
   return STATUS_OK;
 }
