@@ -77,6 +77,38 @@ EsOpcode OpcodeAt(const std::vector<EsInstruction>& words, size_t position) {
   return position < words.size() ? words[position].Opcode() : Nop;
 }
 
+/// The length of the run that opens each pass of a for-in loop, in the words its compiler gives it.
+constexpr size_t kForInStepLength = 14;
+
+/// The slot that a read of a local or of a temporary reads.
+uint32_t SlotRead(EsInstruction read) { return read.Opcode() == GetLocal ? read.LocalSlot() : read.Operand(); }
+
+/// Whether the run that begins at `position` is the one that opens a pass of a for-in loop: it reads the list and
+/// the position, keeps the position moved on, takes the name there, leaves the loop past the last, goes to the next
+/// pass when the object no longer has it, and makes it a string. The list, the position and the object are three
+/// different locals, or three different temporaries.
+bool IsForInStep(const std::vector<EsInstruction>& words, size_t position) {
+  if (position + kForInStepLength > words.size()) return false;
+  const EsInstruction* const run = &words[position];
+  const EsOpcode read = run[0].Opcode();
+  if (read != GetLocal && read != GetTemporary) return false;
+  const std::array<EsOpcode, kForInStepLength> shape = {
+      read,      read,         Dup,         AddImmediate,      read == GetLocal ? PutSlot : PutTemporary,
+      ForInNext, Dup,          TestType,    JumpIfTrue,        Dup,
+      read,      EsOpcode::In, JumpIfFalse, EsOpcode::ToString};
+  for (size_t at = 0; at < kForInStepLength; ++at) {
+    EsOpcode opcode = run[at].Opcode();
+    if (opcode == JumpIfTrueBack || opcode == JumpIfTrueLong) opcode = JumpIfTrue;
+    if (opcode == JumpIfFalseBack || opcode == JumpIfFalseLong) opcode = JumpIfFalse;
+    if (opcode != shape[at]) return false;
+  }
+  const uint32_t list = SlotRead(run[0]), counter = SlotRead(run[1]), object = SlotRead(run[10]);
+  const uint32_t written = read == GetLocal ? run[4].Index() : run[4].Operand();
+  return (read == GetTemporary || IsLocalWrite(run[4])) && written == counter && run[3].Immediate() == 1 &&
+         run[7].Operand() == static_cast<uint32_t>(EsTypeTest::Boolean) && list != counter && object != counter &&
+         list != object;
+}
+
 /// The run of three or four that begins with a local read at `position`, if any.
 std::optional<std::pair<EsFusedOpcode, size_t>> LongRunAt(const std::vector<EsInstruction>& words, size_t position) {
   if (OpcodeAt(words, position) != GetLocal) return std::nullopt;
@@ -94,6 +126,9 @@ std::optional<std::pair<EsFusedOpcode, size_t>> LongRunAt(const std::vector<EsIn
 /// The fused opcode for the run that begins at `position`, if any, and how many words it takes.
 std::optional<std::pair<EsFusedOpcode, size_t>> FusedAt(const std::vector<EsInstruction>& words, size_t position) {
   const EsOpcode first = OpcodeAt(words, position), second = OpcodeAt(words, position + 1);
+  if (IsForInStep(words, position))
+    return std::pair(first == GetLocal ? EsFusedOpcode::NextForInName : EsFusedOpcode::NextForInNameOfTemporaries,
+                     kForInStepLength);
   if (first == GetLocal) {
     if (const auto run = LongRunAt(words, position)) return run;
     // A local read before a long run of its own is better left to that run.

@@ -89,6 +89,11 @@ enum class EsFusedOpcode : uint16_t {
   ToBooleanBranch,
   /// GetName, AddImmediate, then PutName of the same name: the counter of a loop at the top level.
   IncrementName,
+  /// The fourteen instructions that open each pass of a for-in loop, from the read of its list of names to the name
+  /// made a string: the next name, the position moved past it, while the object still has it. The loop keeps its
+  /// list, position and object in locals of a function, or in temporaries of a program or an eval text.
+  NextForInName,
+  NextForInNameOfTemporaries,
   End,
 };
 // Each is the low byte of an instruction word.
@@ -129,6 +134,8 @@ inline constexpr auto kEsUnfused = [] {
   table[EsFusedNumber(EsFusedOpcode::LocalPairGetElement)] = GetLocal;
   table[EsFusedNumber(EsFusedOpcode::ToBooleanBranch)] = ToBoolean;
   table[EsFusedNumber(EsFusedOpcode::IncrementName)] = GetName;
+  table[EsFusedNumber(EsFusedOpcode::NextForInName)] = GetLocal;
+  table[EsFusedNumber(EsFusedOpcode::NextForInNameOfTemporaries)] = GetTemporary;
   return table;
 }();
 

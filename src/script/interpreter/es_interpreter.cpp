@@ -346,6 +346,16 @@ bool HasOwnPlainName(EsValue object, EsValue key, EsFunctionCode& code) {
   return false;
 }
 
+/// Whether a for-in loop's object still has the name that its list holds next, when that can be told without the
+/// general course: a name that an own property or a prototype's holds, or an index of an element of the object's own.
+/// False where the general course must tell, as for a name gone since the listing.
+[[gnu::always_inline]] inline bool HasForInName(EsValue object, EsValue name, EsFunctionCode& code) {
+  if (name.IsInt32()) return FindPlainElement(object, name) != nullptr;
+  if (HasOwnPlainName(object, name, code)) return true;
+  const std::optional<bool> inherited = HasPlainNameOnChain(object, name);
+  return inherited && *inherited;
+}
+
 /// A variable or a global: not one that only a "with" object or a prototype has. A global of a host's global object
 /// counts when the caller may use that object and it holds the name itself, as the host is then not asked. When it
 /// holds nothing of the name and no link before it has a host, `host_global` is set to its link: only the host may
@@ -918,6 +928,8 @@ void EsInterpreter::RunInstructions() {
     fused(EsFusedOpcode::LocalPairGetElement, &&local_pair_get_element);
     fused(EsFusedOpcode::ToBooleanBranch, &&to_boolean_branch);
     fused(EsFusedOpcode::IncrementName, &&increment_name);
+    fused(EsFusedOpcode::NextForInName, &&next_for_in_name);
+    fused(EsFusedOpcode::NextForInNameOfTemporaries, &&next_for_in_name_of_temporaries);
     table;
   });
 // Fetches the next instruction and goes to its shortcut.
@@ -1521,6 +1533,21 @@ void EsInterpreter::RunInstructions() {
       ES_NEXT();
     }
     ES_FALL_BACK();
+#define ES_FUSED_SHORTCUT(label, slot)                                                             \
+  label : {                                                                                        \
+    /* The run's words after the first: the position's read, then the object's as the eleventh. */ \
+    EsValue& counter = locals[pc[0].slot()];                                                       \
+    const EsValue* const name = FindPlainElement(locals[instruction.slot()], counter);             \
+    if (!name || !HasForInName(locals[pc[9].slot()], *name, *frame->code)) ES_FALL_BACK();         \
+    counter = EsValue::Integer(int64_t{counter.AsInt32()} + 1);                                    \
+    *sp++ = *name;                                                                                 \
+    /* An index is listed as a number, which the run's last instruction makes a string. */         \
+    pc += name->IsString() ? 13 : 12;                                                              \
+    ES_NEXT();                                                                                     \
+  }
+    ES_FUSED_SHORTCUT(next_for_in_name, LocalSlot)
+    ES_FUSED_SHORTCUT(next_for_in_name_of_temporaries, Operand)
+#undef ES_FUSED_SHORTCUT
   to_boolean_branch : {
     const bool truth = EsToBoolean(sp[-1]);
     --sp;
