@@ -641,6 +641,16 @@ bool TryGetByName(EsValue* sp, EsFunctionCode& code, const EsRuntime& runtime) {
   return true;
 }
 
+/// The value of a plain object's own property that an element read by a name finds where the code's entry for the
+/// name, which each read of it by that name keeps, says it is: a loop that reads the properties of an object by the
+/// names it goes through, say. Null where the entry tells nothing.
+[[gnu::always_inline]] inline const EsValue* FindKeptNamedElement(EsValue base, EsValue key, EsFunctionCode& code) {
+  if (!key.IsString() || key.AsString()->Kind() != EsCellKind::Atom || !code.cached_slots) return nullptr;
+  const auto* const name = static_cast<const EsAtom*>(key.AsString());
+  if (name->array_index != EsAtom::kNotAnIndex) return nullptr;
+  return FindCachedSlot(base, name, code.CachedSlotAt(CacheIndexOf(name)));
+}
+
 /// Puts the element in place of the object, with the key still above it, when it gives true.
 /// The read of an element that an object of plain elements lacks, as a hole or past its end, when no prototype has
 /// an element either: undefined. Arrays are often read past what they hold, as when a loop reads one more than it
@@ -1527,12 +1537,14 @@ void EsInterpreter::RunInstructions() {
     pc += 2;
     ES_NEXT();
   }
-  local_pair_get_element:
-    if (const EsValue* const element = FindPlainElement(locals[instruction.LocalSlot()], locals[pc[0].LocalSlot()])) {
-      *sp++ = *element, pc += 2;
-      ES_NEXT();
-    }
-    ES_FALL_BACK();
+  local_pair_get_element : {
+    const EsValue base = locals[instruction.LocalSlot()], key = locals[pc[0].LocalSlot()];
+    const EsValue* element = FindPlainElement(base, key);
+    if (!element) element = FindKeptNamedElement(base, key, *frame->code);
+    if (!element) ES_FALL_BACK();
+    *sp++ = *element, pc += 2;
+    ES_NEXT();
+  }
 #define ES_FUSED_SHORTCUT(label, slot)                                                             \
   label : {                                                                                        \
     /* The run's words after the first: the position's read, then the object's as the eleventh. */ \
