@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include "support/engine/page_test.h"
 
 namespace torvi {
@@ -5,29 +8,88 @@ namespace {
 
 using ScaledTextTest = PageTest;
 
-/// The rightmost column of the screen with ink in the rows of `band`.
-int InkRight(const DibDisplayScreen& screen, const Rect& band) {
-  int right = 0;
-  for (int y = band.y; y < band.Bottom(); ++y) {
-    for (int x = band.x; x < band.Right(); ++x) {
-      if ((screen.Surface().GetPixel({x, y}) & 0xFF) < 0xE0) right = std::max(right, x + 1);
+bool IsInk(uint32_t pixel) { return (pixel & 0xFF) < 0xE0; }
+
+/// The columns of the screen with ink in the rows of `band`, and how many columns without any lie between the first
+/// and the last.
+struct InkColumns {
+  int left = -1;
+  int right = -1;
+  int blank_inside = 0;
+};
+
+InkColumns ScanInk(const DibDisplayScreen& screen, const Rect& band) {
+  InkColumns ink;
+  int blank_run = 0;
+  for (int x = band.x; x < band.Right(); ++x) {
+    bool inked = false;
+    for (int y = band.y; y < band.Bottom() && !inked; ++y) inked = IsInk(screen.Surface().GetPixel({x, y}));
+    if (!inked) {
+      ++blank_run;
+      continue;
     }
+    if (ink.left < 0)
+      ink.left = x;
+    else
+      ink.blank_inside += blank_run;
+    blank_run = 0;
+    ink.right = x + 1;
   }
-  return right;
+  return ink;
 }
 
-// A page laid out at full size and shown smaller places its words by their full-size widths. Drawn with the
-// advances of the smaller font, every letter would be off by its rounding, and the gaps between words would
-// change by what the word before lost or gained.
-TEST_F(ScaledTextTest, ALineZoomedOutEndsWhereItsWordsWerePlaced) {
-  Commander().SetScreenScaleLayout(true);
-  LoadHtml("<body style='margin: 0; font-size: 15px'><span id=a>" + std::string(150, 'l') + "</span>");
-  const Rect line = RectOf("a");
-  for (const int percent : {30, 45, 70, 100}) {
+// A page laid out at full size and shown smaller draws its words with a font of a whole number of pixels, which can
+// be a good part smaller than the zoom makes the full-size measure. Each word starts where the layout placed it and
+// ends no further, and its letters stand as close as that font sets them when a page asks for it at 100 %.
+TEST_F(ScaledTextTest, AWordZoomedOutKeepsItsLettersTogetherWithinItsPlace) {
+  constexpr int kSize = 32;
+  const std::string word = "MERCHANTABILITY";
+  const auto page = [&](int size) {
+    return "<body style='margin: 0; font-size: " + std::to_string(size) + "px'>The <span id=w>" + word + "</span>";
+  };
+  for (const int percent : {31, 37, 56, 70}) {
+    const int drawn_size = kSize * percent / 100;
+    Commander().SetScreenScaleLayout(false);
+    Commander().SetScale(100);
+    LoadHtml(page(drawn_size));
+    const Rect own = RectOf("w");
+    const InkColumns set = ScanInk(Tab().Screen(), {own.x, 0, own.width * 2, own.Bottom() + 2});
+
+    Commander().SetScreenScaleLayout(true);
+    LoadHtml(page(kSize));
+    const Rect placed = RectOf("w");
     Commander().SetScale(percent);
     Settle();
-    const int right = InkRight(Tab().Screen(), {0, 0, 800, line.Bottom() * percent / 100 + 2});
-    EXPECT_NEAR(right, line.Right() * percent / 100, 2) << percent << " %";
+    const Rect shown{placed.x * percent / 100, 0, placed.width, placed.Bottom() * percent / 100 + 2};
+    const InkColumns zoomed = ScanInk(Tab().Screen(), shown);
+    EXPECT_NEAR(zoomed.left, placed.x * percent / 100, 1) << percent << " %";
+    EXPECT_LE(zoomed.right, placed.Right() * percent / 100 + 1) << percent << " %";
+    EXPECT_LE(zoomed.blank_inside, set.blank_inside + 1)
+        << percent << " %: set at " << drawn_size << " px, " << set.blank_inside << " blank columns inside";
+  }
+}
+
+// Where the smaller font's own advances add up to more than the room its measure left, the word is drawn by the
+// measure, so that it does not run on into the next one.
+TEST_F(ScaledTextTest, AWordZoomedOutNeverRunsIntoTheNext) {
+  Commander().SetScreenScaleLayout(true);
+  std::string markup = "<body style='margin: 0; font-size: 16px'>";
+  const std::vector<std::string> words = {"This", "document", "is", "free;", "you", "can", "redistribute", "it"};
+  for (size_t index = 0; index < words.size(); ++index)
+    markup += "<span id=w" + std::to_string(index) + ">" + words[index] + "</span> ";
+  LoadHtml(markup);
+  std::vector<Rect> placed;
+  for (size_t index = 0; index < words.size(); ++index) placed.push_back(RectOf("w" + std::to_string(index)));
+  for (const int percent : {31, 37, 50, 56, 70}) {
+    Commander().SetScale(percent);
+    Settle();
+    for (size_t index = 0; index + 1 < words.size(); ++index) {
+      const Rect& word = placed[index];
+      const int next = placed[index + 1].x * percent / 100;
+      const int left = word.x * percent / 100;
+      const InkColumns ink = ScanInk(Tab().Screen(), {left, 0, next - left, word.Bottom() * percent / 100 + 2});
+      EXPECT_LT(ink.right, next) << words[index] << " at " << percent << " %";
+    }
   }
 }
 

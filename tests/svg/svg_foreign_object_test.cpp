@@ -89,9 +89,10 @@ TEST_F(SvgForeignObjectTest, ADrawingInAPageInAPictureAndInAnObjectShowsItsHtml)
 }
 
 // A drawing shown smaller than its own size paints its HTML at that scale, but the words stand where the full-size
-// layout placed them. Drawn with the advances of the smaller font, each run would end short or long of the next one,
-// leaving gaps before commas and running words into each other.
-TEST_F(SvgForeignObjectTest, TextShownSmallerEndsWhereTheLayoutPlacedIt) {
+// layout placed them. A run drawn with the smaller font's rounded advances would run on into the next one; drawn with
+// the advances of the zoom it would leave gaps between its letters. It ends where it was placed, or short of that by
+// as much as the drawing font, a whole number of pixels, is smaller than the zoom makes the measure.
+TEST_F(SvgForeignObjectTest, TextShownSmallerEndsNoFurtherThanTheLayoutPlacedIt) {
   const std::string text = "<span id='a' style='color:black'>" + std::string(150, 'l') + "</span>";
   LoadHtml("<body style='margin:0;font-size:15px'>" + text);
   const int laid_out = RectOf("a").Right();
@@ -108,7 +109,9 @@ TEST_F(SvgForeignObjectTest, TextShownSmallerEndsWhereTheLayoutPlacedIt) {
     for (int y = 0; y < 12; ++y)
       for (int x = 0; x < shown; ++x)
         if ((PixelAt({x, y}) & 0xff) < 0xe0) right = std::max(right, x + 1);
-    EXPECT_NEAR(right, laid_out * shown / 1000, 2) << shown;
+    const int placed = laid_out * shown / 1000;
+    EXPECT_LE(right, placed + 1) << shown;
+    EXPECT_GE(right, placed - placed / 15) << shown << ": a 15 px font one pixel smaller";
   }
 }
 

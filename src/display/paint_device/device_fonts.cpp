@@ -62,24 +62,54 @@ void DeviceFonts::DrawText(Point position, WideView text) {
   device_.FlushBackgroundsInPixels(band);
   painter->SetColor(ToPixel(device_.GetColor()));
   painter->SetFont(font);
+  const int spacing = device_.ScaleToScreen(device_.GetExtraSpacing());
   Font* const measuring = device_.GetMeasuringScale() != device_.GetScale() ? GetFont() : nullptr;
-  if (!measuring) return painter->DrawString(origin, text, device_.ScaleToScreen(device_.GetExtraSpacing()));
+  if (!measuring) return painter->DrawString(origin, text, spacing);
+  // The words around the text were placed by a measure at another size. The text starts where that put it and goes on
+  // with the drawing font's own advances, which keep its letters together, where none of them then ends past where the
+  // measure ends it.
+  if (OwnAdvancesStayWithinMeasure(*font, *measuring, position, text))
+    return painter->DrawString(origin, text, spacing);
   DrawGlyphsWhereMeasured(*measuring, position, text);
 }
 
-/// The text was measured at another size than it is drawn, and the words around it were placed by that measure.
-/// Each glyph goes where the measure put it, so that letters and the gaps between words keep their proportions rather
-/// than running short or long by the rounding of every advance at the size drawn.
-void DeviceFonts::DrawGlyphsWhereMeasured(Font& measuring, Point position, WideView text) {
-  Painter& painter = *device_.GetPainter();
-  const int spacing = SpacingInFontPixels();
-  int advance = 0;  // In pixels of the measuring font, turned into document units as a whole so no rounding adds up.
+bool DeviceFonts::OwnAdvancesStayWithinMeasure(Font& drawing, Font& measuring, Point position, WideView text) {
+  const int origin = device_.ToPainter(position).x;
+  const int spacing = device_.ScaleToScreen(device_.GetExtraSpacing());
+  const int measuring_spacing = SpacingInFontPixels();
+  int64_t own = 0;
+  int64_t measured = 0;  // In pixels of the measuring font.
   for (size_t index = 0; index < text.size();) {
     const size_t length = IsHighSurrogate(text[index]) && index + 1 < text.size() ? 2 : 1;
     const WideView glyph = text.substr(index, length);
-    painter.DrawString(device_.ToPainter(Point{SaturatingAdd(position.x, FontPixelsToDoc(advance)), position.y}),
-                       glyph);
-    advance = SaturatingAdd(advance, measuring.StringWidth(glyph, spacing));
+    own += drawing.StringWidth(glyph, spacing);
+    measured += measuring.StringWidth(glyph, measuring_spacing);
+    const int end = SaturatingAdd(position.x, FontPixelsToDoc(SaturateCast<int>(measured)));
+    if (origin + own > device_.ToPainter(Point{end, position.y}).x) return false;
+    index += length;
+  }
+  return true;
+}
+
+/// The text was measured at another size than it is drawn, and its own advances would run it into the next word. Its
+/// letters then follow the measure's advances scaled by the size of the font that draws them rather than by the zoom:
+/// a font size is a whole number of pixels, so the drawing font may be a good part smaller than the zoom makes the
+/// measure, and its letters placed by the zoom would stand apart.
+void DeviceFonts::DrawGlyphsWhereMeasured(Font& measuring, Point position, WideView text) {
+  Painter& painter = *device_.GetPainter();
+  const FontAttributes& attributes = device_.GetFontAttributes();
+  const int64_t drawn = FontCache::PixelSize(attributes, device_.GetScale());
+  const int64_t measured = FontCache::PixelSize(attributes, device_.GetMeasuringScale());
+  const Point origin = device_.ToPainter(position);
+  if (measured <= 0) return painter.DrawString(origin, text, device_.ScaleToScreen(device_.GetExtraSpacing()));
+  const int spacing = SpacingInFontPixels();
+  int64_t advance = 0;  // In pixels of the measuring font, scaled as a whole so that no rounding adds up.
+  for (size_t index = 0; index < text.size();) {
+    const size_t length = IsHighSurrogate(text[index]) && index + 1 < text.size() ? 2 : 1;
+    const WideView glyph = text.substr(index, length);
+    const int64_t offset = (advance * drawn + (advance >= 0 ? measured : -measured) / 2) / measured;
+    painter.DrawString({SaturatingAdd(origin.x, SaturateCast<int>(offset)), origin.y}, glyph);
+    advance += measuring.StringWidth(glyph, spacing);
     index += length;
   }
 }

@@ -46,6 +46,8 @@ class DeviceFonts final {
   };
 
   Font* OpenFontAt(OpenFont& slot, int percent);
+  /// Whether each glyph of `text`, advanced by the drawing font, ends no further than the measure ends it.
+  bool OwnAdvancesStayWithinMeasure(Font& drawing, Font& measuring, Point position, WideView text);
   void DrawGlyphsWhereMeasured(Font& measuring, Point position, WideView text);
   int FontPixelsToDoc(int pixels) const;
   /// The pen's extra spacing between letters in pixels of the measuring font.

@@ -44,10 +44,13 @@ Ref<Font> FontCache::GetFont(const FontAttributes& attributes, int scale_percent
   FontProvider* provider = manager.ProviderOf(attributes.font_number);
   if (!provider) return nullptr;
   Evict(kCapacity - 1, false);
-  const int pixel_size = SaturateCast<int>(std::abs(int64_t{attributes.size} * scale_percent / 100));
-  Ref<Font> font = provider->CreateFont(attributes, pixel_size);
+  Ref<Font> font = provider->CreateFont(attributes, PixelSize(attributes, scale_percent));
   if (font) entries_.push_front({attributes, scale_percent, attributes.font_number >= manager.FontCount(), font});
   return font;
+}
+
+int FontCache::PixelSize(const FontAttributes& attributes, int scale_percent) {
+  return SaturateCast<int>(std::abs(int64_t{attributes.size} * scale_percent / 100));
 }
 
 void FontCache::ReleaseUnused() { Evict(0, false); }

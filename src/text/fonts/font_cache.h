@@ -15,6 +15,8 @@ class FontCache : public Singleton<FontCache> {
  public:
   /// The font at `scale_percent` of the requested size; null for an unknown face. Dropping the reference releases it.
   Ref<Font> GetFont(const FontAttributes& attributes, int scale_percent = 100);
+  /// The size in pixels of the font that `GetFont` opens for these.
+  static int PixelSize(const FontAttributes& attributes, int scale_percent);
 
   ~FontCache();
 
