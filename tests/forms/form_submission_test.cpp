@@ -291,14 +291,21 @@ TEST_F(FormSubmissionTest, ADropDownWhoseChosenOptionIsDisabledSendsNothing) {
   EXPECT_THAT(ParsedFields(NextSubmission()), ElementsAre("fallback=second"));
 }
 
+// Any run of white space between words, an em space or a line tabulation too, is one "+".
 TEST_F(FormSubmissionTest, AnIsindexSendsItsWordsEncodedAndEscaped) {
-  Serve("<isindex id=i>");
-  HtmlElement* input = ById("i").FirstChildActual();
-  while (input && !input->IsMatchingType(ElementType::Input)) input = input->NextSiblingActual();
-  ASSERT_NE(input, nullptr);
-  ASSERT_TRUE(IsOk(input->GetFormValue()->SetValueText(*input, u"  caf\u00E9 & tea  ")));
-  FormSubmitFromElement(Doc(), ById("i"), nullptr, {}, {}, nullptr);
-  EXPECT_EQ(NextSubmission().Path(), "/form?caf%C3%A9+%26+tea");
+  const std::pair<WideView, std::string_view> kCases[] = {
+      {u"  caf\u00E9 & tea  ", "/form?caf%C3%A9+%26+tea"},
+      {u"a\u2003b\u000B\u205Fc\u3000", "/form?a+b+c"},
+  };
+  for (const auto& [typed, sent] : kCases) {
+    Serve("<isindex id=i>");
+    HtmlElement* input = ById("i").FirstChildActual();
+    while (input && !input->IsMatchingType(ElementType::Input)) input = input->NextSiblingActual();
+    ASSERT_NE(input, nullptr);
+    ASSERT_TRUE(IsOk(input->GetFormValue()->SetValueText(*input, typed)));
+    FormSubmitFromElement(Doc(), ById("i"), nullptr, {}, {}, nullptr);
+    EXPECT_EQ(NextSubmission().Path(), sent);
+  }
 }
 
 TEST_F(FormSubmissionTest, AWmlGoTaskPostsItsFields) {

@@ -21,6 +21,7 @@
 #include "foundation/bytes.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/format.h"
+#include "foundation/unicode/character_class.h"
 #include "network/headers/parameter_list.h"
 #include "network/upload/upload_element.h"
 #include "prefs/collections/doc_prefs.h"
@@ -136,6 +137,13 @@ int CountUnencodable(CharEncoder& encoder, std::span<const WideString> texts) {
     failures += encoder.GetInvalidCount();
   }
   return failures;
+}
+
+/// Where the next character of the space, line or paragraph separator classes stands, or the end of `text`.
+size_t FindSeparator(WideView text, size_t from) {
+  const WideView rest = text.substr(from);
+  return from +
+         static_cast<size_t>(std::ranges::find_if(rest, [](char16_t c) { return UniIsSpace(c); }) - rest.begin());
 }
 
 HtmlElement* FirstInputChild(const HtmlElement& isindex) {
@@ -563,7 +571,7 @@ Url FormSubmission::BuildIsIndexUrl() {
   NarrowString query = "?";
   bool pending_space = false;
   for (size_t start = 0; start < text.size();) {
-    const size_t end = std::min(text.find_first_of(u" \t\r\n\f\u00A0\u2028\u2029\u3000", start), text.size());
+    const size_t end = FindSeparator(text, start);
     if (end == start) {
       pending_space = query.size() > 1;
       ++start;
