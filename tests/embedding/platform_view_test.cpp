@@ -187,9 +187,40 @@ TEST_F(PlatformViewTest, ASlowPanCarriesItsFractions) {
   EXPECT_EQ(view_.GetViewRect().x, 95);
 }
 
+// A step in or out keeps the middle of what the view shows, wherever the view is.
+TEST_F(PlatformViewTest, AZoomStepKeepsTheMiddleOfTheView) {
+  view_.SetZoom(100);
+  view_.ScrollTo({200, 5000});
+  Paint();
+  const Point middle = view_.GetViewRect().Center();
+  for (const bool step_in : {true, true, false, false}) {
+    ASSERT_TRUE(step_in ? view_.ZoomAt({}, true, false) : view_.ZoomStep(true, false));
+    Paint();
+    EXPECT_NEAR(view_.GetViewRect().Center().x, middle.x, 1) << step_in;
+    EXPECT_NEAR(view_.GetViewRect().Center().y, middle.y, 1) << step_in;
+  }
+  // 100, 125, 156, 117, 88 percent.
+  EXPECT_EQ(view_.GetZoomPercent(), 88);
+}
+
+// A double tap on a block too wide for the least zoom of an element zooms to that least zoom over the block, across
+// its middle at the height of the tap; with nothing reported where the tap was, nothing happens.
+TEST_F(PlatformViewTest, ADoubleTapOnABlockTooWideToFitZoomsToTheLeastZoomOverIt) {
+  EXPECT_FALSE(view_.DoubleTap({500, 600}, false));
+  EXPECT_EQ(view_.GetZoomPercent(), 50);
+  view_.SetFocusRects({20, 580, 920, 40}, {10, 500, 940, 300});
+  ASSERT_TRUE(view_.DoubleTap({500, 600}, false));
+  Paint();
+  EXPECT_EQ(view_.GetZoomPercent(), 70);
+  EXPECT_NEAR(view_.GetViewRect().Center().x, 480, 1);
+  EXPECT_NEAR(view_.GetViewRect().Center().y, 600, 1);
+}
+
 // A zoom to fit a point goes as far as the limit that the user interface set, however far past the screen's
 // maximum that is, and no further.
 TEST_F(PlatformViewTest, AZoomToAPointStopsAtTheUsersLimitHoweverHigh) {
+  // A tap reports the few pixels around it until the page says what lies there.
+  view_.SetFocusRects(Rect::At({200, 300}, {1, 1}).Inset(-1), {});
   for (const auto& [limit, zoom] : {std::pair{0, 100}, std::pair{405, 400}, std::pair{1500, 1500}}) {
     view_.SetMaxZoom(limit, ZoomAuthority::User);
     ASSERT_TRUE(view_.ZoomAt({200, 300}, false, false));

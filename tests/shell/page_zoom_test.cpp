@@ -109,16 +109,16 @@ TEST_F(PageZoom, EachZoomKeyEndsInAFreshPaintAtTheNewZoomWhereTheUserWasReading)
   }
 }
 
-// A page is laid out wider than its columns of text, which begin at its left edge: zooming in must not take the
-// start of every line off the screen.
-TEST_F(PageZoom, TheFunctionKeysZoomInAndOutKeepingTheStartsOfTheLines) {
+// The function keys zoom in and out a step about the middle of what the screen shows.
+TEST_F(PageZoom, TheFunctionKeysZoomInAndOutAboutTheMiddleOfTheScreen) {
   Open({480, 800});
   const Shown overview = Look();
   ASSERT_EQ(overview.view.x, 0);
   Robot().Press(VirtualKey::F6);
   const Shown in = Settled(overview.zoom * 125 / 100);
-  EXPECT_EQ(in.view.x, 0);
-  EXPECT_TRUE(in.view.Contains(overview.view.Center()));
+  EXPECT_GT(in.view.x, 0);
+  EXPECT_NEAR(in.view.Center().x, overview.view.Center().x, 1);
+  EXPECT_NEAR(in.view.Center().y, overview.view.Center().y, 1);
   // Three quarters of that is less than the overview, which is as far out as the page goes.
   Robot().Press(VirtualKey::F7);
   const Shown out = Settled(overview.zoom);

@@ -127,14 +127,6 @@ Rect ZupoPlatformView::Rezoomed(const Rect& rect, ZoomFactor zoom, bool keep_top
   return result;
 }
 
-/// A step keeps the left edge of what the view shows, where the lines that the user reads begin: a page is often
-/// wider than its columns of text, and a step about the middle would take their starts off the screen.
-Rect ZupoPlatformView::Stepped(const Rect& rect, ZoomFactor zoom) const {
-  Rect result = Rezoomed(rect, zoom, false);
-  result.x = rect.x;
-  return WithinDocument(result);
-}
-
 ZoomFactor ZupoPlatformView::ZoomForWidth(int width, bool limited) const {
   if (width <= 0) return zoom_;
   const ZoomFactor zoom = ZoomShowing(width);
@@ -345,14 +337,19 @@ bool ZupoPlatformView::ZoomAt(Point point, bool step_in, bool animate) {
   rescale_first_ = !step_in;
   const int duration = animate ? kAnimationMs : 0;
   if (step_in) {
-    AnimateTo(Stepped(view_, Scale(ComingZoom(), kStepInPercent, 100)), duration);
+    // One step in about the middle of the view, which becomes what a further step or a double tap starts from.
+    const int width = ToUnits(metrics_.viewport.width, Scale(ComingZoom(), kStepInPercent, 100));
+    focus_ = {view_.x + ((view_.width - width) >> 1), view_.y + ((view_.height - focus_.height) >> 1), width,
+              focus_.height};
+    AnimateTo(Rezoomed(focus_, ZoomForWidth(width, false), true), duration);
     return true;
   }
   Rect focus = focus_;
   if (focus.width > 0 && ZoomShowing(focus.width) < metrics_.minimum_zoom && focus_element_.width > 0)
     focus = focus_element_;
-  // Where the page offers nothing that fits, the point itself is the target.
-  if (focus.width <= 0 || ZoomShowing(focus.width) < metrics_.minimum_zoom) focus = Rect::At(point, {1, 1});
+  if (focus.width <= 0) return false;
+  // A block too wide to fit at the least zoom of an element is shown across its middle at that zoom. The view is
+  // centred on the height of the tap, which stays in sight however tall the block is.
   const ZoomFactor zoom = ZoomForWidth(Scale(focus.width, 100, kElementFillPercent), true);
   AnimateTo(Rezoomed({focus.x, point.y, focus.width, 0}, zoom, false), duration);
   return true;
@@ -366,7 +363,8 @@ bool ZupoPlatformView::ZoomStep(bool step_out, bool animate) {
     AnimateTo(Rezoomed(view_, std::max(metrics_.overview_zoom, LowestZoom()), false), duration);
     return true;
   }
-  AnimateTo(Stepped(view_, std::max(Scale(ComingZoom(), kStepOutPercent, 100), LowestZoom())), duration);
+  const int width = std::max(ToUnits(metrics_.viewport.width, Scale(ComingZoom(), kStepOutPercent, 100)), 1);
+  AnimateTo(Rezoomed(view_, ZoomForWidth(width, false), false), duration);
   return true;
 }
 

@@ -138,7 +138,6 @@ class ZupoPlatformView {
   ZoomFactor ZoomForWidth(int width, bool limited) const;
   Size SizeAt(ZoomFactor zoom) const;
   Rect Rezoomed(const Rect& rect, ZoomFactor zoom, bool keep_top) const;
-  Rect Stepped(const Rect& rect, ZoomFactor zoom) const;
   Rect WithinDocument(Rect rect) const;
   Rect PaintedRect(int scale) const;
   Rect ToScreen(const Rect& rect) const;
