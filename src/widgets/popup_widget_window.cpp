@@ -118,7 +118,9 @@ Rect ComputePopupRect(const Rect& anchor, Size size, const Rect& area, bool fit)
       rect.height = below;
     }
   }
-  // A popup wider than the area keeps its width: it starts at the area's left edge and the rest runs past the right.
+  // A popup wider than the area is narrowed to it: what ran past the right edge, a list's scroll bar and the ends of
+  // its rows, could be neither seen nor reached. A list then shows the whole of its focused row by scrolling it.
+  rect.width = std::min(rect.width, std::max(area.width, 0));
   rect.x = std::max(std::min(rect.x, area.Right() - rect.width), area.x);
   return rect;
 }

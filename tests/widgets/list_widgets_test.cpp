@@ -260,6 +260,37 @@ TEST_P(DropdownTest, ATapOpensTheListAndATapOnARowChooses) {
   EXPECT_TRUE(dropdown_.IsFocused());
 }
 
+// An option wider than the screen leaves the list on the screen, scroll bar and all, and the chosen one, too wide for
+// the list, moves along after a while to show the rest of its text.
+TEST_P(DropdownTest, AnOptionWiderThanTheScreenKeepsTheListOnItAndScrollsWhenChosen) {
+  std::u16string wide;
+  while (wide.size() < 200) wide += u"A long option whose words run on ";
+  dropdown_.AddItem(wide);
+  dropdown_.SetValue(6);
+  Tap(Field());
+  ListboxWidget* const list = dropdown_.GetList();
+  ASSERT_NE(list, nullptr);
+  const Rect shown = list->ToScreen(list->GetBounds());
+  EXPECT_GE(shown.x, 0);
+  EXPECT_LE(shown.Right(), kScreen.width);
+
+  const Rect row = list->ToScreen(list->GetOptionRect(6)).Intersection(Rect::At({}, kScreen));
+  ASSERT_FALSE(row.IsEmpty());
+  const auto row_pixels = [&] {
+    const std::vector<Pixel> pixels = Pixels();
+    std::vector<Pixel> cut;
+    for (int y = row.y; y < row.Bottom(); ++y)
+      cut.insert(cut.end(), pixels.begin() + y * kScreen.width + row.x,
+                 pixels.begin() + y * kScreen.width + row.Right());
+    return cut;
+  };
+  const std::vector<Pixel> at_first = row_pixels();
+  clock_.Advance(900);
+  EXPECT_TRUE(row_pixels() == at_first) << "still for a while";
+  clock_.Advance(500);
+  EXPECT_FALSE(row_pixels() == at_first) << "then moving";
+}
+
 TEST_P(DropdownTest, PressDragAndReleaseChoosesInOneStroke) {
   // A wobble of a few pixels is still a tap.
   Drag(Field(), Field() + Point{4, 4});

@@ -20,7 +20,7 @@ TEST(PopupPlacementTest, APopupOpensWhereItHasRoom) {
       {{10, 300, 100, 20}, {200, 400}, {10, 320, 200, 320}},   // below, shrunk to the room there
       {{10, 20, 100, 600}, {200, 300}, {10, 620, 200, 20}},    // below, in what little room there is
       {{400, 100, 60, 20}, {200, 100}, {280, 120, 200, 100}},  // pushed left off the right edge
-      {{400, 100, 60, 20}, {600, 100}, {0, 120, 600, 100}},    // but never past the left one, keeping its width
+      {{400, 100, 60, 20}, {600, 100}, {0, 120, 480, 100}},    // and narrowed to the screen, never past either edge
       // Fitting takes all the room on the roomier side even where the popup would fit below.
       {{10, 100, 100, 20}, {200, 300}, {10, 120, 200, 520}, true},
       {{10, 400, 100, 20}, {200, 100}, {10, 300, 200, 100}, true},

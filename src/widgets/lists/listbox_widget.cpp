@@ -148,6 +148,8 @@ void ListboxWidget::OnItemsChanged() {
 void ListboxWidget::OnLayout() {
   UpdateScrollbar();
   RevealOption(items_.GetFocused());
+  // The box may now be too narrow for the focused row's text, or wide enough for it.
+  RestartTicker();
 }
 
 void ListboxWidget::OnPaint(WidgetPainter& painter) {
