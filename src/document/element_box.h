@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace torvi {
 
@@ -33,6 +34,9 @@ class ElementBox {
   /// foreignObject, the CSS pixels of the block that the drawing shows.
   virtual bool GetLayoutRect(DocumentParts& frames_doc, RectKind kind, Rect& rect, int text_start = 0,
                              int text_end = -1) = 0;
+  /// The part of the box that is in view, in document coordinates, when nothing painted after it lies on it; none
+  /// when something does, or when none of it is in view.
+  virtual std::optional<Rect> GetVisibleRect(DocumentParts& frames_doc) = 0;
   /// The computed style as of the last reflow. A text box has its parent's.
   virtual const LayoutProperties& GetLaidOutStyle() const = 0;
   /// The box shows replaced content, such as an image, a plug-in or a form control, in place of its children.

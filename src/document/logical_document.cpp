@@ -250,4 +250,10 @@ std::optional<Rect> LogicalDocument::GetElementRect(const HtmlElement& element) 
   return rect;
 }
 
+std::optional<Rect> LogicalDocument::GetVisibleElementRect(const HtmlElement& element) {
+  UpdateLayout();
+  if (!document_parts_ || !element.element_box()) return std::nullopt;
+  return element.element_box()->GetVisibleRect(*document_parts_);
+}
+
 }  // namespace torvi

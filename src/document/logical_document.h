@@ -160,6 +160,9 @@ class LogicalDocument {
   void UpdateLayout();
   /// The bounding rectangle of the element's box after UpdateLayout, in document coordinates.
   std::optional<Rect> GetElementRect(const HtmlElement& element);
+  /// The element's rectangle in view, in document coordinates, after UpdateLayout; none when something painted after
+  /// it covers any of it, or when none of it is in view.
+  std::optional<Rect> GetVisibleElementRect(const HtmlElement& element);
 
  private:
   friend class DocumentLoader;

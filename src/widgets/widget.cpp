@@ -9,6 +9,7 @@
 #include "display/paint_device.h"
 #include "display/views/content_view.h"
 #include "document/document_rendering.h"
+#include "document/logical_document.h"
 #include "document/page_interaction.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/input/input_action.h"
@@ -100,6 +101,18 @@ Rect Widget::GetDocumentRect() const { return Rect::At(GetDocumentPosition(), re
 DocumentRendering* Widget::GetRendering() const { return device_ ? device_->GetRendering() : nullptr; }
 
 HtmlElement* Widget::GetFormElement() const { return GetFormOwner() ? GetFormOwner()->GetFormElement() : nullptr; }
+
+std::optional<Rect> Widget::GetVisibleRect() const {
+  if (!IsInDocumentForm()) return rect_;
+  // The widget may not have been painted yet, or not since the page scrolled, so the element's document is asked.
+  const HtmlElement* const element = GetFormElement();
+  DocumentRendering& rendering = GetFormOwner()->GetFormRendering();
+  LogicalDocument* const document = rendering.GetLogicalDocument();
+  if (!element || !document) return std::nullopt;
+  const std::optional<Rect> rect = document->GetVisibleElementRect(*element);
+  if (!rect) return std::nullopt;
+  return rect->Offset(-rendering.GetView().GetScrollPosition());
+}
 
 void Widget::SetRect(const Rect& rect) {
   if (rect == rect_) return;

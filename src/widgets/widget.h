@@ -34,6 +34,8 @@ class WidgetPainter;
 class FormWidgetOwner {
  public:
   virtual HtmlElement* GetFormElement() const = 0;
+  /// The document that holds the element.
+  virtual DocumentRendering& GetFormRendering() const = 0;
   /// Gives the root the element's present position in the document.
   virtual void UpdateWidgetPosition() = 0;
 
@@ -99,6 +101,10 @@ class Widget : public InputContext, public ListElement<Widget>, public WeakTarge
   void SetDocumentPosition(Point position);
   Rect GetDocumentRect() const;
   PaintDevice* GetVisualDevice() const;
+  /// In the coordinates of the view. For a widget of a document's form, the part of its element that is in view, and
+  /// none when something painted after the element covers any of it or when none of it is in view; otherwise the
+  /// widget's rectangle.
+  std::optional<Rect> GetVisibleRect() const;
   /// A rectangle of this widget in pixels of the screen.
   Rect ToScreen(const Rect& rect) const;
   Point GetMousePosition() const;

@@ -3,6 +3,7 @@
 #include "browsing/tabs/tab_manager.h"
 #include "display/paint_device.h"
 #include "document/logical_document.h"
+#include "forms/form_object.h"
 #include "layout/boxes/layout_box.h"
 #include "layout/content/scrollable_container.h"
 #include "layout/interaction/html_document.h"
@@ -15,6 +16,7 @@
 #include "prefs/input/input_manager.h"
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
+#include "widgets/widget.h"
 
 namespace torvi {
 namespace {
@@ -48,6 +50,24 @@ TEST_F(PointerTest, HitsWhatIsPaintedOnTop) {
   EXPECT_EQ(IdAt({350, 75}), "behind");
   EXPECT_EQ(GetUncoveredRect(Doc(), ById("high")), (Rect{0, 0, 100, 100}));
   EXPECT_EQ(GetUncoveredRect(Doc(), ById("low")), std::nullopt);
+}
+
+// A form control reports where it can be seen, in the view's coordinates: not at all while something painted after it
+// lies on it, and only the part in view once the page has scrolled.
+TEST_F(PointerTest, AFormControlIsVisibleOnlyWhereNothingCoversIt) {
+  Load(R"(<style>input { position: absolute; left: 0; width: 100px; height: 20px; border: 0; padding: 0 }</style>
+      <input id=open style='top: 0'><input id=under style='top: 40px'><input id=over style='top: 80px; z-index: 2'>
+      <div style='position: absolute; left: 60px; top: 30px; width: 100px; height: 80px; background: red'></div>
+      <input id=low style='top: 1000px'><div style='height: 3000px'></div>)");
+  const auto visible = [this](std::string_view id) { return ById(id).GetFormObject()->GetWidget().GetVisibleRect(); };
+  EXPECT_EQ(visible("open"), (Rect{0, 0, 100, 20}));
+  EXPECT_EQ(visible("under"), std::nullopt);
+  EXPECT_EQ(visible("over"), (Rect{0, 80, 100, 20}));
+  EXPECT_EQ(visible("low"), std::nullopt);
+
+  Doc().GetViewPosition().ScrollTo(0, 1010);
+  EXPECT_EQ(visible("low"), (Rect{0, 0, 100, 10}));
+  EXPECT_EQ(visible("open"), std::nullopt);
 }
 
 TEST_F(PointerTest, HoverAndActiveStylesFollowThePointer) {

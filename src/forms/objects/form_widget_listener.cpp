@@ -25,6 +25,8 @@ bool ReportsChangeOnBlur(const HtmlElement& element) {
 
 HtmlElement* FormWidgetListener::GetFormElement() const { return &object_.GetElement(); }
 
+DocumentRendering& FormWidgetListener::GetFormRendering() const { return object_.GetRendering(); }
+
 void FormWidgetListener::UpdateWidgetPosition() { object_.UpdateWidgetPosition(); }
 
 /// The click's default action reports the change, or undoes it when a script cancels the click; so the state from

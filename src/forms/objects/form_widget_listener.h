@@ -15,6 +15,7 @@ class FormWidgetListener final : public WidgetListener, public FormWidgetOwner {
   explicit FormWidgetListener(FormObject& object) : object_(object) {}
 
   HtmlElement* GetFormElement() const override;
+  DocumentRendering& GetFormRendering() const override;
   void UpdateWidgetPosition() override;
 
   void OnClick(Widget& widget) override;

@@ -7,6 +7,7 @@
 #include "document/tree/element_range.h"
 #include "layout/content/scrollable_container.h"
 #include "layout/selection/text_range.h"
+#include "layout/traversal/visible_rect.h"
 #include "style/layout_properties.h"
 
 namespace torvi {
@@ -175,6 +176,10 @@ bool LayoutBox::GetRect(DocumentParts& frames_doc, RectKind kind, Rect& rect, in
   if (!GetLayoutRect(frames_doc, kind, rect, text_start, text_end)) return false;
   if (kind != RectKind::Scroll) rect = ToDocumentRect(*this, rect);
   return true;
+}
+
+std::optional<Rect> LayoutBox::GetVisibleRect(DocumentParts& frames_doc) {
+  return element_ ? GetUncoveredRect(frames_doc, *element_) : std::nullopt;
 }
 
 bool LayoutBox::GetRectList(DocumentParts& frames_doc, RectKind kind, std::vector<Rect>& rects) {

@@ -118,6 +118,7 @@ class LayoutBox : public ElementBox {
   bool GetRect(DocumentParts& frames_doc, RectKind kind, Rect& rect, int text_start = 0, int text_end = -1) override;
   bool GetLayoutRect(DocumentParts& frames_doc, RectKind kind, Rect& rect, int text_start = 0,
                      int text_end = -1) override;
+  std::optional<Rect> GetVisibleRect(DocumentParts& frames_doc) override;
   /// The same with one rectangle for each line that the box is on.
   bool GetRectList(DocumentParts& frames_doc, RectKind kind, std::vector<Rect>& rects);
 
