@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include "foundation/strings/ascii.h"
 #include "platform/com/com_runtime.h"
@@ -206,11 +207,48 @@ class UrlMoniker final : public IMoniker {
   WideString local_;
 };
 
+WideView SchemeOf(WideView text) {
+  const size_t colon = text.find(u':');
+  if (colon == WideView::npos || colon == 0) return {};
+  const WideView scheme = text.substr(0, colon);
+  const bool valid = std::ranges::all_of(
+      scheme, [](char16_t c) { return IsAsciiAlphanumeric(c) || c == u'+' || c == u'-' || c == u'.'; });
+  return valid && IsAsciiAlpha(scheme[0]) ? scheme : WideView();
+}
+
+bool IsSlash(char16_t c) { return c == u'/' || c == u'\\'; }
+
+/// The authority an address is written with ("" for "file:///a"), or none when it has no "//" part.
+std::optional<WideView> WrittenAuthority(WideView text) {
+  const WideView scheme = SchemeOf(text);
+  if (!scheme.empty()) text.remove_prefix(scheme.size() + 1);
+  if (text.size() < 2 || !IsSlash(text[0]) || !IsSlash(text[1])) return {};
+  text.remove_prefix(2);
+  return text.substr(0, text.find_first_of(u"/\\?#"));
+}
+
+/// Whether the address that `relative` (or the base alone) names was written without a host. The URL layer
+/// names such a file address "file://localhost/..."; the moniker names it as it was written, "file:///...".
+bool WrittenWithoutHost(WideView base, const WideView* relative) {
+  if (relative) {
+    const WideView scheme = SchemeOf(*relative);
+    const bool absolute = !scheme.empty() && !EqualsIgnoreCase(scheme, SchemeOf(base));
+    if (const auto authority = WrittenAuthority(*relative); authority || absolute)
+      return authority.value_or(u"").empty();
+  }
+  return WrittenAuthority(base).value_or(u"").empty();
+}
+
 }  // namespace
 
 void ResolveEmbedUrl(WideView base, const WideView* relative, WideString& absolute, WideString& local) {
   const Url url = relative ? UrlApi::GetRelativeUrl(UrlApi::GetUrl(base), *relative) : UrlApi::GetUrl(base);
   absolute = url.UniName();
+  constexpr WideView kScheme = u"file://";
+  constexpr WideView kHost = u"localhost";
+  if (url.GetScheme() == SchemeType::File && url.HostName() == "localhost" &&
+      WideView(absolute).substr(kScheme.size()).starts_with(kHost) && WrittenWithoutHost(base, relative))
+    absolute.erase(kScheme.size(), kHost.size());
   local = absolute;
   if (url.GetScheme() == SchemeType::File) IgnoreStatus(FileUrlToLocalForm(local));
 }

@@ -192,5 +192,34 @@ TEST_F(UrlMonikerTest, BindsToStorageThroughItsContainerWithTheFirstContextItWas
   second->Release();
 }
 
+TEST_F(UrlMonikerTest, NamesAFileAddressWithTheHostItWasWrittenWith) {
+  const WideView sibling = u"x.mid";
+  const WideView other_host = u"//server/x.mid";
+  const WideView own_scheme = u"file:///Storage/x.mid";
+  struct Case {
+    WideView base;
+    const WideView* relative;
+    WideView absolute;
+    WideView display;
+  };
+  const Case cases[] = {
+      {u"file:///Storage/x.mid", nullptr, u"file:///Storage/x.mid", u"file://\\\\\\Storage\\x.mid"},
+      {u"file://localhost/Storage/x.mid", nullptr, u"file://localhost/Storage/x.mid", u"file://\\Storage\\x.mid"},
+      {u"file:///Storage/page.html", &sibling, u"file:///Storage/x.mid", u"file://\\\\\\Storage\\x.mid"},
+      {u"file://localhost/Storage/page.html", &sibling, u"file://localhost/Storage/x.mid", u"file://\\Storage\\x.mid"},
+      {u"file:///Storage/page.html", &other_host, u"file://server/x.mid", u"file://\\\\server\\x.mid"},
+      {u"http://example.com/page.html", &own_scheme, u"file:///Storage/x.mid", u"file://\\\\\\Storage\\x.mid"},
+  };
+  for (const Case& test : cases) {
+    RecordingContainer container;
+    IMoniker* moniker = Make(test.base, test.relative, &container);
+    void* object = nullptr;
+    EXPECT_EQ(moniker->BindToStorage(nullptr, nullptr, IID_IStream, &object), S_FALSE);
+    EXPECT_EQ(container.bound_url, test.absolute) << ToUtf8(test.base);
+    EXPECT_EQ(DisplayName(*moniker), test.display) << ToUtf8(test.base);
+    moniker->Release();
+  }
+}
+
 }  // namespace
 }  // namespace torvi
