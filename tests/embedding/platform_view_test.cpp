@@ -203,6 +203,19 @@ TEST_F(PlatformViewTest, AZoomStepKeepsTheMiddleOfTheView) {
   EXPECT_EQ(view_.GetZoomPercent(), 88);
 }
 
+// A zoom that is set, such as the least zoom that the user interface now asks for, keeps the middle of the view.
+TEST_F(PlatformViewTest, ASetZoomKeepsTheMiddleOfTheView) {
+  view_.ScrollTo({0, 5000});
+  Paint();
+  const Point middle = view_.GetViewRect().Center();
+  view_.SetMinZoom(100, ZoomAuthority::User);
+  view_.MarkUserZoomSettings();
+  Paint();
+  EXPECT_EQ(view_.GetZoomPercent(), 100);
+  EXPECT_NEAR(view_.GetViewRect().Center().x, middle.x, 1);
+  EXPECT_NEAR(view_.GetViewRect().Center().y, middle.y, 1);
+}
+
 // A double tap on a block too wide for the least zoom of an element zooms to that least zoom over the block, across
 // its middle at the height of the tap; with nothing reported where the tap was, nothing happens.
 TEST_F(PlatformViewTest, ADoubleTapOnABlockTooWideToFitZoomsToTheLeastZoomOverIt) {

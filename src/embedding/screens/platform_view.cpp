@@ -376,16 +376,21 @@ bool ZupoPlatformView::DoubleTap(Point point, bool animate) {
   return is_zoomed_in && nothing_to_gain ? ZoomStep(false, animate) : ZoomAt(point, false, animate);
 }
 
+ZoomFactor ZupoPlatformView::ZoomWithinLowest(int percent) const {
+  return std::max({ZoomFromPercent(percent), metrics_.overview_zoom, min_zoom_});
+}
+
 void ZupoPlatformView::SetZoom(int percent) {
-  const ZoomFactor zoom = std::max({ZoomFromPercent(percent), metrics_.overview_zoom, min_zoom_});
-  AnimateTo(WithinDocument(Rect::At((animation_ ? target_ : view_).Origin(), SizeAt(zoom))), 0);
+  AnimateTo(Rezoomed(animation_ ? target_ : view_, ZoomWithinLowest(percent), false), 0);
 }
 
 void ZupoPlatformView::FollowScale(int percent) {
   if (percent == requested_scale_) return;
   requested_scale_ = percent;
-  // Where the limits hold the zoom back, the engine is asked for the scale that the view keeps.
-  SetZoom(percent);
+  // The page's own zoom keys leave the line at the top of the screen where it is. Where the limits hold the zoom
+  // back, the engine is asked for the scale that the view keeps.
+  const Rect& from = animation_ ? target_ : view_;
+  AnimateTo(WithinDocument(Rect::At(from.Origin(), SizeAt(ZoomWithinLowest(percent)))), 0);
 }
 
 ZupoZoomAbility ZupoPlatformView::CanZoom() const {

@@ -98,7 +98,7 @@ class ZupoPlatformView {
   bool ZoomAt(Point point, bool step_in, bool animate);
   bool ZoomStep(bool step_out, bool animate);
   bool DoubleTap(Point point, bool animate);
-  /// At once, and no further out than the limits allow.
+  /// At once, about the middle of what the view shows or is going to, and no further out than the limits allow.
   void SetZoom(int percent);
   /// The engine has been given a scale that the view did not ask for, by a key of the page or a setting. The view
   /// takes it as its zoom at once, keeping the corner of what it shows, so that the page is painted afresh for it.
@@ -136,6 +136,8 @@ class ZupoPlatformView {
   ZoomFactor LowestZoom() const { return min_zoom_ ? min_zoom_ : metrics_.overview_zoom; }
   ZoomFactor ZoomShowing(int width) const;
   ZoomFactor ZoomForWidth(int width, bool limited) const;
+  /// No further out than the overview and the view's own least zoom.
+  ZoomFactor ZoomWithinLowest(int percent) const;
   Size SizeAt(ZoomFactor zoom) const;
   Rect Rezoomed(const Rect& rect, ZoomFactor zoom, bool keep_top) const;
   Rect WithinDocument(Rect rect) const;
