@@ -28,8 +28,10 @@ std::unique_ptr<HtmlElement> Create(const DocumentContext& context, NamespaceInd
 std::unique_ptr<HtmlElement> DomCreateElement(const DocumentContext& context, WideView name, NamespaceIndex ns) {
   const ElementType type = ElementTypeFromName(name, XmlNamespaceTable::Get().GetType(ns),
                                                ns == NamespaceIndex::Html ? NameCase::Ignore : NameCase::Exact);
-  std::unique_ptr<HtmlElement> element =
-      type == Unknown ? Create(context, ns, type, {{InternalAttr::UnknownName, name}}) : Create(context, ns, type);
+  std::unique_ptr<HtmlElement> element = Create(context, ns, type);
+  // A script's name is never split at a colon: "p:x" is the element's whole name, with no prefix of its own.
+  if (type == Unknown)
+    element->SetAttr(InternalAttr::UnknownName, AttrValue::Object(std::make_unique<QNameAttrValue>(WideView(), name)));
   ApplyDtdDefaults(*element, context);
   return element;
 }

@@ -48,6 +48,10 @@ TEST_F(ElementAttributesTest, NamesKeepTheirCaseInXmlDocuments) {
   EXPECT_EQ(Run(u"var x = document.createElementNS('urn:x', 'p:Item'); x.setAttribute('id', '1');"
                 u"[x.tagName, x.localName, x.prefix, x.namespaceURI, String(x.getAttribute('ID'))].join()"),
             "p:Item,Item,p,urn:x,null");
+  // Without a namespace the whole name stays the element's name, colon and all.
+  EXPECT_EQ(Run(u"var y = document.createElement('p:x');"
+                u"[y.tagName, y.localName, String(y.prefix), String(y.namespaceURI)].join()"),
+            "p:x,p:x,null,null");
 }
 
 TEST_F(ElementAttributesTest, AttrNodesAreKeptAndLetGoOfTheirElement) {
