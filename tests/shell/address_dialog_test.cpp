@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/strings/ascii.h"
+#include "platform/windows/theme.h"
 #include "running_browser.h"
 #include "shell/chrome/address_completion.h"
 #include "shell/main_window/main_window.h"
@@ -49,6 +50,21 @@ class AddressDialogTest : public RunningBrowser {
     exchange.Respond("<title>Alpha</title><p>The page", "Content-Type: text/html\r\n");
   }};
 };
+
+// The address is typed in a large bold face, above the box that opens it in a new window.
+TEST_F(AddressDialogTest, TheAddressIsTypedInBoldAboveTheBoxForANewWindow) {
+  Start();
+  OpenGoTo();
+  EXPECT_TRUE(Robot().Find(u"Open URL in new window"));
+  const std::optional<Rect> field = Robot().Find(u"www.");
+  ASSERT_TRUE(field);
+  Robot().Do([&] {
+    EXPECT_GT(field->height, platform::theme::BodyFont().LineHeight());
+    int size = 1;
+    while (platform::UiFont{size}.LineHeight() < field->height) ++size;
+    EXPECT_EQ(field->width, (platform::UiFont{size, true}.Width(u"www.")));
+  });
+}
 
 // The history is asked for the first character; what follows narrows that list, matching case, and Backspace brings
 // back what the last character hid.

@@ -86,7 +86,16 @@ void Edit::Paste() {
 
 int Edit::PreferredWidth() const { return theme::Units(80); }
 
-int Edit::PreferredHeight(int) const { return theme::ControlHeight(); }
+int Edit::PreferredHeight(int) const {
+  return font_ ? std::max(theme::ControlHeight(), font_->LineHeight() + theme::Units(4)) : theme::ControlHeight();
+}
+
+void Edit::SetFont(const UiFont& font) {
+  font_ = font;
+  Invalidate();
+}
+
+UiFont Edit::Font() const { return font_.value_or(theme::BodyFont()); }
 
 std::u16string Edit::ShownText() const { return password_ ? std::u16string(Text().size(), u'\u2022') : Text(); }
 
@@ -102,11 +111,11 @@ Rect Edit::TextArea() const {
 
 Rect Edit::TextLine() const {
   const Rect area = TextArea();
-  const int line = theme::BodyFont().LineHeight();
+  const int line = Font().LineHeight();
   return {area.x, formatting_rect_.IsEmpty() ? (Height() - line) / 2 : area.y, area.width, line};
 }
 
-int Edit::OffsetOf(size_t position) const { return theme::BodyFont().Width(ShownText().substr(0, position)); }
+int Edit::OffsetOf(size_t position) const { return Font().Width(ShownText().substr(0, position)); }
 
 size_t Edit::Neighbor(size_t position, bool forward) const {
   if (position == (forward ? Text().size() : 0)) return position;
@@ -122,7 +131,7 @@ size_t Edit::PositionAt(Point point) const {
   size_t position = 0;
   while (position < shown.size()) {
     const size_t next = Neighbor(position, true);
-    const int width = theme::BodyFont().Width(std::u16string_view(shown).substr(position, next - position));
+    const int width = Font().Width(std::u16string_view(shown).substr(position, next - position));
     if (rest < width / 2) break;
     rest -= width;
     position = next;
@@ -167,7 +176,7 @@ void Edit::OnPaint(const DeviceContext& context) {
   context.DrawIcon(leading_icon_, {icon_left, band.y, icon, band.height});
   context.DrawIcon(trailing_icon_, {Width() - theme::Gap() - icon, band.y, icon, band.height});
 
-  const UiFont font = theme::BodyFont();
+  const UiFont font = Font();
   const Rect area = TextArea();
   const Color ink = IsEnabled() ? theme::kText : theme::kDisabledText;
   if (Text().empty()) context.DrawText(hint_, line, {font, theme::kMutedText});

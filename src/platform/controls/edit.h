@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/gdi/text_layout.h"
 #include "platform/windows/window.h"
 #include "platform/windows/window_timer.h"
 
@@ -30,6 +32,8 @@ class Edit : public Window {
   /// The text is written from the top of this rectangle, in place of on a line centred between the sides, and the
   /// leading icon lies in the room before it. An empty one leaves the text centred.
   void SetFormattingRect(const Rect& rect);
+  /// The text's font, in place of the body font; the field grows to hold its line.
+  void SetFont(const UiFont& font);
 
   /// The caret goes to `end`. Both are clamped to the text.
   void Select(size_t start, size_t end);
@@ -79,6 +83,7 @@ class Edit : public Window {
   /// Where the line of text lies within the text area.
   Rect TextLine() const;
   int OffsetOf(size_t position) const;
+  UiFont Font() const;
   size_t PositionAt(Point point) const;
   void RevealCaret();
   void Blink();
@@ -88,6 +93,7 @@ class Edit : public Window {
   Picture leading_icon_;
   Picture trailing_icon_;
   Rect formatting_rect_;
+  std::optional<UiFont> font_;
   size_t max_length_ = 30000;
   size_t anchor_ = 0;
   size_t caret_ = 0;

@@ -4,6 +4,7 @@
 #include <ranges>
 
 #include "foundation/strings/ascii.h"
+#include "platform/windows/theme.h"
 #include "platform/windows/window_manager.h"
 #include "shell/framework/skin_image_set.h"
 #include "shell/main_window/main_window.h"
@@ -13,12 +14,14 @@
 namespace torvi {
 namespace {
 
-constexpr uint32_t kTextInNewTab = 0x6C0A0019;
+constexpr uint32_t kTextOpenInNewWindow = 0x6C0A0019;
 
 constexpr WideView kInitialText = u"www.";
 constexpr size_t kMaxLength = 1024;
 constexpr size_t kMaxCompletions = 100;
 constexpr ZupoHotlist kList = ZupoHotlist::Bookmarks;
+/// The address is typed in bold, in a cell 18 units high.
+constexpr float kAddressFontUnits = 15;
 
 /// The device's Back key deletes what the user typed, as Backspace does, rather than closing the dialog under the
 /// text; Cancel closes it.
@@ -59,12 +62,13 @@ void AddressDialog::Run(bool keep_text) {
 AddressDialog::AddressDialog(WideView text)
     : DialogBase(Style::Page, kTextGoTo),
       edit_(Add<AddressEdit>(text)),
-      in_new_tab_(Add<platform::CheckBox>(GetLocalizedString(kTextInNewTab))),
+      in_new_tab_(Add<platform::CheckBox>(GetLocalizedString(kTextOpenInNewWindow))),
       list_(AddFilling<platform::ListView>()),
       typed_(text),
       field_text_(text) {
   AddSoftKeys({kCommandOk, kCommandCancel});
   edit_.SetMaxLength(kMaxLength);
+  edit_.SetFont({platform::theme::Units(kAddressFontUnits), true});
   edit_.SelectAll();
   edit_.on_change = [this] { OnTextChanged(); };
   list_.SetFramed(true);
