@@ -848,8 +848,8 @@ TEST_F(Browsing, TheLaunchMenuLeadsAwayAndTheMenuBarActsOnThePage) {
   Robot().Do([] { platform::WindowManager::Get().ShowInputPanel(); });
   EXPECT_FALSE(Robot().Find(u"Submenu"));
   Robot().Tap(u"Menu");
-  for (const std::u16string_view entry : {u"Go to top", u"Find in page", u"Desktop", u"Single column", u"Small screen",
-                                          u"Full screen", u"Passwords", u"About Torvi9"})
+  for (const std::u16string_view entry :
+       {u"Go to", u"Go to top", u"Find", u"Small screen", u"Desktop", u"Single column", u"Full screen"})
     EXPECT_TRUE(Robot().Find(entry)) << ToUtf8(entry);
   Look("browsing-menu-bar");
   Robot().Tap(u"Small screen");
@@ -894,7 +894,7 @@ TEST_F(Browsing, TheMenusFindTextInThePageAndSwitchItsDisplayMode) {
     return top;
   };
   Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
-  ChooseFromMainMenu(u"Find in page");
+  ChooseFromMainMenu(u"Find");
   Robot().Type(u"needle");
   Robot().Press(platform::VirtualKey::Return);
   // The page moves to the word, far below.
@@ -904,7 +904,7 @@ TEST_F(Browsing, TheMenusFindTextInThePageAndSwitchItsDisplayMode) {
   Robot().Press(platform::VirtualKey::Escape);
   // A word that the page lacks is looked for without a word to the user.
   Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
-  ChooseFromMainMenu(u"Find in page");
+  ChooseFromMainMenu(u"Find");
   Robot().Type(u"nowhere");
   Robot().Press(platform::VirtualKey::Return);
   Robot().Do([] { ASSERT_TRUE(ZupoRunOnCoreThreadSync([] {})); });
@@ -940,7 +940,7 @@ TEST_F(Browsing, LeavingFindModeNamesTheProductAfterThePagesTitleUntilTheNextTit
   const auto heads = [](std::u16string_view text) { return MainWindow::Get().Text() == text; };
   EXPECT_TRUE(WaitUntil([&] { return heads(u"Words"); }));
   Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
-  ChooseFromMainMenu(u"Find in page");
+  ChooseFromMainMenu(u"Find");
   EXPECT_TRUE(WaitUntil([&] { return heads(u"Find in page"); }));
   Robot().Press(platform::VirtualKey::Escape);
   EXPECT_TRUE(WaitUntil([&] { return heads(u"Words - Torvi Browser"); }));

@@ -7,8 +7,9 @@ namespace torvi {
 class MainWindow;
 
 /// The bar that stands in for the bottom chrome while the input panel is up. Its one button opens the main window's
-/// menu: display modes, full screen, going to an address or the top, finding in the page, access keys, passwords and
-/// About.
+/// menu, which holds the window's commands: going to an address, home, back, forward and to the top, reloading,
+/// finding, the page's access keys, bookmarking and saving the page, its information, a new window, the display
+/// modes and full screen, bookmarks, transfers, passwords, help, About and Exit.
 class MenuBar : public ChromeBar {
  public:
   explicit MenuBar(MainWindow& main_window);
