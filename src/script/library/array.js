@@ -2,7 +2,7 @@
 // es_array_natives.cpp.
 (function (global, engine) {
   var text = engine.text, integer = engine.integer, position = engine.position, isArray = engine.isArray;
-  var enterJoin = engine.enterJoin, leaveJoin = engine.leaveJoin;
+  var enterJoin = engine.enterJoin, leaveJoin = engine.leaveJoin, sortInPlace = engine.sortInPlace;
   var prototype = Array.prototype;
 
   function define(name, length, method) {
@@ -224,7 +224,11 @@
       if (value !== void 0) values[count++] = value;
       if (value !== void 0 || i in this) present++;
     }
-    if (compare === void 0 || typeof compare == "function") quicksort(values, 0, count, compare || compareAsText, pivotBudget(count));
+    if (compare === void 0 || typeof compare == "function") {
+      var budget = pivotBudget(count);
+      compare = compare || compareAsText;
+      if (!sortInPlace(values, compare, budget)) quicksort(values, 0, count, compare, budget);
+    }
     for (i = 0; i < present; i++) this[i] = i < count ? values[i] : void 0;
     for (; i < length; i++) delete this[i];
     return this;

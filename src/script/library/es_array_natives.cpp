@@ -189,11 +189,334 @@ EsValue LeaveJoin(EsCall& call) {
   return {};
 }
 
+/// The sort of array.js, in the same steps, so that a comparison function is called back with the same pairs in the
+/// same order: a quicksort that parts around the middle element into the smaller, the equal and the greater ones,
+/// sorts the smaller part first, gives up for a heap sort when its budget of parts is spent, and sorts runs of seven or
+/// fewer by insertion. Its state lives in an array of its own between the calls back: the fields below, then a stack
+/// of the ranges still to sort, three integers each.
+class SortMachine {
+ public:
+  enum Field : uint8_t {
+    kPhase,
+    kBegin,
+    kEnd,
+    kBudget,
+    kI,
+    kJ,
+    kLess,
+    kGreater,
+    kLast,
+    kCount,
+    kRoot,
+    kChild,
+    kSiftRoot,
+    kSiftCount,
+    /// The phase that a sift goes back to.
+    kSiftReturn,
+    /// Whether the order that is an object, kept below, is to be converted again for its second test.
+    kConversion,
+    kDepth,
+    /// The pivot, the value being inserted, or the value being sifted.
+    kValue,
+    /// An order that is an object, kept for its second test.
+    kOrder,
+    kFieldCount,
+  };
+  enum Phase : int32_t {
+    kRange,
+    kPartition,
+    kInsert,
+    kInsertCompare,
+    kHeapBuild,
+    kHeapPop,
+    kSift,
+    kSiftChildren,
+    kSiftValue,
+    kDone,
+  };
+  enum Conversion : int32_t { kNone, kSecondTest };
+
+  SortMachine(EsArray& state, EsDenseElements& values)
+      : array_(state), state_(state.Elements().Dense()), values_(values) {}
+
+  static void Start(EsArray& state, size_t count, int32_t budget) {
+    EsDenseElements& fields = state.Elements().Dense();
+    fields.resize(kFieldCount, EsValue::Int32(0));
+    fields[kEnd] = EsValue::Integer(static_cast<int64_t>(count));
+    fields[kBudget] = EsValue::Int32(budget);
+    state.SetLength(kFieldCount);
+  }
+
+  int32_t Get(Field field) const { return state_[field].AsInt32(); }
+  void Set(Field field, int64_t value) { state_[field] = EsValue::Integer(value); }
+  EsValue& Value(Field field) { return state_[field]; }
+  EsValue& At(int64_t index) { return values_[static_cast<size_t>(index)]; }
+
+  /// Goes on until the next comparison, whose two values it gives, or to the end.
+  std::optional<std::pair<EsValue, EsValue>> Advance() {
+    while (true) {
+      const int32_t begin = Get(kBegin), end = Get(kEnd);
+      switch (static_cast<Phase>(Get(kPhase))) {
+        case kRange:
+          if (end - begin <= 7) {
+            Set(kI, begin + 1);
+            Set(kPhase, kInsert);
+          } else if (Get(kBudget) == 0) {
+            Set(kCount, end - begin);
+            Set(kRoot, ((end - begin) >> 1) - 1);
+            Set(kPhase, kHeapBuild);
+          } else {
+            Set(kBudget, Get(kBudget) - 1);
+            const int32_t middle = begin + ((end - begin) >> 1);
+            Value(kValue) = At(middle);
+            At(middle) = At(end - 1);
+            Set(kLess, begin);
+            Set(kI, begin);
+            Set(kGreater, end - 1);
+            Set(kPhase, kPartition);
+          }
+          break;
+        case kPartition: {
+          const int32_t greater = Get(kGreater);
+          if (Get(kI) < greater) return std::pair(At(Get(kI)), Value(kValue));
+          At(end - 1) = At(greater);
+          At(greater) = Value(kValue);
+          Value(kValue) = {};
+          const int32_t less = Get(kLess);
+          // The smaller part first; the other is sorted when it is done, with the same budget.
+          if (less - begin < end - (greater + 1))
+            SortFirst(begin, less, greater + 1, end);
+          else
+            SortFirst(greater + 1, end, begin, less);
+          break;
+        }
+        case kInsert:
+          if (Get(kI) >= end) {
+            Finish();
+            break;
+          }
+          Value(kValue) = At(Get(kI));
+          Set(kJ, Get(kI));
+          Set(kPhase, kInsertCompare);
+          break;
+        case kInsertCompare:
+          if (Get(kJ) > begin) return std::pair(Value(kValue), At(Get(kJ) - 1));
+          Inserted();
+          break;
+        case kHeapBuild:
+          if (Get(kRoot) >= 0) {
+            StartSift(Get(kRoot), Get(kCount), kHeapBuild);
+          } else {
+            Set(kLast, Get(kCount) - 1);
+            Set(kPhase, kHeapPop);
+          }
+          break;
+        case kHeapPop: {
+          const int32_t last = Get(kLast);
+          if (last <= 0) {
+            Finish();
+            break;
+          }
+          std::swap(At(begin), At(begin + last));
+          StartSift(0, last, kHeapPop);
+          break;
+        }
+        case kSift: {
+          const int32_t child = 2 * Get(kSiftRoot) + 1, count = Get(kSiftCount);
+          if (child >= count) {
+            Sifted();
+            break;
+          }
+          Set(kChild, child);
+          Set(kPhase, child + 1 < count ? kSiftChildren : kSiftValue);
+          break;
+        }
+        case kSiftChildren: return std::pair(At(begin + Get(kChild)), At(begin + Get(kChild) + 1));
+        case kSiftValue: return std::pair(Value(kValue), At(begin + Get(kChild)));
+        case kDone: return std::nullopt;
+      }
+    }
+  }
+
+  /// Takes the number that the last comparison gave, as the script's tests of it would.
+  void Take(double order) {
+    const int32_t begin = Get(kBegin);
+    switch (static_cast<Phase>(Get(kPhase))) {
+      case kPartition: {
+        const int32_t i = Get(kI);
+        const EsValue value = At(i);
+        if (order < 0) {
+          At(i) = At(Get(kLess));
+          At(Get(kLess)) = value;
+          Set(kI, i + 1);
+          Set(kLess, Get(kLess) + 1);
+        } else if (order > 0) {
+          Set(kGreater, Get(kGreater) - 1);
+          At(i) = At(Get(kGreater));
+          At(Get(kGreater)) = value;
+        } else {
+          Set(kI, i + 1);
+        }
+        break;
+      }
+      case kInsertCompare:
+        if (!(order >= 0)) {
+          At(Get(kJ)) = At(Get(kJ) - 1);
+          Set(kJ, Get(kJ) - 1);
+        } else {
+          Inserted();
+        }
+        break;
+      case kSiftChildren:
+        if (order < 0) Set(kChild, Get(kChild) + 1);
+        Set(kPhase, kSiftValue);
+        break;
+      case kSiftValue:
+        if (!(order < 0)) {
+          Sifted();
+        } else {
+          At(begin + Get(kSiftRoot)) = At(begin + Get(kChild));
+          Set(kSiftRoot, Get(kChild));
+          Set(kPhase, kSift);
+        }
+        break;
+      default: break;
+    }
+  }
+
+  /// Whether the last comparison's order is tested twice, first whether it is below 0 and then whether above.
+  bool TestsTwice() const { return Get(kPhase) == kPartition; }
+
+ private:
+  void SortFirst(int32_t first_begin, int32_t first_end, int32_t then_begin, int32_t then_end) {
+    const size_t top = kFieldCount + 3 * static_cast<size_t>(Get(kDepth));
+    if (state_.size() < top + 3) {
+      const size_t capacity = state_.capacity();
+      state_.resize(top + 3, EsValue::Int32(0));
+      array_.SetLength(static_cast<uint32_t>(state_.size()));
+      if (state_.capacity() > capacity) EsHeap::Get().Account((state_.capacity() - capacity) * sizeof(EsValue));
+    }
+    state_[top] = EsValue::Int32(then_begin);
+    state_[top + 1] = EsValue::Int32(then_end);
+    state_[top + 2] = state_[kBudget];
+    Set(kDepth, Get(kDepth) + 1);
+    Set(kBegin, first_begin);
+    Set(kEnd, first_end);
+    Set(kPhase, kRange);
+  }
+
+  /// The range is sorted: on with the one that waited for it.
+  void Finish() {
+    Value(kValue) = {};
+    const int32_t depth = Get(kDepth);
+    if (depth == 0) {
+      Set(kPhase, kDone);
+      return;
+    }
+    const size_t top = kFieldCount + 3 * static_cast<size_t>(depth - 1);
+    Set(kBegin, state_[top].AsInt32());
+    Set(kEnd, state_[top + 1].AsInt32());
+    Set(kBudget, state_[top + 2].AsInt32());
+    Set(kDepth, depth - 1);
+    Set(kPhase, kRange);
+  }
+
+  void Inserted() {
+    At(Get(kJ)) = Value(kValue);
+    Set(kI, Get(kI) + 1);
+    Set(kPhase, kInsert);
+  }
+
+  void StartSift(int32_t root, int32_t count, Phase then) {
+    Set(kSiftReturn, then);
+    Set(kSiftRoot, root);
+    Set(kSiftCount, count);
+    Value(kValue) = At(Get(kBegin) + root);
+    Set(kPhase, kSift);
+  }
+
+  void Sifted() {
+    At(Get(kBegin) + Get(kSiftRoot)) = Value(kValue);
+    Value(kValue) = {};
+    if (Get(kSiftReturn) == kHeapBuild) {
+      Set(kRoot, Get(kRoot) - 1);
+      Set(kPhase, kHeapBuild);
+    } else {
+      Set(kLast, Get(kLast) - 1);
+      Set(kPhase, kHeapPop);
+    }
+  }
+
+  EsArray& array_;
+  EsDenseElements& state_;
+  EsDenseElements& values_;
+};
+
+/// sortInPlace(values, compare, budget): sorts a plain array of values, holes and undefined left out, as the quicksort
+/// of array.js does with that budget and a comparison function written in script, called back for each comparison.
+/// False, having done nothing, for any other function or list, which the script sorts itself.
+EsValue SortInPlace(EsCall& call) {
+  enum Kept { kState, kReturned };
+  using Machine = SortMachine;
+  EsArray* const values = EsObject::Cast<EsArray>(call[0]);
+  EsFunction* const compare = EsObject::Cast<EsFunction>(call[1]);
+  const std::span<const EsValue> kept = call.kept;
+  EsArray* state;
+  if (kept.empty()) {
+    if (!values || !compare || compare->native || !compare->code || !call[2].IsInt32() || !values->HasPlainElements() ||
+        !values->Elements().IsDense() || values->Elements().Dense().size() != values->Length() ||
+        std::ranges::any_of(values->Elements().Dense(), [](EsValue value) { return value.IsAbsent(); }))
+      return EsValue::Boolean(false);
+    state = call.runtime.NewArray();
+    Machine::Start(*state, values->Length(), call[2].AsInt32());
+  } else {
+    state = EsObject::Cast<EsArray>(kept[kState]);
+  }
+  Machine machine(*state, values->Elements().Dense());
+  const uint32_t order_index = static_cast<uint32_t>(call.arguments.size()) + kReturned;
+  if (kept.size() > kReturned) {
+    const EsValue order = kept[kReturned];
+    const bool twice = machine.TestsTwice();
+    if (order.IsObject()) {
+      // An object is made a number by its own methods for each test of it, as the script's would be.
+      if (twice && machine.Get(Machine::kConversion) == Machine::kNone) machine.Value(Machine::kOrder) = order;
+      return call.Ask(EsCall::Request::ConvertToNumber, order_index);
+    }
+    const double number = EsToNumber(order);
+    if (!twice || !machine.Value(Machine::kOrder).IsObject()) {
+      machine.Take(number);
+    } else if (machine.Get(Machine::kConversion) == Machine::kNone && !(number < 0)) {
+      // Not below 0: whether it is above is asked of the object again.
+      machine.Set(Machine::kConversion, Machine::kSecondTest);
+      call.Keep({EsValue(state), machine.Value(Machine::kOrder)});
+      return call.Ask(EsCall::Request::NextSlice);
+    } else {
+      const bool second = machine.Get(Machine::kConversion) == Machine::kSecondTest;
+      machine.Set(Machine::kConversion, Machine::kNone);
+      machine.Value(Machine::kOrder) = {};
+      machine.Take(second ? (number > 0 ? 1 : 0) : number);
+    }
+  }
+  if (call.interpreter.SliceSpent()) {
+    call.Keep({EsValue(state)});
+    return call.Ask(EsCall::Request::NextSlice);
+  }
+  const std::optional<std::pair<EsValue, EsValue>> pair = machine.Advance();
+  if (!pair) return EsValue::Boolean(true);
+  call.interpreter.Charge(1);
+  EsValue* const arguments = call.CallBackArgumentRoom(2, call.interpreter.CallBackArguments());
+  arguments[0] = pair->first;
+  arguments[1] = pair->second;
+  call.Keep({EsValue(state)});
+  return call.CallBack(*compare);
+}
+
 constexpr EsNative kPrivates[] = {
     {"enterJoin", EnterJoin},
     {"leaveJoin", LeaveJoin},
     {"isArray", [](EsCall& call) { return EsValue::Boolean(EsObject::Cast<EsArray>(call[0]) != nullptr); }},
     {"isPlainList", IsPlainList},
+    {"sortInPlace", SortInPlace},
     {"position", [](EsCall& call) { return EsValue::Integer(EsClampPosition(call[0], EsToUint32(call[1]), true)); }, 2,
      "-n"},
 };
