@@ -40,12 +40,14 @@ InkColumns ScanInk(const DibDisplayScreen& screen, const Rect& band) {
 
 // A page laid out at full size and shown smaller draws its words with a font of a whole number of pixels, which can
 // be a good part smaller than the zoom makes the full-size measure. Each word starts where the layout placed it and
-// ends no further, and its letters stand as close as that font sets them when a page asks for it at 100 %.
+// ends no further, and its letters, the dot after them too, stand as close as that font sets them when a page asks
+// for it at 100 %.
 TEST_F(ScaledTextTest, AWordZoomedOutKeepsItsLettersTogetherWithinItsPlace) {
   constexpr int kSize = 32;
-  const std::string word = "MERCHANTABILITY";
+  const std::string word = "MERCHANTABILITY.";
   const auto page = [&](int size) {
-    return "<body style='margin: 0; font-size: " + std::to_string(size) + "px'>The <span id=w>" + word + "</span>";
+    return "<body style='margin: 0; font-size: " + std::to_string(size) + "px'>The <span id=w>" + word +
+           "</span> holds";
   };
   for (const int percent : {31, 37, 56, 70}) {
     const int drawn_size = kSize * percent / 100;
@@ -53,14 +55,15 @@ TEST_F(ScaledTextTest, AWordZoomedOutKeepsItsLettersTogetherWithinItsPlace) {
     Commander().SetScale(100);
     LoadHtml(page(drawn_size));
     const Rect own = RectOf("w");
-    const InkColumns set = ScanInk(Tab().Screen(), {own.x, 0, own.width * 2, own.Bottom() + 2});
+    const InkColumns set = ScanInk(Tab().Screen(), {own.x, 0, own.width + 1, own.Bottom() + 2});
 
     Commander().SetScreenScaleLayout(true);
     LoadHtml(page(kSize));
     const Rect placed = RectOf("w");
     Commander().SetScale(percent);
     Settle();
-    const Rect shown{placed.x * percent / 100, 0, placed.width, placed.Bottom() * percent / 100 + 2};
+    const int left = placed.x * percent / 100;
+    const Rect shown{left, 0, placed.Right() * percent / 100 + 1 - left, placed.Bottom() * percent / 100 + 2};
     const InkColumns zoomed = ScanInk(Tab().Screen(), shown);
     EXPECT_NEAR(zoomed.left, placed.x * percent / 100, 1) << percent << " %";
     EXPECT_LE(zoomed.right, placed.Right() * percent / 100 + 1) << percent << " %";

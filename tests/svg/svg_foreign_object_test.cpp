@@ -111,7 +111,8 @@ TEST_F(SvgForeignObjectTest, TextShownSmallerEndsNoFurtherThanTheLayoutPlacedIt)
         if ((PixelAt({x, y}) & 0xff) < 0xe0) right = std::max(right, x + 1);
     const int placed = laid_out * shown / 1000;
     EXPECT_LE(right, placed + 1) << shown;
-    EXPECT_GE(right, placed - placed / 15) << shown << ": a 15 px font one pixel smaller";
+    // Drawn in a font of 15 px at that scale, a whole number of pixels.
+    EXPECT_GE(right, laid_out * (15 * shown / 1000) / 15 - 2) << shown;
   }
 }
 

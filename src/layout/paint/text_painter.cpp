@@ -83,6 +83,7 @@ void TextPainter::LeaveLine() { lines_.pop_back(); }
 
 void TextPainter::BeginRun(const TraversalTextRun& run) {
   color_ = GetTextColor(run.style);
+  joined_box_ = nullptr;
   ranges_.clear();
   if (highlights_) highlights_->GetTextHighlights(*run.box.GetElement(), ranges_);
   if (run.style.blinks) document_.SetHasBlinkingText(true);
@@ -97,16 +98,33 @@ void TextPainter::PaintWord(const TraversalTextRun& run, const WordInfo& word) {
   for (const TextHighlight& range : ranges_) DrawHighlight(run, word, range);
 }
 
-void TextPainter::DrawWord(const TraversalTextRun& run, const WordInfo& word, CssColor color) {
+void TextPainter::DrawWord(const TraversalTextRun& run, const WordInfo& word, CssColor color, bool joins) {
   if (word.text.empty() || word.word.IsBlank()) return;
+  const size_t index = &word.word - run.box.words().data();
+  if (joins && &run.box == joined_box_ && index > joined_from_ && index <= joined_through_) return;
+  const WideView text = word.word.IsSoftHyphen() ? u"-" : joins ? JoinAbutting(run, word, word.text) : word.text;
   TextBox::SelectFont(device_, run.style, word.word);
   const int ascent =
       word.word.fallback_font == TextWord::kOwnFont ? run.style.ascent : device_.GetFonts().GetFontAscent();
   Flags<TextFormat> format = run.box.GetTextFormatFlags(run.style, word.word, word.offset);
   format.Set(TextFormat::RightToLeft, run.right_to_left);
   device_.SetColor(color);
-  device_.GetFonts().DrawTextTransformed({word.x, run.baseline - ascent}, word.word.IsSoftHyphen() ? u"-" : word.text,
-                                         format);
+  device_.GetFonts().DrawTextTransformed({word.x, run.baseline - ascent}, text, format);
+}
+
+/// Zoomed, a text is drawn in a font of a whole number of pixels, smaller than the zoom makes its measure, and ends
+/// short of where the measure ends it. Drawn as one, "Foundation." keeps its dot, which as a word of its own would
+/// stand where the measure put it, apart from the word.
+WideView TextPainter::JoinAbutting(const TraversalTextRun& run, const WordInfo& word, WideView text) {
+  if (device_.GetMeasuringScale() == device_.GetScale() || run.right_to_left || lines_.back()) return text;
+  if (word.abutting == 0 || word.offset != word.word.start || text.size() != word.word.length) return text;
+  const std::span<const TextWord> words = run.box.words();
+  const size_t first = &word.word - words.data();
+  const size_t last = std::min(first + word.abutting, words.size() - 1);
+  joined_box_ = &run.box;
+  joined_from_ = first;
+  joined_through_ = last;
+  return run.box.GetText().substr(word.word.start, words[last].start + words[last].length - word.word.start);
 }
 
 void TextPainter::DrawShadows(const TraversalTextRun& run, const WordInfo& word) {
@@ -153,7 +171,8 @@ void TextPainter::DrawHighlight(const TraversalTextRun& run, const WordInfo& wor
   const Rect rect{run.right_to_left ? word.x + word.width - to : word.x + from, run.rect.y, to - from, run.rect.height};
   const ScopedClip clip(device_, rect);
   device_.FillRectWithColor(rect, background);
-  DrawWord(run, word, color);
+  // Alone: the fill covers the joined text's drawing of this part.
+  DrawWord(run, word, color, false);
 }
 
 void TextPainter::DrawWithEllipsis(const TraversalTextRun& run, WordInfo word) {

@@ -43,7 +43,10 @@ class TextPainter {
     std::optional<int> drawn_at;
   };
 
-  void DrawWord(const TraversalTextRun& run, const WordInfo& word, CssColor color);
+  /// With `joins`, a word that the next ones of its text follow with no space is drawn together with them while the
+  /// text is measured at another size than it is drawn, and those are then left out.
+  void DrawWord(const TraversalTextRun& run, const WordInfo& word, CssColor color, bool joins = true);
+  WideView JoinAbutting(const TraversalTextRun& run, const WordInfo& word, WideView text);
   void DrawShadows(const TraversalTextRun& run, const WordInfo& word);
   void DrawHighlight(const TraversalTextRun& run, const WordInfo& word, const TextHighlight& range);
   void DrawWithEllipsis(const TraversalTextRun& run, WordInfo word);
@@ -58,6 +61,10 @@ class TextPainter {
   int least_decoration_thickness_ = 1;
   /// One entry for each line entered, since inline-blocks have lines of their own.
   std::vector<std::optional<Ellipsis>> lines_;
+  /// The words after the first that were drawn with it, by their place in the text box's words.
+  const TextBox* joined_box_ = nullptr;
+  size_t joined_from_ = 0;
+  size_t joined_through_ = 0;
   std::vector<TextHighlight> ranges_;
   CssColor color_;
 };

@@ -131,12 +131,27 @@ class LineWalker {
       extra -= width_of(index) + (has_space(index) ? space : 0);
       spaces += has_space(index);
     }
+    const auto abuts_next = [&](size_t index) {
+      if (index + 1 >= words.size() || has_space(index)) return false;
+      const TextWord& here = words[index];
+      const TextWord& next = words[index + 1];
+      return next.kind == TextWordKind::Characters && next.fallback_font == here.fallback_font &&
+             next.start == here.start + here.length;
+    };
     int64_t advance = 0;
+    int abutting = 0;
     for (size_t index = 0; index < words.size() && !traversal_.IsStopped(); ++index) {
       const TextWord& word = words[index];
       WordInfo info{word, run.box.GetText().substr(word.start, word.length), word.start, 0, width_of(index), 0};
       if (index == 0 && item.starts_with_space) info.offset += word.length;
       if (info.offset != word.start || (word.IsSoftHyphen() && info.width == 0)) info.text = {};
+      // Along a chain of abutting words each has one fewer after it than the one before.
+      if (index > 0 && abuts_next(index - 1)) {
+        info.abutting = abutting - 1;
+      } else {
+        for (size_t next = index; abuts_next(next); ++next) ++info.abutting;
+      }
+      abutting = info.abutting;
       if (has_space(index)) {
         const int64_t share = extra / spaces--;
         extra -= share;

@@ -70,6 +70,9 @@ struct WordInfo {
   int width;
   /// The gap after the word, with its share of the justification; it lies to the left in a right-to-left run.
   int space;
+  /// How many of the words after this one on its line follow it in its text, each with no space before it, in the
+  /// same font.
+  int abutting = 0;
 };
 
 /// A visitor of the box tree. The boxes drive the walk; an Enter operation answers whether to go inside, and only
