@@ -138,6 +138,9 @@ std::optional<CssDeclaration> GetStyleDeclaration(HtmlElement& element, CssPrope
              !used.IsEmpty()) {
     value = std::move(used);
   }
+  // A face is drawn upright or slanted, and a slanted one is the italic, whichever keyword asked for it.
+  if (property == CssProperty::FontStyle && value.Is(CssKeyword::Oblique))
+    value = CssValue::FromKeyword(CssKeyword::Italic);
   return value.IsEmpty() ? std::nullopt : std::optional(CssDeclaration{property, std::move(value)});
 }
 

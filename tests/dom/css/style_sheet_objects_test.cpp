@@ -111,5 +111,14 @@ TEST_F(StyleSheetObjectsTest, TheComputedStyleFollowsTheDocument) {
   EXPECT_EQ(Out(), "20px|rgb(255, 0, 0)|false|40px|rgb(0, 0, 255)|7|7");
 }
 
+// The computed and current styles tell only whether the face is slanted: an oblique one reads as italic.
+TEST_F(StyleSheetObjectsTest, AnObliqueFaceReadsAsItalicOnceComputed) {
+  LoadChecks("<style>.x { font-style: oblique }</style>",
+             "var box = document.getElementById('box');"
+             "out.push(document.styleSheets[0].cssRules[0].style.fontStyle, getComputedStyle(box, null).fontStyle,"
+             " box.currentStyle.fontStyle)");
+  EXPECT_EQ(Out(), "oblique|italic|italic");
+}
+
 }  // namespace
 }  // namespace torvi
