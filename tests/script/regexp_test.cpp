@@ -88,44 +88,56 @@ TEST(RegExp, Matches) {
 }
 
 // A pattern of units, repetitions that never give back and assertions is tried at each start in one pass, and a start
-// at which an unbounded first repetition ran to a place and failed lets the search pass by that place.
+// at which an unbounded first repetition ran to a place and failed lets the search pass by that place. A pattern that
+// is only such a repetition, with word boundaries or none around it, is looked for as a run of its units.
 TEST(RegExp, MatchesPatternsThatNeverGoBack) {
+  enum Course { kBacktracks, kStraight, kRun };
   struct Case {
     WideView pattern;
     WideView text;
     std::string_view expected;
-    bool straight;
+    Course course;
     EsRegExpOptions options;
   };
   const Case kCases[] = {
-      {u"\\b\\w+\\b", u"  one two", "|one|", true},
+      {u"\\b\\w+\\b", u"  one two", "|one|", kRun},
       // Letters beyond ASCII are no word units, at either end of a run.
-      {u"\\b\\w+\\b", u"\u00e9t\u00e9", "|t|", true},
-      {u"\\b\\w+\\b", u"\u00e9\u00e8-", "none", true},
-      {u"\\w+\\b", u"ab", "|ab|", true},
-      {u"\\B\\w+", u"abc", "|bc|", true},
-      {u"\\b", u"", "none", true},
-      {u"\\B", u"", "||", true},
-      {u"x*", u"y", "||", true},
-      {u"\\b[a-c]+\\b", u"xAbC AbD AbC-d", "|AbC|", true, {.ignore_case = true}},
-      {u"^\\w+$", u"a b\ncd\nef", "|cd|", true, {.multiline = true}},
-      {u"^\\w+$", u"a b\ncd", "none", true},
-      {u"\\s+$", u"a \tb\t ", "|\t |", true},
-      {u"a+b", u"aaac aab", "|aab|", true},
-      {u"x*y", u"xxz xy", "|xy|", true},
-      {u"(\\d+)x", u"12y34x", "|34x|34|", true},
-      {u"\\d{2}x", u"123x", "|23x|", true},
-      {u"[^a-c\\d]+", u"ab1-_z", "|-_z|", true},
-      {u".+", u"ab\ncd", "|ab|", true},
-      {u"[\\ud800-\\udbff][\\udc00-\\udfff]", u"a\U0001F600", "|\U0001F600|", true},
+      {u"\\b\\w+\\b", u"\u00e9t\u00e9", "|t|", kRun},
+      {u"\\b\\w+\\b", u"\u00e9\u00e8-", "none", kRun},
+      {u"\\w+\\b", u"ab", "|ab|", kRun},
+      // A start that fails the boundary before is followed by the next place, a run that fails after by its end.
+      {u"\\b\\d+", u"a1 2", "|2|", kRun},
+      {u"\\d+\\b", u"12a 34", "|34|", kRun},
+      {u"\\b[-b]+", u"--b", "|b|", kRun},
+      {u"\\d{2,}", u"1a23", "|23|", kRun},
+      {u"\\d\\d+\\b", u"1a 234", "|234|", kStraight},
+      {u"\\B\\w+", u"abc", "|bc|", kStraight},
+      {u"\\b", u"", "none", kStraight},
+      {u"\\B", u"", "||", kStraight},
+      {u"x*", u"y", "||", kStraight},
+      {u"\\b[a-c]+\\b", u"xAbC AbD AbC-d", "|AbC|", kRun, {.ignore_case = true}},
+      {u"[\\u00e0-\\u00ff]+", u"x\u00c0\u00e9y", "|\u00c0\u00e9|", kRun, {.ignore_case = true}},
+      {u"^\\w+$", u"a b\ncd\nef", "|cd|", kStraight, {.multiline = true}},
+      {u"^\\w+$", u"a b\ncd", "none", kStraight},
+      {u"\\s+$", u"a \tb\t ", "|\t |", kStraight},
+      {u"a+b", u"aaac aab", "|aab|", kStraight},
+      {u"x*y", u"xxz xy", "|xy|", kStraight},
+      {u"(\\d+)x", u"12y34x", "|34x|34|", kStraight},
+      {u"\\d{2}x", u"123x", "|23x|", kStraight},
+      {u"[^a-c\\d]+", u"ab1-_z", "|-_z|", kRun},
+      {u".+", u"ab\ncd", "|ab|", kRun},
+      {u"[\\ud800-\\udbff][\\udc00-\\udfff]", u"a\U0001F600", "|\U0001F600|", kStraight},
+      {u"[\\ud800-\\udfff]+", u"a\U0001F600b", "|\U0001F600|", kRun},
       // A repetition that may have to give back a unit to what follows is tried in the general way.
-      {u"\\w+\\w", u"abc", "|abc|", false},
-      {u"\\w+\\d\\b", u"ab12 x", "|ab12|", false},
-      {u"[a-z]+(?:x|y)", u"abcy", "|abcy|", false},
+      {u"\\w+\\w", u"abc", "|abc|", kBacktracks},
+      {u"\\w+\\d\\b", u"ab12 x", "|ab12|", kBacktracks},
+      {u"[a-z]+(?:x|y)", u"abcy", "|abcy|", kBacktracks},
+      {u"[-b]+\\b", u"b--", "|b|", kBacktracks},
   };
-  for (const auto& [pattern, text, expected, straight, options] : kCases) {
+  for (const auto& [pattern, text, expected, course, options] : kCases) {
     EXPECT_EQ(Match(pattern, text, options), expected) << ToUtf8(pattern);
-    EXPECT_EQ(EsRegExpProgram::Compile(pattern, options)->straight, straight) << ToUtf8(pattern);
+    const Ref<EsRegExpProgram> program = EsRegExpProgram::Compile(pattern, options);
+    EXPECT_EQ(program->lone_run >= 0 ? kRun : program->straight ? kStraight : kBacktracks, course) << ToUtf8(pattern);
   }
 }
 

@@ -387,6 +387,20 @@ void MarkStraight(EsRegExpProgram& program) {
   }
   program.straight = true;
   program.skips_run = skips_run;
+  const auto& nodes = program.nodes;
+  size_t at = 0;
+  const bool before = nodes[at].kind == Kind::WordBoundary;
+  at += before;
+  if (nodes[at].kind != Kind::RepeatUnit || nodes[at].min < 1 || nodes[at].max != kUnlimited) return;
+  const size_t unit = at + 1;
+  const bool after = nodes[unit + 1].kind == Kind::WordBoundary;
+  if (nodes[unit + 1 + after].kind != Kind::Match) return;
+  program.lone_run = static_cast<int>(unit);
+  program.boundary_before_run = before;
+  program.boundary_after_run = after;
+  EsRegExpProgram::UnitSet run_units;
+  AddUnitsOf(program, nodes[unit], run_units);
+  for (char16_t c = 0; c < kEsAsciiCount; ++c) program.run_units[c] = run_units.Has(c);
 }
 
 /// Finds a unit that every match holds: one that a Char node on each way from the start to the end takes. A search

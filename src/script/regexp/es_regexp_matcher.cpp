@@ -52,6 +52,7 @@ void EsRegExpMatcher::Adopt(const Ref<EsRegExpProgram>& program) {
   const EsRegExpNode& first = program_->nodes.front();
   searches_ = first.kind != Kind::LineStart || program_->options.multiline;
   straight_ = program_->straight;
+  lone_run_ = program_->lone_run >= 0;
 }
 
 EsRegExpMatcher::Outcome EsRegExpMatcher::RunBacktracking(int64_t budget) {
@@ -172,6 +173,47 @@ EsRegExpMatcher::Outcome EsRegExpMatcher::RunStraight(int64_t budget) {
     start = search_ && from <= length ? FindStart(from) : -1;
     if (start < 0 || !HasRequiredUnitFrom(start)) break;
     if (budget <= 0) {
+      start_ = position_ = start;
+      node_ = 0;
+      return Outcome::Suspended;
+    }
+  }
+  return Outcome::Failed;
+}
+
+/// The first unit of the run is looked for, then the run's end, and the boundaries are tested at its two ends. A start
+/// whose boundary before fails is followed by the next place; a run that fails after it by the place past its end.
+EsRegExpMatcher::Outcome EsRegExpMatcher::RunLoneRun(int64_t budget) {
+  const EsRegExpProgram& program = *program_;
+  const char16_t* const units = subject_.data();
+  const int length = Length();
+  const EsRegExpNode& unit = program.nodes[program.lone_run];
+  const bool* const taken = program.run_units.data();
+  const auto takes = [&](char16_t c) { return c < kEsAsciiCount ? taken[c] : MatchesUnit(unit, c); };
+  const auto is_word = [](char16_t c) { return c < kEsAsciiCount && kWordUnits[c]; };
+  int start = start_;
+  if (search_) {
+    while (start < length && !takes(units[start])) ++start;
+  }
+  while (start < length && takes(units[start])) {
+    int end = start + 1;
+    while (end < length && takes(units[end])) ++end;
+    const bool passes_before =
+        !program.boundary_before_run || (start > 0 && is_word(units[start - 1])) != is_word(units[start]);
+    if (passes_before && end - start >= program.nodes[program.lone_run - 1].min &&
+        !(program.boundary_after_run && end < length && is_word(units[end - 1]) == is_word(units[end]))) {
+      start_ = start;
+      node_ = static_cast<int>(program.nodes.size()) - 1;
+      position_ = end;
+      return Outcome::Matched;
+    }
+    if (!search_) break;
+    // A start past the boundary before fails there alone; a run that fails after it fails from any start within it.
+    int from = passes_before ? end + 1 : start + 1;
+    budget -= 1 + static_cast<unsigned>(from - start) / kUnitsPerStep;
+    while (from < length && !takes(units[from])) ++from;
+    start = from;
+    if (budget <= 0 && start < length) {
       start_ = position_ = start;
       node_ = 0;
       return Outcome::Suspended;

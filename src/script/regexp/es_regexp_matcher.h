@@ -40,6 +40,7 @@ class EsRegExpMatcher {
   /// Every call after one Start is given the same subject.
   Outcome Run(WideView subject, int64_t budget) {
     subject_ = subject;
+    if (lone_run_) return RunLoneRun(budget);
     return straight_ ? RunStraight(budget) : RunBacktracking(budget);
   }
   void GetMatch(EsRegExpMatch& match) const {
@@ -75,6 +76,8 @@ class EsRegExpMatcher {
   Outcome RunBacktracking(int64_t budget);
   /// Run for a straight program, which tries each start in one pass: between starts, it stands at the first node.
   Outcome RunStraight(int64_t budget);
+  /// RunStraight for a program that is a lone run of units.
+  Outcome RunLoneRun(int64_t budget);
   void GetGroups(EsRegExpMatch& match) const;
   bool Step(const EsRegExpNode& node, Place& at, int64_t& budget);
   bool GoBack(Place& at);
@@ -120,6 +123,7 @@ class EsRegExpMatcher {
   bool search_ = false;
   bool searches_ = false;  ///< Whether the program may match past the start, where a search looks.
   bool straight_ = false;  ///< Whether the program is straight.
+  bool lone_run_ = false;  ///< Whether it is a lone run of units.
   bool placed_ = false;    ///< Whether the first position has been checked against the prefix.
   int required_at_ = -1;   ///< Where the search found the unit that every match holds, once it has looked.
   /// The last program whose search was found to move on slowly through its subject, which the next searches of the

@@ -182,6 +182,13 @@ struct EsRegExpProgram : RefCounted<EsRegExpProgram> {
   /// that began at a place fails after that repetition took the units up to some place, every later start up to that
   /// place would take the units up to it too, and fail as well.
   bool skips_run = false;
+  /// Of a straight program that is only an unbounded repetition of a unit, taking at least one, with word boundaries
+  /// before it or after it or neither: the node of the unit, and the ASCII units it takes; -1 for any other program.
+  int lone_run = -1;
+  bool boundary_before_run = false;
+  bool boundary_after_run = false;
+  /// A byte for each ASCII unit, which reads faster than a bit.
+  std::array<bool, kEsAsciiCount> run_units{};
 
   /// A place of the prefix that holds a single unit, found in the subject faster than the places are stepped
   /// through, when the last place would let a search skip little; -1 when there is none.

@@ -19,6 +19,8 @@ cases([
   "[' a1 '.replace(/\\s+$/, '|'), 'AbD aBc'.replace(/\\b[a-c]+\\b/gi, '-'), 'x\\n12\\ny'.replace(/^\\d+$/m, '$&$&$$')]",
   [" a1|", "AbD -", "x\n1212$\ny"],
   "new Array(5001).join('ab, ').replace(/\\b\\w+\\b/g, function (w) { return w.length; }).slice(-9)", "2, 2, 2, ",
+  "var s = new Array(20001).join('a1'); [s.match(/\\b\\d+/g), (s + ' 7 8').match(/\\b\\d+/g), (s + '-').replace(/\\d+\\b/, '!').slice(-3)]",
+  [null, ["7", "8"], "a!-"],
   // A repetition gives back what it took only where what follows could then match: not past a unit it could have
   // taken (folded, or beyond ASCII), the end, or a word boundary inside a run of word units.
   "[/\\w+\\w/.exec('abc')[0], /[a-z]*c/.exec('abcd')[0], /[a-z]+K/i.exec('abck')[0], /[\u00e0-\u00ff]+\u00e9/.exec('\u00e0\u00e9\u00e9')[0]]",
