@@ -126,6 +126,23 @@ TEST_F(PageZoom, TheFunctionKeysZoomInAndOutAboutTheMiddleOfTheScreen) {
   EXPECT_TRUE(out.view.Contains(in.view.Center()));
 }
 
+// Two presses of the action key zoom in to the middle of the screen and two more back out, also on a page that the
+// pen has not touched.
+TEST_F(PageZoom, TheActionKeyPressedTwiceZoomsToTheMiddleOfTheScreenAndBack) {
+  Open({480, 800});
+  const Shown overview = Look();
+  const auto press_twice = [this] {
+    Robot().Press(VirtualKey::F23);
+    Robot().Press(VirtualKey::F23);
+  };
+  press_twice();
+  const Shown in = Settled(100);
+  EXPECT_EQ(in.zoom, 100);
+  EXPECT_TRUE(in.view.Contains(overview.view.Center()));
+  press_twice();
+  EXPECT_EQ(Settled(overview.zoom).zoom, overview.zoom);
+}
+
 // The frames of a frameset share the screen that the user sees, at every zoom: none lies beyond its right or bottom
 // edge, so paging sideways has nowhere to go, and no strip of the screen is left empty.
 TEST_F(PageZoom, AFramesetFillsTheScreenAtEveryZoom) {

@@ -103,7 +103,12 @@ bool PageView::OnKeyUp(const platform::KeyEvent& event) {
 /// Once is Enter, and twice in a row a zoom.
 void PageView::OnActionKeyUp() {
   if (!action_key_timer_.Stop()) return action_key_timer_.Start(kDoublePressMs);
-  ZupoViewZoom(window_, ZupoZoom::DoubleTap, ZupoViewGetViewRect(window_).Center());
+  const Point middle = ZupoViewGetViewRect(window_).Center();
+  // Where no pen has shown the view what lies on the page, the middle of the screen is what to zoom to, as a tap
+  // there would be.
+  if (ZupoViewGetFocusRects(window_).focus.IsEmpty())
+    ZupoViewSetFocusRects(window_, Rect::At(middle, {1, 1}).Inset(-1), {});
+  ZupoViewZoom(window_, ZupoZoom::DoubleTap, middle);
 }
 
 void PageView::SendEnter() {
