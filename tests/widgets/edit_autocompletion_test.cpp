@@ -61,6 +61,25 @@ TEST_F(EditAutocompletionTest, TypingOffersCompletionsThatTheKeysWalkThrough) {
   EXPECT_EQ(edit_.GetText(), u"ap");
 }
 
+// Past the last of more suggestions than the list shows at once, the typed text comes back, and the list is shown
+// from its top again with nothing highlighted, as it was when it opened.
+TEST_F(EditAutocompletionTest, BackAtTheTypedTextTheListShowsItsTopAgain) {
+  Completion().SetSource([](WideView typed) {
+    std::vector<Suggestion> found;
+    for (int i = 0; i < 15; ++i) found.push_back({WideString(typed) + FromUtf8(std::to_string(i)), {}});
+    return found;
+  });
+  Type(u"n");
+  ASSERT_TRUE(Completion().IsOpen());
+  const std::vector<Pixel> opened = Paint();
+  for (int step = 0; step < 15; ++step) Press(Key::Down);
+  EXPECT_EQ(edit_.GetText(), u"n14");
+  EXPECT_TRUE(Paint() != opened);
+  Press(Key::Down);
+  EXPECT_EQ(edit_.GetText(), u"n");
+  EXPECT_TRUE(Paint() == opened);
+}
+
 TEST_F(EditAutocompletionTest, NothingToOfferClosesTheList) {
   Type(u"b");
   EXPECT_TRUE(Completion().IsOpen());

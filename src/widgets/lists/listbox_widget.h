@@ -26,6 +26,7 @@ class ListboxWidget : public ItemListWidget, private WidgetListener {
   Size GetPreferredSize(int columns = 0, int rows = 0) override;
   bool IsStyled() const override;
   void ScrollIfNeeded(bool document_too) override;
+  void ScrollToTop() { scrollbar_.SetValue(0); }
   bool IsScrollable(bool vertical) override;
   bool OnScrollAction(int delta, bool vertical) override;
   InputContextType GetType() const override { return InputContextType::Listbox; }

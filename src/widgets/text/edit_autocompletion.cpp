@@ -120,7 +120,8 @@ void EditAutocompletion::Choose(int index) {
   selected_ = index;
   if (IsOpen()) {
     List().SelectOption(index);
-    List().ScrollIfNeeded(false);
+    // Back at the typed text, the list is seen as it was when it opened.
+    index < 0 ? List().ScrollToTop() : List().ScrollIfNeeded(false);
   }
   WideString text = typed_;
   if (index >= 0 && index < std::ssize(suggestions_)) text = typed_.substr(0, TokenStart()) + suggestions_[index].value;
