@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "embedding/api/stores.h"
 #include "foundation/strings/ascii.h"
 #include "platform/windows/theme.h"
 #include "running_browser.h"
@@ -91,6 +92,24 @@ TEST_F(AddressDialogTest, AVisitedFileIsOfferedForItsAddressWithoutAHost) {
   Robot().Type(u"file:///My");
   EXPECT_TRUE(Robot().WaitForText(u"Beta"));
   Robot().Press(VirtualKey::F2);
+}
+
+// Stepping through the bookmarks leaves the field as it is, and OK opens the bookmark that the list has selected.
+TEST_F(AddressDialogTest, OkOpensTheSelectedBookmarkWithoutCopyingItIntoTheField) {
+  Start();
+  Robot().Do([&] {
+    const ZupoNodeId root = ZupoHotlistGetRoot(ZupoHotlist::Bookmarks);
+    ZupoHotlistAdd(ZupoHotlist::Bookmarks, root, {.title = u"Marked", .address = FromUtf8(server_.Address("/Alpha"))});
+  });
+  OpenGoTo();
+  Robot().Press(VirtualKey::Up);
+  Robot().Press(VirtualKey::Return);
+  ASSERT_TRUE(Robot().WaitForText(u"Marked"));
+  Robot().Press(VirtualKey::Down);
+  Robot().Press(VirtualKey::Down);
+  EXPECT_TRUE(Robot().Find(u"www."));
+  Robot().Press(VirtualKey::F1);
+  EXPECT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetTitle() == u"Alpha"; }));
 }
 
 // Up and Down keep to the field, the box and the list: with the list empty, Up from the field reaches the box, which

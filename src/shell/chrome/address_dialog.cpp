@@ -55,8 +55,8 @@ void AddressDialog::Run(bool keep_text) {
   const bool accepted = dialog.RunModal() == kCommandOk;
   last_text = dialog.edit_.Text();
   using Target = MainWindow::Target;
-  if (accepted)
-    MainWindow::Get().OpenUrl(last_text, dialog.in_new_tab_.IsChecked() ? Target::NewTab : Target::CurrentTab);
+  if (accepted && !dialog.to_open_.empty())
+    MainWindow::Get().OpenUrl(dialog.to_open_, dialog.in_new_tab_.IsChecked() ? Target::NewTab : Target::CurrentTab);
 }
 
 AddressDialog::AddressDialog(WideView text)
@@ -85,12 +85,21 @@ void AddressDialog::OnActivate(bool active) {
 
 bool AddressDialog::OnCommand(int command) {
   if (command != kCommandOk) return true;
-  // OK on a folder of the list opens the folder, as a tap on it does, and leaves the dialog open.
-  if (const std::optional<size_t> row = list_.Selection(); list_.HasFocus() && row && addresses_[*row].empty()) {
+  if (list_.HasFocus() && shows_bookmarks_) return AcceptBookmark();
+  to_open_ = edit_.Text();
+  return !TrimAsciiSpace(WideView(to_open_)).empty();
+}
+
+// OK on a folder opens the folder, as a tap on it does, and leaves the dialog open; on a bookmark it opens the
+// bookmark, and with nothing selected it closes the dialog.
+bool AddressDialog::AcceptBookmark() {
+  const std::optional<size_t> row = list_.Selection();
+  if (row && addresses_[*row].empty()) {
     ShowFolder(static_cast<ZupoNodeId>(list_.Items()[*row].data));
     return false;
   }
-  return !TrimAsciiSpace(WideView(edit_.Text())).empty();
+  to_open_ = row ? addresses_[*row] : WideString();
+  return true;
 }
 
 // The top level (0) holds the bookmarks' root alone, as a folder; each folder below starts with the row that leads up,
@@ -173,14 +182,16 @@ void AddressDialog::SetFieldText(WideView text) {
   field_text_ = edit_.Text();
 }
 
+// A completion that the list selects takes the field's place; a bookmark leaves the field as it is.
 void AddressDialog::OnRowSelected(size_t row) {
-  if (!addresses_[row].empty()) SetFieldText(addresses_[row]);
+  if (!shows_bookmarks_ && !addresses_[row].empty()) SetFieldText(addresses_[row]);
 }
 
 void AddressDialog::OnRowActivated(size_t row) {
   if (addresses_[row].empty()) return ShowFolder(static_cast<ZupoNodeId>(list_.Items()[row].data));
   SetFieldText(addresses_[row]);
-  SendCommand(kCommandOk);
+  to_open_ = addresses_[row];
+  Close(kCommandOk);
 }
 
 // Up and Down move among the field, the box and the list, and never to the soft keys: from the field up into the list

@@ -37,6 +37,8 @@ class AddressDialog : public DialogBase {
   void ReturnToField();
   /// Shows a text in the field that the user did not type.
   void SetFieldText(WideView text);
+  /// With the list of bookmarks focused, OK acts on its selected row.
+  bool AcceptBookmark();
 
   platform::Edit& edit_;
   platform::CheckBox& in_new_tab_;
@@ -49,6 +51,8 @@ class AddressDialog : public DialogBase {
   WideString field_text_;
   /// Whether the list still shows the bookmarks, as it does until the user types.
   bool shows_bookmarks_ = true;
+  /// What OK opens: the field's text, or a bookmark of the list; nothing for a list without a selected bookmark.
+  WideString to_open_;
   // The history's entries for the first character typed, narrowed here as typing goes on: for each entry whether it
   // is shown, now and before the last narrowing. A deletion brings back what the last narrowing hid, and a second
   // one every entry.
