@@ -54,7 +54,8 @@ enum class UrlError : uint32_t {
   FtpTransferAborted = 33063,
   FtpDataConnectionFailed = 33064,
   FileLocked = 33120,
-  Silent = 33366,  // the secure link failed, or the user has been told already
+  Silent = 33366,                       // the secure link failed with nothing to explain, or the user knows already
+  SecureFailureExplained = 0xA4FB287D,  // the secure link failed, and the address's error message says why
 };
 
 /// The language-file id of an error's text; 0 for an error that shows none.

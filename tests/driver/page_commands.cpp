@@ -108,7 +108,7 @@ class HeadlessPage {
   }
 
   /// Returns what went wrong, if anything did. The tab then shows the error page, or, for a secure connection that
-  /// failed, nothing.
+  /// failed without a word of explanation, nothing.
   std::optional<NarrowString> Load(std::string_view address) {
     if (window_ == ZupoWindow::None) RaiseError(STATUS_BAD_ARGUMENT);
     ZupoWindowOpenUrl(window_, FromUtf8(address));
@@ -121,11 +121,14 @@ class HeadlessPage {
     load_ended_ = WaitForEndOfLoad();
     Settle();
     if (!load_ended_) return "no load came to an end";
+    std::optional<NarrowString> told;
     {
       const std::lock_guard lock(lock_);
-      if (failure_) return failure_;
+      told = failure_;
     }
-    return UnreportedFailure();
+    if (!told) return UnreportedFailure();
+    // A secure connection's own words say more than the heading of the error page that shows them.
+    return ExplainedFailure().value_or(*told);
   }
 
   /// Whether the last load came to an end, whatever went wrong on the way.
@@ -189,7 +192,19 @@ class HeadlessPage {
     return true;
   }
 
-  /// What the tab ended without a report of: a secure connection that failed, or a transformation of the page.
+  /// The error text of a load that failed with a message of its own, as a secure connection gives. The address then
+  /// holds the error page, and keeps the message.
+  std::optional<NarrowString> ExplainedFailure() {
+    std::optional<NarrowString> failure;
+    ZupoRunOnCoreThreadSync([this, &failure] {
+      const Url url = loading_->Final();
+      if (!url.ErrorMessage().empty()) failure = DescribeLoadFailure(url);
+    });
+    return failure;
+  }
+
+  /// What the tab ended without a report of: a secure connection that failed with nothing to explain, or a
+  /// transformation of the page.
   std::optional<NarrowString> UnreportedFailure() {
     std::optional<NarrowString> failure;
     ZupoRunOnCoreThreadSync([this, &failure] {

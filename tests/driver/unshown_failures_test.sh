@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A page whose load fails without an error page fails the run and says why: a secure connection that fails, which the
-# tab ends without showing anything, and a page whose XSLT view fails, which shows what came before the failure. A
-# view that works still passes.
+# A page whose load fails fails the run and says why: a secure connection that fails, whose own words the run gives
+# beside the error page's heading, and a page whose XSLT view fails, which shows what came before the failure. A view
+# that works still passes.
 set -uo pipefail
 drive=$1
 here=$(dirname "$0")

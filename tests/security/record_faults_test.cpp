@@ -13,13 +13,16 @@
 #include "security/connection/server_record.h"
 #include "security/stores/security_options.h"
 #include "support/engine/load_test.h"
+#include "support/engine/page_test.h"
 #include "support/fake_clock.h"
 #include "tls_test_support.h"
 
 namespace torvi {
 namespace {
 
+using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using testing::Not;
 using testing::Pair;
 
@@ -530,6 +533,45 @@ TEST_F(RecordFaultsTest, AnSsl20ServerThatCannotRepeatTheChallengeIsRefused) {
   Ssl2Server server(folder_, "server", {.wrong_verify = true});
   EXPECT_FALSE(Load("https://127.0.0.1:" + std::to_string(server.Port()) + "/").IsLoaded());
   EXPECT_EQ(server.Request(), "");
+}
+
+class SecureFailurePageTest : public PageTest {
+ protected:
+  SecureFailurePageTest()
+      : folder_(device_.Root() + "/tls"), authority_((std::filesystem::create_directories(folder_), folder_)) {
+    EXPECT_EQ(AuthorityStore::Get().AddFromFile(authority_.CertificatePath()), STATUS_OK);
+    authority_.Issue("server", {});
+    std::ofstream(folder_ + "/page.html") << "secret page";
+  }
+
+  std::string folder_;
+  TestAuthority authority_;
+};
+
+// A handshake that fails with words to explain it shows them in the tab, in place of the page; a closing alert has
+// nothing to explain and leaves the tab as it was.
+TEST_F(SecureFailurePageTest, AFailedHandshakeShowsWhyInThePagesPlace) {
+  const OpensslServer server(folder_, "server", "TLSv1");
+  for (const uint8_t description : {0, 40}) {
+    const RecordProxy proxy(server.Port(), [description](ByteView record, ByteVector& out) {
+      if (record[0] == kHandshake)
+        return Pass(MakeRecord(kAlert, record[2], std::array<uint8_t, 2>{2, description}), out);
+      Pass(record, out);
+    });
+    Tab().failures_told.clear();
+    const std::string address = "https://localhost:" + std::to_string(proxy.Port()) + "/page.html";
+    LoadUrl(address);
+    WaitUntilLoaded();
+    if (description == 0) {
+      EXPECT_THAT(Tab().failures_told, IsEmpty());
+      EXPECT_EQ(GetTab().GetCurrentDocument(), nullptr);
+      continue;
+    }
+    EXPECT_THAT(Tab().failures_told, ElementsAre(address));
+    EXPECT_THAT(Text(), HasSubstr("The secure connection failed.")) << Text();
+    EXPECT_THAT(Text(), HasSubstr("could not agree")) << Text();
+    EXPECT_THAT(Text(), Not(HasSubstr("secret page")));
+  }
 }
 
 }  // namespace

@@ -1411,9 +1411,11 @@ void SslConnection::Fail(const SslAlert& alert, bool from_peer) {
   if (session_) session_->resumable = false;
   Wipe(unsent_);
   ProtocolComm::Stop();
-  if (const WideString message = AlertMessage(alert, from_peer); !message.empty())
-    ProtocolComm::SetProgressInformation(ProgressKind::ErrorText, 0, message);
-  ProtocolComm::ConnectionClosed(UrlError::Silent);
+  // A failure that has a text to explain it is shown as the page in place of the one asked for; one without (a
+  // closing alert) ends the load with nothing to show.
+  const WideString message = AlertMessage(alert, from_peer);
+  if (!message.empty()) ProtocolComm::SetProgressInformation(ProgressKind::ErrorText, 0, message);
+  ProtocolComm::ConnectionClosed(message.empty() ? UrlError::Silent : UrlError::SecureFailureExplained);
 }
 
 WideString SslConnection::ShownAddress() const {
