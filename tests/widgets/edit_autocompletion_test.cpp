@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "browsing/stores/global_history.h"
 #include "prefs/collections/core_prefs.h"
 #include "support/engine/page_test.h"
 #include "widgets/text/edit_widget.h"
@@ -78,6 +79,36 @@ TEST_F(EditAutocompletionTest, BackAtTheTypedTextTheListShowsItsTopAgain) {
   Press(Key::Down);
   EXPECT_EQ(edit_.GetText(), u"n");
   EXPECT_TRUE(Paint() == opened);
+}
+
+// Pages from the history reach the field only once the user takes one: walking through them leaves what was typed in
+// the field, where the page can read it, and Enter or a tap puts the one chosen there.
+TEST_F(EditAutocompletionTest, AVisitedPageReachesTheFieldOnlyWhenTaken) {
+  Completion().SetSource([](WideView typed) {
+    std::vector<Suggestion> found;
+    for (const WideView page : {u"http://one.test/", u"http://two.test/"})
+      if (page.starts_with(typed)) found.push_back({WideString(page), {}, Suggestion::Origin::History});
+    return found;
+  });
+  Type(u"http://");
+  ASSERT_TRUE(Completion().IsOpen());
+  Press(Key::Down);
+  Press(Key::Down);
+  EXPECT_EQ(edit_.GetText(), u"http://");
+  log_.Take();
+  Press(Key::Enter);
+  EXPECT_FALSE(Completion().IsOpen());
+  EXPECT_EQ(edit_.GetText(), u"http://two.test/");
+  EXPECT_NE(log_.Take().find("change"), std::string::npos);
+
+  // Typing on after a walk leaves what was typed for Enter to take.
+  ASSERT_EQ(edit_.SetText(u""), STATUS_OK);
+  Type(u"http://");
+  Press(Key::Down);
+  Type(u"t");
+  ASSERT_TRUE(Completion().IsOpen());
+  Press(Key::Enter);
+  EXPECT_EQ(edit_.GetText(), u"http://t");
 }
 
 TEST_F(EditAutocompletionTest, NothingToOfferClosesTheList) {
@@ -194,6 +225,16 @@ TEST_F(SuggestionSourcesTest, ADatalistOffersItsEnabledOptionsThatFitTheInput) {
   ASSERT_EQ(labelled.size(), 2u);
   EXPECT_EQ(labelled[0].label, u"Alpha");
   EXPECT_EQ(labelled[1].label, u"");
+  EXPECT_EQ(labelled[0].origin, Suggestion::Origin::Offered);
+}
+
+// An address field offers the visited pages as the history's, which reach the field only when taken.
+TEST_F(SuggestionSourcesTest, AnAddressFieldOffersVisitedPagesFromTheHistory) {
+  ASSERT_EQ(GlobalHistory::Get().AddVisit(u"http://visited.test/", u"", 1'000'000, false), STATUS_OK);
+  LoadHtml("<input id=address type=url>");
+  const std::vector<Suggestion> pages = GetSuggestions(Doc(), ById("address"), u"visited", nullptr);
+  ASSERT_EQ(Values(pages), (std::vector<WideString>{u"http://visited.test/"}));
+  EXPECT_EQ(pages[0].origin, Suggestion::Origin::History);
 }
 
 }  // namespace

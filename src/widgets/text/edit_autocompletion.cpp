@@ -46,7 +46,10 @@ void EditAutocompletion::Update() {
   suggestions_.clear();
   selected_ = -1;
   typed_ = edit_.GetText();
+  pending_text_.clear();
   if (source_) suggestions_ = source_(WideView(typed_).substr(TokenStart()));
+  apply_directly_ = std::ranges::none_of(
+      suggestions_, [](const Suggestion& suggestion) { return suggestion.origin == Suggestion::Origin::History; });
   if (suggestions_.empty()) return ClosePopup();
   Show();
 }
@@ -73,6 +76,7 @@ void EditAutocompletion::Show() {
 
 void EditAutocompletion::ClosePopup() {
   selected_ = -1;
+  pending_text_.clear();
   if (!IsOpen()) return;
   popup_->Close();
   WidgetManager::Get().OnPopupClosed(edit_);
@@ -125,13 +129,29 @@ void EditAutocompletion::Choose(int index) {
   }
   WideString text = typed_;
   if (index >= 0 && index < std::ssize(suggestions_)) text = typed_.substr(0, TokenStart()) + suggestions_[index].value;
+  pending_text_.clear();
+  if (index >= 0 && !apply_directly_) {
+    pending_text_ = std::move(text);
+    return;
+  }
+  if (text == edit_.GetText()) return;
   // Written as the user's own edit, which can be undone.
   edit_.SetSelection({0, static_cast<int>(edit_.GetText().size())});
   edit_.InsertText(text);
   edit_.ScrollIfNeeded(false);
 }
 
+void EditAutocompletion::RestorePendingText() {
+  if (pending_text_.empty()) return;
+  const WideString text = std::exchange(pending_text_, {});
+  edit_.SetSelection({0, static_cast<int>(edit_.GetText().size())});
+  edit_.InsertText(text);
+  edit_.ScrollIfNeeded(false);
+}
+
 void EditAutocompletion::Accept() {
+  // What the user took goes into the field before the list closes.
+  RestorePendingText();
   ClosePopup();
   const InputAction* const own = edit_.GetAction();
   InputManager* const input = InputManager::TryGet();

@@ -17,8 +17,12 @@ struct InputAction;
 
 /// A text that could complete what was typed.
 struct Suggestion {
+  enum class Origin { Offered, History };
+
   WideString value;
   WideString label;
+  /// A page from the history reaches the field, and so the page that holds it, only once the user takes it.
+  Origin origin = Origin::Offered;
 };
 
 using SuggestionSource = std::function<std::vector<Suggestion>(WideView typed)>;
@@ -49,6 +53,8 @@ class EditAutocompletion : private WidgetListener {
   size_t TokenStart() const;
   void Show();
   void Choose(int index);
+  /// Writes a suggestion that was kept aside into the edit.
+  void RestorePendingText();
   void Accept();
   void OnChange(Widget& widget) override;
   void OnMouseEvent(Widget& widget, const WidgetMouseEvent& event) override;
@@ -59,6 +65,9 @@ class EditAutocompletion : private WidgetListener {
   WideString typed_;
   std::vector<Suggestion> suggestions_;
   int selected_ = -1;  ///< -1 is the typed text.
+  /// Else the suggestion chosen is kept aside until it is taken.
+  bool apply_directly_ = true;
+  WideString pending_text_;
   std::unique_ptr<PopupWidgetWindow> popup_;
 };
 

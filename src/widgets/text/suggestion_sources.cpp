@@ -78,7 +78,9 @@ std::vector<Suggestion> GetSuggestions(DocumentParts& document, HtmlElement& inp
   const VisitedPages* const history = VisitedPages::TryGet();
   if (input.GetInputType() != InputType::Url || !history) return GetPersonalInfoSuggestions(typed);
   if (typed.empty()) return {};
-  return history->SuggestPages(typed);
+  std::vector<Suggestion> pages = history->SuggestPages(typed);
+  for (Suggestion& page : pages) page.origin = Suggestion::Origin::History;
+  return pages;
 }
 
 std::vector<Suggestion> GetPersonalInfoSuggestions(WideView typed) {
