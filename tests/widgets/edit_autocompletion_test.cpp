@@ -5,6 +5,8 @@
 #include "browsing/stores/global_history.h"
 #include "prefs/collections/core_prefs.h"
 #include "support/engine/page_test.h"
+#include "widgets/lists/listbox_widget.h"
+#include "widgets/popup_widget_window.h"
 #include "widgets/text/edit_widget.h"
 #include "widgets/text/suggestion_sources.h"
 #include "widgets/text_field_test.h"
@@ -109,6 +111,23 @@ TEST_F(EditAutocompletionTest, AVisitedPageReachesTheFieldOnlyWhenTaken) {
   ASSERT_TRUE(Completion().IsOpen());
   Press(Key::Enter);
   EXPECT_EQ(edit_.GetText(), u"http://t");
+}
+
+// The list is drawn at its own size whatever the zoom, and is at least as wide as the field is on the screen.
+TEST_F(EditAutocompletionTest, TheListIsAsWideAsTheFieldOnTheScreenAtItsOwnSize) {
+  for (const int zoom : {50, 150}) {
+    container_.Device().SetScale(zoom);
+    Type(u"a");
+    ASSERT_TRUE(Completion().IsOpen()) << zoom;
+    PopupWidgetWindow& popup = *Completion().GetPopup();
+    auto& list = static_cast<ListboxWidget&>(popup.Content());
+    const Size preferred = list.GetPreferredSize(0, 3);
+    EXPECT_EQ(popup.GetScale(), 100) << zoom;
+    EXPECT_EQ(popup.GetScreenRect().GetSize(),
+              (Size{std::max(preferred.width + 2, 300 * zoom / 100), preferred.height + 2}))
+        << zoom;
+    Press(Key::Backspace);
+  }
 }
 
 TEST_F(EditAutocompletionTest, NothingToOfferClosesTheList) {

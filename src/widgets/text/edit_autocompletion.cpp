@@ -4,7 +4,6 @@
 #include <memory>
 #include <utility>
 
-#include "display/paint_device.h"
 #include "prefs/input/input_action.h"
 #include "prefs/input/input_manager.h"
 #include "widgets/lists/listbox_widget.h"
@@ -61,16 +60,17 @@ void EditAutocompletion::Show() {
     auto list = std::make_unique<ListboxWidget>();
     list->MakePopupList(edit_);
     list->SetListener(this);
-    // A page seen from afar still gets suggestions that can be read and hit with a finger.
-    popup_ = std::make_unique<PopupWidgetWindow>(edit_, std::move(list), std::max(edit_.GetDevice()->GetScale(), 100),
-                                                 [this] { popup_.reset(); });
+    // The list is drawn at its own size, whatever the zoom of the page below it.
+    popup_ = std::make_unique<PopupWidgetWindow>(edit_, std::move(list), 100, [this] { popup_.reset(); });
   }
   ListboxWidget& list = List();
   list.RemoveAll();
   for (const Suggestion& suggestion : suggestions_) list.AddItem(RowText(suggestion));
   const int rows = std::min(static_cast<int>(suggestions_.size()), kMaxRows);
   const Size preferred = list.GetPreferredSize(0, rows);
-  popup_->Place({std::max(preferred.width, edit_.GetRect().width), preferred.height});
+  // At least as wide as the field is on the screen.
+  const int field_width = edit_.ToScreen(edit_.GetBounds()).width;
+  popup_->PlaceInPixels({std::max(preferred.width + 2, field_width), preferred.height + 2});
   WidgetManager::Get().OnPopupOpened(edit_);
 }
 

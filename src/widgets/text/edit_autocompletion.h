@@ -43,6 +43,8 @@ class EditAutocompletion : private WidgetListener {
   /// Takes the keys that belong to an open list.
   bool OnInputAction(const InputAction& action);
   bool IsOpen() const;
+  /// The window of the list, while there is one.
+  PopupWidgetWindow* GetPopup() { return popup_.get(); }
   void ClosePopup();
   void DestroyPopup();
   void SetHidden(bool hidden);
