@@ -15,7 +15,6 @@ namespace {
 
 constexpr size_t kFirstStackSize = 160;
 constexpr size_t kMaxStackSize = 4 << 20;
-constexpr int64_t kMatchStepsPerSlice = 1000;
 
 // The shortcuts of the main loop. Each gives false, having changed nothing, when the case is not its simple one. They
 // take the stack pointer as a value and leave moving it to the main loop, which keeps it in a register of its own.
@@ -1755,17 +1754,6 @@ void EsInterpreter::Branch(EsInstruction instruction) {
     PushHandler(true, frame.pc);
   // The main loop runs the short conditional branches whenever there is a step left.
   if (EsInfoOf(opcode).pops == 0 || Pop().IsTrue() == (opcode == EsOpcode::JumpIfTrueLong)) frame.pc = target;
-}
-
-std::optional<bool> EsInterpreter::Match(const EsRegExpObject& regexp, const EsString& subject, uint32_t position,
-                                         bool search) {
-  if (!match_suspended_ && position > subject.Length()) return false;
-  if (!match_suspended_) matcher_.Start(regexp.Program(), static_cast<int>(position), search);
-  const EsRegExpMatcher::Outcome outcome = matcher_.Run(subject.Text(), kMatchStepsPerSlice);
-  match_suspended_ = outcome == EsRegExpMatcher::Outcome::Suspended;
-  if (match_suspended_) return std::nullopt;
-  if (outcome == EsRegExpMatcher::Outcome::Matched) matcher_.GetMatch(last_match_);
-  return outcome == EsRegExpMatcher::Outcome::Matched;
 }
 
 void EsInterpreter::RepeatAfter(Stop stop) {

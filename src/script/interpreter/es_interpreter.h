@@ -77,8 +77,22 @@ class EsInterpreter final : public EsRootHolder {
   /// Whether the slice has no step left, so that a native that goes on by itself should keep where it is and stop.
   bool SliceSpent() const { return steps_ <= 0; }
   static constexpr size_t kValuesPerStep = 16;
-  /// Whether it matched, with the match in LastMatch(); nothing when it has to be asked again in the next slice.
-  std::optional<bool> Match(const EsRegExpObject& regexp, const EsString& subject, uint32_t position, bool search);
+  /// The steps of a regular expression's matcher in one slice.
+  static constexpr int64_t kMatchStepsPerSlice = 1000;
+  /// Whether it matched, with the match in LastMatch(); nothing when it has to be asked again in the next slice. In
+  /// line, for the natives that match once for each call of a function.
+  std::optional<bool> Match(const EsRegExpObject& regexp, const EsString& subject, uint32_t position, bool search) {
+    if (!match_suspended_) {
+      if (position > subject.Length()) return false;
+      matcher_.Start(regexp.Program(), static_cast<int>(position), search);
+    }
+    const EsRegExpMatcher::Outcome outcome = matcher_.Run(subject.Text(), kMatchStepsPerSlice);
+    match_suspended_ = outcome == EsRegExpMatcher::Outcome::Suspended;
+    if (match_suspended_) return std::nullopt;
+    if (outcome == EsRegExpMatcher::Outcome::Failed) return false;
+    matcher_.GetMatch(last_match_);
+    return true;
+  }
   const EsRegExpMatch& LastMatch() const { return last_match_; }
   /// Where a native body puts the arguments of the function it asks to be called back when they are more than its
   /// call holds; read once they are passed.
