@@ -398,6 +398,8 @@ void MarkStraight(EsRegExpProgram& program) {
   program.lone_run = static_cast<int>(unit);
   program.boundary_before_run = before;
   program.boundary_after_run = after;
+  program.run_min = nodes[at].min;
+  program.run_match_node = static_cast<int>(nodes.size()) - 1;
   EsRegExpProgram::UnitSet run_units;
   AddUnitsOf(program, nodes[unit], run_units);
   for (char16_t c = 0; c < kEsAsciiCount; ++c) program.run_units[c] = run_units.Has(c);

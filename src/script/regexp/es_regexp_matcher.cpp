@@ -187,31 +187,30 @@ EsRegExpMatcher::Outcome EsRegExpMatcher::RunLoneRun(int64_t budget) {
   const EsRegExpProgram& program = *program_;
   const char16_t* const units = subject_.data();
   const int length = Length();
-  const EsRegExpNode& unit = program.nodes[program.lone_run];
   const bool* const taken = program.run_units.data();
-  const auto takes = [&](char16_t c) { return c < kEsAsciiCount ? taken[c] : MatchesUnit(unit, c); };
+  const auto takes = [&](char16_t c) { return c < kEsAsciiCount ? taken[c] : RunTakesBeyondAscii(c); };
   const auto is_word = [](char16_t c) { return c < kEsAsciiCount && kWordUnits[c]; };
+  const bool search = search_;
   int start = start_;
-  if (search_) {
-    while (start < length && !takes(units[start])) ++start;
-  }
-  while (start < length && takes(units[start])) {
+  while (true) {
+    if (search)
+      while (start < length && !takes(units[start])) ++start;
+    if (start >= length || (!search && !takes(units[start]))) return Outcome::Failed;
     int end = start + 1;
     while (end < length && takes(units[end])) ++end;
     const bool passes_before =
         !program.boundary_before_run || (start > 0 && is_word(units[start - 1])) != is_word(units[start]);
-    if (passes_before && end - start >= program.nodes[program.lone_run - 1].min &&
+    if (passes_before && end - start >= program.run_min &&
         !(program.boundary_after_run && end < length && is_word(units[end - 1]) == is_word(units[end]))) {
       start_ = start;
-      node_ = static_cast<int>(program.nodes.size()) - 1;
+      node_ = program.run_match_node;
       position_ = end;
       return Outcome::Matched;
     }
-    if (!search_) break;
+    if (!search) return Outcome::Failed;
     // A start past the boundary before fails there alone; a run that fails after it fails from any start within it.
-    int from = passes_before ? end + 1 : start + 1;
+    const int from = passes_before ? end + 1 : start + 1;
     budget -= 1 + static_cast<unsigned>(from - start) / kUnitsPerStep;
-    while (from < length && !takes(units[from])) ++from;
     start = from;
     if (budget <= 0 && start < length) {
       start_ = position_ = start;
@@ -219,7 +218,10 @@ EsRegExpMatcher::Outcome EsRegExpMatcher::RunLoneRun(int64_t budget) {
       return Outcome::Suspended;
     }
   }
-  return Outcome::Failed;
+}
+
+bool EsRegExpMatcher::RunTakesBeyondAscii(char16_t unit) const {
+  return MatchesUnit(program_->nodes[program_->lone_run], unit);
 }
 
 void EsRegExpMatcher::GetGroups(EsRegExpMatch& match) const {

@@ -78,6 +78,8 @@ class EsRegExpMatcher {
   Outcome RunStraight(int64_t budget);
   /// RunStraight for a program that is a lone run of units.
   Outcome RunLoneRun(int64_t budget);
+  /// Out of the loop that reads the run, which seldom meets a unit beyond ASCII.
+  [[gnu::noinline]] bool RunTakesBeyondAscii(char16_t unit) const;
   void GetGroups(EsRegExpMatch& match) const;
   bool Step(const EsRegExpNode& node, Place& at, int64_t& budget);
   bool GoBack(Place& at);

@@ -187,6 +187,8 @@ struct EsRegExpProgram : RefCounted<EsRegExpProgram> {
   int lone_run = -1;
   bool boundary_before_run = false;
   bool boundary_after_run = false;
+  int run_min = 0;
+  int run_match_node = 0;  ///< Where the program ends.
   /// A byte for each ASCII unit, which reads faster than a bit.
   std::array<bool, kEsAsciiCount> run_units{};
 
