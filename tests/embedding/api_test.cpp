@@ -423,6 +423,51 @@ TEST_F(ApiTest, TwoTextQuestionsReachTheUserAndCarryTheAnswerBack) {
   EXPECT_FALSE(target_answer.get_future().get());
 }
 
+/// Each property of a field's input mode comes alone, as the engine's value plus one, and only within its range.
+TEST_F(ApiTest, AnInputModePropertyComesAloneAndOnlyWithinItsRange) {
+  struct Case {
+    int property;
+    int value;
+    std::optional<int> reported;
+  };
+  const Case cases[] = {{1, 5, 6},   {1, 6, {}}, {2, 1, 2},   {3, 0, 1},   {3, 36, 37}, {3, 37, {}},
+                        {3, -1, {}}, {4, 2, {}}, {5, 21, 22}, {5, 22, {}}, {6, 4, 5},   {6, 5, {}},
+                        {7, 1, 2},   {7, 2, {}}, {8, 99, 1},  {0, 0, {}},  {9, 0, {}}};
+  const ZupoWindow window = ZupoWindowCreate(screen_.screen);
+  std::vector<bool> answers;
+  ZupoRunOnCoreThreadSync([&] {
+    WindowCommander& commander = ZupoInstance::Get().Windows().Find(window)->Commander();
+    InputModeListener& listener = commander.GetInputModeListener();
+    for (const Case& test : cases)
+      answers.push_back(listener.OnInputModeProperty(commander, test.property, test.value));
+    listener.OnInputModeBegin(commander);
+    listener.OnInputModeEnd(commander);
+  });
+  std::vector<ZupoEvent> reports;
+  std::optional<ZupoEvent> event;
+  while ((event = Step()) && event->code != ZUPO_EVENT_INPUT_MODE_END) {
+    if (event->code == ZUPO_EVENT_INPUT_MODE || event->code == ZUPO_EVENT_INPUT_MODE_BEGIN) reports.push_back(*event);
+  }
+  ASSERT_TRUE(event);
+  EXPECT_EQ(event->window, ZupoWindow{});
+
+  size_t next = 0;
+  for (size_t index = 0; index < std::size(cases); ++index) {
+    const Case& test = cases[index];
+    SCOPED_TRACE(testing::Message() << "property " << test.property << " value " << test.value);
+    EXPECT_EQ(answers[index], test.reported.has_value());
+    if (!test.reported) continue;
+    ASSERT_LT(next, reports.size());
+    EXPECT_EQ(reports[next].window, window);
+    UiInputModeRecord expected;
+    expected.properties[test.property - 1] = *test.reported;
+    EXPECT_EQ(reports[next++].Get<UiInputModeRecord>().properties, expected.properties);
+  }
+  ASSERT_EQ(reports.size(), next + 1);
+  EXPECT_EQ(reports[next].code, ZUPO_EVENT_INPUT_MODE_BEGIN);
+  EXPECT_EQ(reports[next].window, ZupoWindow{});
+}
+
 TEST_F(ApiTest, TheViewFollowsFragmentsTapsAndNewPages) {
   const LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
     exchange.Respond(

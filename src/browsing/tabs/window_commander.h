@@ -98,12 +98,14 @@ class WindowCommander {
   void SetScriptObjectListener(ScriptObjectListener* listener) { listeners_.script_object = listener; }
   void SetNavigationEdgeListener(NavigationEdgeListener* listener) { listeners_.navigation_edge = listener; }
   void SetWebUiListener(WebUiListener* listener) { listeners_.web_ui = listener; }
+  void SetInputModeListener(InputModeListener* listener) { listeners_.input_mode = listener; }
   LoadingListener& GetLoadingListener() const;
   WindowCommanderListener& GetWindowListener() const;
   DocumentInfoListener& GetDocumentInfoListener() const;
   CertificateListener& GetCertificateListener() const;
   NavigationEdgeListener& GetNavigationEdgeListener() const;
   WebUiListener& GetWebUiListener() const { return ListenerOrDefault(listeners_.web_ui); }
+  InputModeListener& GetInputModeListener() const { return ListenerOrDefault(listeners_.input_mode); }
 
   // Navigation. The open calls answer false when memory ran out.
   /// Opens a typed address or search.
@@ -193,6 +195,7 @@ class WindowCommander {
     ScriptObjectListener* script_object = nullptr;
     NavigationEdgeListener* navigation_edge = nullptr;
     WebUiListener* web_ui = nullptr;
+    InputModeListener* input_mode = nullptr;
   };
 
   Tab* window_ = nullptr;

@@ -232,6 +232,19 @@ class WebUiListener {
   virtual void SetUiString(WindowCommander&, WideView /*id*/, WideView /*text*/) {}
 };
 
+/// Hears the input mode of the focused text field, one property at a time. The base class is the default listener.
+class InputModeListener {
+ public:
+  /// Properties count from 1; the last one carries no value.
+  static constexpr int kPropertyCount = 8;
+
+  virtual ~InputModeListener() = default;
+  /// False for a property or value that is not known, which is not passed on; else the user interface's answer.
+  virtual bool OnInputModeProperty(WindowCommander&, int /*property*/, int /*value*/) { return false; }
+  virtual void OnInputModeBegin(WindowCommander&) {}
+  virtual void OnInputModeEnd(WindowCommander&) {}
+};
+
 /// Hears that spatial navigation has nowhere left to go. The base class is the default listener.
 class NavigationEdgeListener {
  public:

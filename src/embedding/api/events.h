@@ -1,6 +1,7 @@
 // What the engine reports and asks. An event is a plain value that may be copied to another thread and kept.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -40,12 +41,14 @@ enum ZupoEventCode {
   ZUPO_EVENT_TRANSFER_STATE = 24,           ///< ZupoTransferUpdate; global.
   ZUPO_EVENT_CONTEXT_MENU = 25,             ///< ZupoContextMenu.
   ZUPO_EVENT_INSECURE_FORM_WARNING = 26,    ///< ZupoFormWarning.
-  ZUPO_EVENT_INPUT_MODE = 27,               ///< int: the input mode of the field that is about to be edited.
+  ZUPO_EVENT_INPUT_MODE = 27,               ///< UiInputModeRecord.
   ZUPO_EVENT_TEXT_INPUT_BEGIN = 28,         ///< ZupoTextInput. May be refused.
   ZUPO_EVENT_TEXT_INPUT_UPDATE = 29,        ///< ZupoTextInput, with only the rectangle.
   ZUPO_EVENT_TEXT_INPUT_END = 30,           ///< ZupoTextInput, with only whether the field keeps the text.
   ZUPO_EVENT_DIALOG_REQUEST = 31,           ///< ZupoDialog; may be global.
   ZUPO_EVENT_MESSAGE_BOX = 32,              ///< ZupoDialog; may be global. The engine stands still until answered.
+  ZUPO_EVENT_INPUT_MODE_BEGIN = 33,         ///< Nothing; global.
+  ZUPO_EVENT_INPUT_MODE_END = 34,           ///< Nothing; global.
   ZUPO_EVENT_OVERLAY_SHOW = 35,             ///< Nothing; global.
   ZUPO_EVENT_OVERLAY_HIDE = 36,             ///< Nothing; global.
   ZUPO_EVENT_OVERLAY_RECT = 37,             ///< Rect; global.
@@ -183,6 +186,13 @@ struct ZupoTextInput {
   bool commit = false;       ///< At the end: the field keeps what was typed, rather than the editing being dropped.
 };
 
+/// One property of the focused text field's input mode. Of the eight, only the one reported is not 0: it holds the
+/// engine's value plus one, or 1 for the eighth, which has no value.
+struct UiInputModeRecord {
+  static constexpr size_t kPropertyCount = 8;
+  std::array<int32_t, kPropertyCount> properties{};
+};
+
 enum class ZupoDialogKind {
   Alert = 1,
   Prompt = 2,  ///< Ok comes with the text.
@@ -293,9 +303,9 @@ struct ZupoNamedDialog {
 using ZupoPayload =
     std::variant<std::monostate, bool, int, WideString, Point, Rect, ZupoScreen, ZupoCursor, ZupoNewWindow,
                  ZupoAuthentication, ZupoLoading, ZupoSecurity, ZupoLinkText, ZupoDownloadRequest, ZupoTransferUpdate,
-                 ZupoContextMenu, ZupoFormWarning, ZupoTextInput, ZupoDialog, ZupoClipboardRequest, ZupoSchemeRequest,
-                 ZupoHistoryInfo, ZupoInputAction, ZupoEdge, ZupoLoginChoice, ZupoFeedEntry, ZupoScreenUpdate,
-                 ZupoNamedDialog>;
+                 ZupoContextMenu, ZupoFormWarning, UiInputModeRecord, ZupoTextInput, ZupoDialog, ZupoClipboardRequest,
+                 ZupoSchemeRequest, ZupoHistoryInfo, ZupoInputAction, ZupoEdge, ZupoLoginChoice, ZupoFeedEntry,
+                 ZupoScreenUpdate, ZupoNamedDialog>;
 
 struct ZupoEvent {
   ZupoEventCode code{};

@@ -127,10 +127,8 @@ std::unique_ptr<PluginWindow> EngineHost::CreatePluginWindow(const Rect& rect, b
 }
 
 bool EngineHost::OpenInputWindow(DisplayWindow& window, const InputMethodSession& session) {
-  const ZupoWindow tab = instance_.HandleOf(window);
-  if (session.mode != 0) instance_.Raise(ZUPO_EVENT_INPUT_MODE, tab, session.mode);
   return instance_.Raise(
-      ZUPO_EVENT_TEXT_INPUT_BEGIN, tab,
+      ZUPO_EVENT_TEXT_INPUT_BEGIN, instance_.HandleOf(window),
       ZupoTextInput{session.field, WideString(session.text), WideString(session.typed_text), session.mode,
                     session.password, session.max_length, WideString(session.input_style)});
 }

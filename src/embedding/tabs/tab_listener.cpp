@@ -1,6 +1,8 @@
 #include "embedding/tabs/tab_listener.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
@@ -21,6 +23,9 @@ constexpr double kProgressLeftPerEvent = 0.98;
 constexpr int kFirstProgressPercent = 10;
 constexpr int kLastProgressPercent = 90;
 constexpr WideView kScriptDialogTitle = u"JavaScript Window";
+/// The highest value that each input-mode property takes, from 0; the last property has no value.
+constexpr std::array<std::optional<int>, InputModeListener::kPropertyCount> kInputModeLimits = {5,  1, 36, 1,
+                                                                                                21, 4, 1,  {}};
 
 }  // namespace
 
@@ -329,5 +334,18 @@ void TabListener::OnLeftDocument(WindowCommander&, int angle, std::optional<Poin
   }
   entry_.Raise(ZUPO_EVENT_ROTATION_ANCHOR, ZupoEdge{direction, point});
 }
+
+bool TabListener::OnInputModeProperty(WindowCommander&, int property, int value) {
+  if (property < 1 || property > kPropertyCount) return false;
+  const std::optional<int> limit = kInputModeLimits[property - 1];
+  if (limit && (value < 0 || value > *limit)) return false;
+  UiInputModeRecord record;
+  record.properties[property - 1] = limit ? value + 1 : 1;
+  return entry_.Raise(ZUPO_EVENT_INPUT_MODE, record);
+}
+
+// These two concern no tab.
+void TabListener::OnInputModeBegin(WindowCommander&) { RaiseEvent(ZUPO_EVENT_INPUT_MODE_BEGIN); }
+void TabListener::OnInputModeEnd(WindowCommander&) { RaiseEvent(ZUPO_EVENT_INPUT_MODE_END); }
 
 }  // namespace torvi

@@ -12,7 +12,8 @@ class TabListener final : public LoadingListener,
                           public WindowCommanderListener,
                           public ScriptObjectListener,
                           public WebUiListener,
-                          public NavigationEdgeListener {
+                          public NavigationEdgeListener,
+                          public InputModeListener {
  public:
   explicit TabListener(ZupoWindowEntry& entry) : entry_(entry) {}
 
@@ -72,6 +73,10 @@ class TabListener final : public LoadingListener,
   /// one, follows it after a space. The answer comes back as a platform event.
   void SetUiString(WindowCommander&, WideView id, WideView text) override;
   void OnLeftDocument(WindowCommander&, int angle, std::optional<Point> exit) override;
+
+  bool OnInputModeProperty(WindowCommander&, int property, int value) override;
+  void OnInputModeBegin(WindowCommander&) override;
+  void OnInputModeEnd(WindowCommander&) override;
 
   ZupoWindowEntry& entry_;
   std::shared_ptr<bool> offering_popup_ = std::make_shared<bool>(false);

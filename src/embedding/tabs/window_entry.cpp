@@ -60,6 +60,7 @@ void ZupoWindowEntry::Attach() {
   commander_.SetWindowListener(&listener_);
   commander_.SetScriptObjectListener(&listener_);
   commander_.SetWebUiListener(&listener_);
+  commander_.SetInputModeListener(&listener_);
   commander_.SetCertificateListener(&WindowCommanderManager::Get().GetCertificateListener());
   Device().GetViews().GetInputContext().SetParentInputContext(&input_context_);
   if (owns_commander_) commander_.FocusView();

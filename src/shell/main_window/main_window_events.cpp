@@ -65,7 +65,13 @@ bool MainWindow::HandleRequest(const ZupoEvent& event) {
     case ZUPO_EVENT_TRANSFER_DATA:
     case ZUPO_EVENT_TRANSFER_STATE: transfers_->HandleEvent(event); break;
     case ZUPO_EVENT_CONTEXT_MENU: OnContextMenu(event); break;
-    case ZUPO_EVENT_INPUT_MODE: keep_address_text_ = true; break;
+    case ZUPO_EVENT_INPUT_MODE: {
+      // The third and sixth properties keep the text of the Go-to dialog; the tab hears the others.
+      const UiInputModeRecord& record = event.Get<UiInputModeRecord>();
+      if (record.properties[2] == 0 && record.properties[5] == 0) return false;
+      keep_address_text_ = true;
+      break;
+    }
     case ZUPO_EVENT_DIALOG_REQUEST: OnDialogRequest(event); break;
     case ZUPO_EVENT_SETTINGS_BRIDGE_REQUEST: {
       const TabRecord* tab = FindTabByWindow(event.window);
