@@ -94,7 +94,12 @@ TEST_P(DecoderTest, AnyChunkingGivesTheSamePixels) {
 }
 
 TEST_P(DecoderTest, ADamagedFileEitherFinishesOrFails) {
-  EXPECT_EQ(Decode(sample_.type, std::span(file_).first(file_.size() * 9 / 10)).times_finished, 1);
+  // A picture cut short shows the rows that came, but an icon is decoded only once its whole image is there.
+  const Decoded cut = Decode(sample_.type, std::span(file_).first(file_.size() * 9 / 10));
+  EXPECT_EQ(cut.times_finished, sample_.type == Icon ? 0 : 1);
+  if (sample_.type == Icon) {
+    EXPECT_EQ(cut.status, STATUS_ERROR);
+  }
   EXPECT_EQ(Decode(sample_.type, std::span(file_).first(3)).status, STATUS_ERROR);
   std::mt19937 random(1);
   for (int round = 0; round < 100; ++round) {
@@ -166,6 +171,11 @@ TEST(IcoDecoderTest, ASideOfZeroInTheDirectoryIsTwoHundredAndFiftySix) {
   const Decoded decoded = Decode(Icon, icon);
   EXPECT_EQ(decoded.status, STATUS_OK);
   EXPECT_EQ(decoded.pixels, std::vector<Pixel>(kSide * kSide, 0xFF010203));
+
+  // An entry whose length leaves out its last row of mask is refused.
+  icon.resize(icon.size() - kRowBytes);
+  for (size_t i = 0; i < 4; ++i) icon[14 + i] = static_cast<uint8_t>((image_length - kRowBytes) >> 8 * i);
+  EXPECT_EQ(Decode(Icon, icon).status, STATUS_ERROR);
 }
 
 TEST(GifDecoderTest, AHugeScreenIsRefusedAndAFrameWithoutWidthIsHarmless) {

@@ -43,9 +43,9 @@ uint32_t ColorAt(const uint8_t* row, size_t x, int bits, const std::array<uint32
 
 IcoDecoder::DecodeStep IcoDecoder::Step(DecoderInput& input) {
   if (!entry_) return ReadDirectory(input);
-  if (!input.SkipPending(skip_)) return DecodeStep::NeedMoreData;
-  if (!input.Has(entry_->length) && input.more()) return DecodeStep::NeedMoreData;
-  return ReadImage(DecoderInput(input.Take(std::min<size_t>(entry_->length, input.size()))));
+  // The chosen image is decoded only once all of it is here: an icon cut short shows nothing.
+  if (!input.SkipPending(skip_) || !input.Has(entry_->length)) return DecodeStep::NeedMoreData;
+  return ReadImage(DecoderInput(input.Take(entry_->length)));
 }
 
 IcoDecoder::DecodeStep IcoDecoder::ReadDirectory(const DecoderInput& input) {
@@ -82,8 +82,11 @@ IcoDecoder::DecodeStep IcoDecoder::ReadImage(DecoderInput image) {
 
   const auto [width, height] = entry_->size;
   const size_t stride = Stride(width, bits);
+  const size_t mask_stride = Stride(width, 1);
   const uint64_t palette_size = colors * info_header::kPaletteEntrySize;
-  if (!image.Has(palette_size + stride)) return DecodeStep::Corrupt;
+  // Every row of colour, and of the mask where the picture has one, must be in the entry.
+  const uint64_t pixel_size = static_cast<uint64_t>(height) * (stride + (bits == 32 ? 0 : mask_stride));
+  if (!image.Has(palette_size + pixel_size)) return DecodeStep::Corrupt;
   std::array<uint32_t, 256> palette;
   palette.fill(kOpaqueBlack);
   for (size_t i = 0; i < std::min<uint64_t>(colors, palette.size()); ++i)
@@ -98,11 +101,10 @@ IcoDecoder::DecodeStep IcoDecoder::ReadImage(DecoderInput image) {
   frame.bits_per_pixel = bits;
   BeginFrame(frame);
 
-  const size_t mask_stride = Stride(width, 1);
   std::vector<uint32_t> row(width);
-  for (int i = 0; i < height && image.Has((i + 1) * stride); ++i) {
+  for (int i = 0; i < height; ++i) {
     const size_t mask = height * stride + i * mask_stride;
-    const bool masked = frame.transparent && image.Has(mask + mask_stride);
+    const bool masked = frame.transparent;
     for (size_t x = 0; x < row.size(); ++x) {
       row[x] = ColorAt(image.data() + i * stride, x, bits, palette, frame.alpha);
       if (masked && PackedSample(image.data() + mask, x, 1)) row[x] &= ~kOpaqueBlack;
