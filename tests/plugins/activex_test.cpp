@@ -322,10 +322,15 @@ TEST_F(ActiveXTest, OnlyControlsAllowedForScriptsAreMadeWhateverThePluginSetting
   ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::Plugins, 0), STATUS_OK);
   EXPECT_EQ(Show("c.greeting"), "hello");
   ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::Plugins, 1), STATUS_OK);
+  // Each call first tells the debugging console how many arguments it got.
+  testing::internal::CaptureStderr();
   EXPECT_EQ(Show("(function () { try { new ActiveXObject('Torvi.TestControl', 'server'); return 'made'; }"
                  " catch (e) { return 'threw ' + e; } })()"),
             "threw Server argument is not supported");
   EXPECT_EQ(Show("(function () { try { new ActiveXObject(); return 'made'; } catch (e) { return e.code; } })()"), "6");
+  const std::string console = testing::internal::GetCapturedStderr();
+  EXPECT_NE(console.find("ARGC: 2\n"), std::string::npos) << console;
+  EXPECT_NE(console.find("ARGC: 0\n"), std::string::npos) << console;
 }
 
 TEST_F(ActiveXTest, AnOBJECTGetsItsControlWithItsParametersAndScriptsReachItThroughTheElement) {

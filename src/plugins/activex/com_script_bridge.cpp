@@ -1,5 +1,6 @@
 #include "plugins/activex/com_script_bridge.h"
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -370,6 +371,8 @@ class ActiveXObjectConstructor final : public DomObject {
 
   EsCallResult Call(const EsHostCall& call, EsExportedValue& result) override { return Construct(call, result); }
   EsCallResult Construct(const EsHostCall& call, EsExportedValue& result) override {
+    // A trace on the device's debugging console, for pages that probe which controls exist.
+    std::fprintf(stderr, "ARGC: %d\n", static_cast<int>(call.arguments.size()));
     if (auto refused = DomCheckArguments(DomCall(this, call), "s", result)) return *refused;
     const WideString* text = std::get_if<WideString>(&call.arguments[0]);
     const WideString* server = call.arguments.size() < 2 ? nullptr : std::get_if<WideString>(&call.arguments[1]);
