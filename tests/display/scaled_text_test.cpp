@@ -72,6 +72,24 @@ TEST_F(ScaledTextTest, AWordZoomedOutKeepsItsLettersTogetherWithinItsPlace) {
   }
 }
 
+// An underline ends where its text does as drawn, short of the measure, rather than running on past the last letter.
+TEST_F(ScaledTextTest, AnUnderlineZoomedOutEndsWithItsText) {
+  Commander().SetScreenScaleLayout(true);
+  const auto right_of_ink = [&](const std::string& style) {
+    LoadHtml("<body style='margin: 0; font-size: 32px'>The <span id=w style='" + style +
+             "'>MERCHANTABILITY.</span> holds");
+    const Rect placed = RectOf("w");
+    Commander().SetScale(37);
+    Settle();
+    const int left = placed.x * 37 / 100;
+    const int right = ScanInk(Tab().Screen(), {left, 0, placed.Right() * 37 / 100 + 1 - left, placed.Bottom()}).right;
+    Commander().SetScale(100);
+    return right;
+  };
+  const int text = right_of_ink("");
+  EXPECT_NEAR(right_of_ink("text-decoration: underline"), text, 1);
+}
+
 // Where the smaller font's own advances add up to more than the room its measure left, the word is drawn by the
 // measure, so that it does not run on into the next one.
 TEST_F(ScaledTextTest, AWordZoomedOutNeverRunsIntoTheNext) {

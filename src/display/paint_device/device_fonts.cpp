@@ -114,6 +114,28 @@ void DeviceFonts::DrawGlyphsWhereMeasured(Font& measuring, Point position, WideV
   }
 }
 
+int DeviceFonts::DrawnWidth(Font& drawing, Font& measuring, Point position, WideView text) {
+  if (OwnAdvancesStayWithinMeasure(drawing, measuring, position, text))
+    return drawing.StringWidth(text, device_.ScaleToScreen(device_.GetExtraSpacing()));
+  const FontAttributes& attributes = device_.GetFontAttributes();
+  const int64_t drawn = FontCache::PixelSize(attributes, device_.GetScale());
+  const int64_t measured = FontCache::PixelSize(attributes, device_.GetMeasuringScale());
+  const int64_t width = measuring.StringWidth(text, SpacingInFontPixels());
+  return measured > 0 ? SaturateCast<int>((width * drawn + measured / 2) / measured) : 0;
+}
+
+int DeviceFonts::GetDrawnShortfall(Point position, WideView text, Flags<TextFormat> format) {
+  if (device_.GetMeasuringScale() == device_.GetScale() || format.Has(TextFormat::SmallCaps)) return 0;
+  text = PrepareTextForDisplay(text, format, text_buffer_);
+  Font* const drawing = text.empty() ? nullptr : OpenFontAt(drawing_font_, device_.GetScale());
+  Font* const measuring = drawing ? GetFont() : nullptr;
+  if (!measuring) return 0;
+  const int origin = device_.ToPainter(position).x;
+  const int room = device_.ToPainter(Point{SaturatingAdd(position.x, GetTextWidth(text)), position.y}).x - origin;
+  const int pixels = room - DrawnWidth(*drawing, *measuring, position, text);
+  return pixels > 0 ? Zoom(device_.GetScale()).ToDocument(pixels) : 0;
+}
+
 /// Calls `visit` with each run, and how far it lies below the others, with the device's font set for it.
 template <class RunVisitor>
 void DeviceFonts::ForEachSmallCapsRun(WideView text, RunVisitor visit) {

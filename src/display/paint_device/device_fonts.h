@@ -33,6 +33,9 @@ class DeviceFonts final {
   /// `position` is the top left of the text's cell.
   void DrawText(Point position, WideView text);
   void DrawTextTransformed(Point position, WideView text, Flags<TextFormat> format);
+  /// How much short of its measure `text` at `position` ends as drawn, in document units: 0 unless it is measured at
+  /// another size than it is drawn.
+  int GetDrawnShortfall(Point position, WideView text, Flags<TextFormat> format);
   void DrawTextWithFontFallback(Point position, WideView text);
   /// The placeholder of an image or plug-in: its text in a thin frame.
   void DrawAltTextBox(const Rect& rect, WideView text);
@@ -48,6 +51,8 @@ class DeviceFonts final {
   Font* OpenFontAt(OpenFont& slot, int percent);
   /// Whether each glyph of `text`, advanced by the drawing font, ends no further than the measure ends it.
   bool OwnAdvancesStayWithinMeasure(Font& drawing, Font& measuring, Point position, WideView text);
+  /// The width in pixels of `text` as measured text is drawn.
+  int DrawnWidth(Font& drawing, Font& measuring, Point position, WideView text);
   void DrawGlyphsWhereMeasured(Font& measuring, Point position, WideView text);
   int FontPixelsToDoc(int pixels) const;
   /// The pen's extra spacing between letters in pixels of the measuring font.

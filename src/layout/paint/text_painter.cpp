@@ -84,6 +84,7 @@ void TextPainter::LeaveLine() { lines_.pop_back(); }
 void TextPainter::BeginRun(const TraversalTextRun& run) {
   color_ = GetTextColor(run.style);
   joined_box_ = nullptr;
+  last_word_shortfall_ = 0;
   ranges_.clear();
   if (highlights_) highlights_->GetTextHighlights(*run.box.GetElement(), ranges_);
   if (run.style.blinks) document_.SetHasBlinkingText(true);
@@ -94,14 +95,22 @@ void TextPainter::PaintWord(const TraversalTextRun& run, const WordInfo& word) {
   const std::optional<Ellipsis>& ellipsis = lines_.back();
   if (ellipsis && word.x + word.width + word.space > ellipsis->limit) return DrawWithEllipsis(run, word);
   DrawShadows(run, word);
-  DrawWord(run, word, color_);
+  // Decorations end where the run's last word does, which may have been drawn with the words before it.
+  const bool is_last = !run.right_to_left && word.x + word.width == run.rect.Right();
+  int shortfall = 0;
+  DrawWord(run, word, color_, true, is_last || word.abutting > 0 ? &shortfall : nullptr);
+  if (is_last) last_word_shortfall_ = shortfall;
   for (const TextHighlight& range : ranges_) DrawHighlight(run, word, range);
 }
 
-void TextPainter::DrawWord(const TraversalTextRun& run, const WordInfo& word, CssColor color, bool joins) {
+void TextPainter::DrawWord(const TraversalTextRun& run, const WordInfo& word, CssColor color, bool joins,
+                           int* shortfall) {
   if (word.text.empty() || word.word.IsBlank()) return;
   const size_t index = &word.word - run.box.words().data();
-  if (joins && &run.box == joined_box_ && index > joined_from_ && index <= joined_through_) return;
+  if (joins && &run.box == joined_box_ && index > joined_from_ && index <= joined_through_) {
+    if (shortfall) *shortfall = index == joined_through_ ? joined_shortfall_ : 0;
+    return;
+  }
   const WideView text = word.word.IsSoftHyphen() ? u"-" : joins ? JoinAbutting(run, word, word.text) : word.text;
   TextBox::SelectFont(device_, run.style, word.word);
   const int ascent =
@@ -109,7 +118,11 @@ void TextPainter::DrawWord(const TraversalTextRun& run, const WordInfo& word, Cs
   Flags<TextFormat> format = run.box.GetTextFormatFlags(run.style, word.word, word.offset);
   format.Set(TextFormat::RightToLeft, run.right_to_left);
   device_.SetColor(color);
-  device_.GetFonts().DrawTextTransformed({word.x, run.baseline - ascent}, text, format);
+  const Point at{word.x, run.baseline - ascent};
+  device_.GetFonts().DrawTextTransformed(at, text, format);
+  if (!shortfall) return;
+  *shortfall = device_.GetFonts().GetDrawnShortfall(at, text, format);
+  if (&run.box == joined_box_ && index == joined_from_) joined_shortfall_ = *shortfall;
 }
 
 /// Zoomed, a text is drawn in a font of a whole number of pixels, smaller than the zoom makes its measure, and ends
@@ -215,8 +228,8 @@ void TextPainter::EndRun(const TraversalTextRun& run) {
 void TextPainter::DrawDecoration(const TraversalTextRun& run, CssColor color, int y) {
   if (color.IsTransparent()) return;
   const std::optional<Ellipsis>& ellipsis = lines_.back();
-  const int right =
-      ellipsis ? std::min(run.rect.Right(), ellipsis->drawn_at.value_or(run.rect.Right())) : run.rect.Right();
+  const int right = ellipsis ? std::min(run.rect.Right(), ellipsis->drawn_at.value_or(run.rect.Right()))
+                             : run.rect.Right() - last_word_shortfall_;
   if (right <= run.rect.x) return;
   const int height = DecorationFontHeight(run.style);
   device_.DrawDecorationLine({run.rect.x, y}, right - run.rect.x,

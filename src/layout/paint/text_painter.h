@@ -45,7 +45,9 @@ class TextPainter {
 
   /// With `joins`, a word that the next ones of its text follow with no space is drawn together with them while the
   /// text is measured at another size than it is drawn, and those are then left out.
-  void DrawWord(const TraversalTextRun& run, const WordInfo& word, CssColor color, bool joins = true);
+  /// `shortfall`, when given, is set to how much short of its measure the word ends as drawn.
+  void DrawWord(const TraversalTextRun& run, const WordInfo& word, CssColor color, bool joins = true,
+                int* shortfall = nullptr);
   WideView JoinAbutting(const TraversalTextRun& run, const WordInfo& word, WideView text);
   void DrawShadows(const TraversalTextRun& run, const WordInfo& word);
   void DrawHighlight(const TraversalTextRun& run, const WordInfo& word, const TextHighlight& range);
@@ -65,6 +67,9 @@ class TextPainter {
   const TextBox* joined_box_ = nullptr;
   size_t joined_from_ = 0;
   size_t joined_through_ = 0;
+  int joined_shortfall_ = 0;
+  /// How much short of the run's end its last word ends as drawn; decorations end there too.
+  int last_word_shortfall_ = 0;
   std::vector<TextHighlight> ranges_;
   CssColor color_;
 };
