@@ -1,5 +1,6 @@
 #include "script/interpreter/es_fused_runs.h"
 
+#include <algorithm>
 #include <array>
 
 namespace torvi {
@@ -106,7 +107,12 @@ bool IsForInStep(const std::vector<EsInstruction>& words, size_t position) {
   const uint32_t written = read == GetLocal ? run[4].Index() : run[4].Operand();
   return (read == GetTemporary || IsLocalWrite(run[4])) && written == counter && run[3].Immediate() == 1 &&
          run[7].Operand() == static_cast<uint32_t>(EsTypeTest::Boolean) && list != counter && object != counter &&
-         list != object;
+         list != object && std::max({list, counter, object}) <= EsInstruction::kMaxIndex;
+}
+
+/// A read of a temporary as the read of a local of the same slot, which it is.
+void ReadAsLocal(EsInstruction& read) {
+  if (read.Opcode() == GetTemporary) read = EsInstruction::GetLocal(read.Operand());
 }
 
 /// The run of three or four that begins with a local read at `position`, if any.
@@ -126,9 +132,9 @@ std::optional<std::pair<EsFusedOpcode, size_t>> LongRunAt(const std::vector<EsIn
 /// The fused opcode for the run that begins at `position`, if any, and how many words it takes.
 std::optional<std::pair<EsFusedOpcode, size_t>> FusedAt(const std::vector<EsInstruction>& words, size_t position) {
   const EsOpcode first = OpcodeAt(words, position), second = OpcodeAt(words, position + 1);
-  if (IsForInStep(words, position))
-    return std::pair(first == GetLocal ? EsFusedOpcode::NextForInName : EsFusedOpcode::NextForInNameOfTemporaries,
-                     kForInStepLength);
+  if (IsForInStep(words, position)) return std::pair(EsFusedOpcode::NextForInName, kForInStepLength);
+  if (first == Dup && second == GetProperty && OpcodeAt(words, position + 2) == Swap)
+    return std::pair(EsFusedOpcode::GetMethod, 3);
   if (first == GetLocal) {
     if (const auto run = LongRunAt(words, position)) return run;
     // A local read before a long run of its own is better left to that run.
@@ -167,6 +173,8 @@ void EsFuseRuns(EsFunctionCode& code) {
       ++position;
       continue;
     }
+    if (fused->first == EsFusedOpcode::NextForInName)
+      for (const size_t read : {position, position + 1, position + 10}) ReadAsLocal(words[read]);
     words[position] = {(words[position].word & ~uint32_t{0xFF}) | EsFusedNumber(fused->first)};
     position += fused->second;
   }

@@ -90,10 +90,12 @@ enum class EsFusedOpcode : uint16_t {
   /// GetName, AddImmediate, then PutName of the same name: the counter of a loop at the top level.
   IncrementName,
   /// The fourteen instructions that open each pass of a for-in loop, from the read of its list of names to the name
-  /// made a string: the next name, the position moved past it, while the object still has it. The loop keeps its
-  /// list, position and object in locals of a function, or in temporaries of a program or an eval text.
+  /// made a string: the next name, the position moved past it, while the object still has it. Its three reads are
+  /// of locals; those of temporaries, as a program or an eval text keeps the loop's, are made reads of the same
+  /// slots as locals.
   NextForInName,
-  NextForInNameOfTemporaries,
+  /// Dup, GetProperty, Swap: the method and its this, for a call.
+  GetMethod,
   End,
 };
 // Each is the low byte of an instruction word.
@@ -135,7 +137,7 @@ inline constexpr auto kEsUnfused = [] {
   table[EsFusedNumber(EsFusedOpcode::ToBooleanBranch)] = ToBoolean;
   table[EsFusedNumber(EsFusedOpcode::IncrementName)] = GetName;
   table[EsFusedNumber(EsFusedOpcode::NextForInName)] = GetLocal;
-  table[EsFusedNumber(EsFusedOpcode::NextForInNameOfTemporaries)] = GetTemporary;
+  table[EsFusedNumber(EsFusedOpcode::GetMethod)] = Dup;
   return table;
 }();
 

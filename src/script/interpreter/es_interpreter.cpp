@@ -938,7 +938,7 @@ void EsInterpreter::RunInstructions() {
     fused(EsFusedOpcode::ToBooleanBranch, &&to_boolean_branch);
     fused(EsFusedOpcode::IncrementName, &&increment_name);
     fused(EsFusedOpcode::NextForInName, &&next_for_in_name);
-    fused(EsFusedOpcode::NextForInNameOfTemporaries, &&next_for_in_name_of_temporaries);
+    fused(EsFusedOpcode::GetMethod, &&get_method);
     table;
   });
 // Fetches the next instruction and goes to its shortcut.
@@ -1544,21 +1544,25 @@ void EsInterpreter::RunInstructions() {
     *sp++ = *element, pc += 2;
     ES_NEXT();
   }
-#define ES_FUSED_SHORTCUT(label, slot)                                                             \
-  label : {                                                                                        \
-    /* The run's words after the first: the position's read, then the object's as the eleventh. */ \
-    EsValue& counter = locals[pc[0].slot()];                                                       \
-    const EsValue* const name = FindPlainElement(locals[instruction.slot()], counter);             \
-    if (!name || !HasForInName(locals[pc[9].slot()], *name, *frame->code)) ES_FALL_BACK();         \
-    counter = EsValue::Integer(int64_t{counter.AsInt32()} + 1);                                    \
-    *sp++ = *name;                                                                                 \
-    /* An index is listed as a number, which the run's last instruction makes a string. */         \
-    pc += name->IsString() ? 13 : 12;                                                              \
-    ES_NEXT();                                                                                     \
+  next_for_in_name : {
+    // The run's words after the first: the position's read, then the object's as the eleventh.
+    EsValue& counter = locals[pc[0].LocalSlot()];
+    const EsValue* const name = FindPlainElement(locals[instruction.LocalSlot()], counter);
+    if (!name || !HasForInName(locals[pc[9].LocalSlot()], *name, *frame->code)) ES_FALL_BACK();
+    counter = EsValue::Integer(int64_t{counter.AsInt32()} + 1);
+    *sp++ = *name;
+    // An index is listed as a number, which the run's last instruction makes a string.
+    pc += name->IsString() ? 13 : 12;
+    ES_NEXT();
   }
-    ES_FUSED_SHORTCUT(next_for_in_name, LocalSlot)
-    ES_FUSED_SHORTCUT(next_for_in_name_of_temporaries, Operand)
-#undef ES_FUSED_SHORTCUT
+  get_method : {
+    // The object stays above the method, as the this of the call.
+    EsValue method = sp[-1];
+    if (!TryGetProperty<false>(method, name_at(pc[0].Operand()), *frame->runtime, *frame->code, pc[0].Operand()))
+      ES_FALL_BACK();
+    sp[0] = sp[-1], sp[-1] = method, ++sp, pc += 2;
+    ES_NEXT();
+  }
   to_boolean_branch : {
     const bool truth = EsToBoolean(sp[-1]);
     --sp;

@@ -159,6 +159,7 @@ cases([
   "(5).constructor === Number", true,
   "\"a\".constructor === String", true,
   "var o = {a:1}; var r = \"\"; for (var k in o) { o.b = 2; r += k; } r", "a",
+  "(function(){ var o = {f: function () { return this === o; }}; o.__defineGetter__('g', function () { return function () { return this === o; }; }); var u, caught; try { u.f(); } catch (e) { caught = e instanceof TypeError; } return [o.f(), o.g(), 'ab'.charAt(1), (5).toString(2), caught]; })()", [true, true, "b", "101", true],
   "(function(){ var a = {x: 1, y: 2}, b = {y: 3, x: 4}, r = []; for (var i = 0; i < 2; i++) for (var k in a) r.push(a[k], b[k]); return r; })()", [1, 4, 2, 3, 1, 4, 2, 3],
   "(function(){ var o = {x: 1, y: 2}, r = []; for (var i = 0; i < 2; i++) { for (var k in o) r.push(o[k]); o.__defineGetter__('y', function () { return 9; }); } return r; })()", [1, 2, 1, 9],
   "(function(){ var o = {x: 1, y: 2}, r = []; for (var i = 0; i < 3; i++) { for (var k in o) r.push(o[k]); if (i == 0) delete o.x; else o.x = 5; } return r; })()", [1, 2, 2, 2, 5],
