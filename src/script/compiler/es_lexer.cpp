@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "foundation/numbers/double_conversion.h"
@@ -223,7 +224,14 @@ size_t PlainUnitsInString(const char16_t* units, size_t count, char16_t quote) {
                          ((lanes | 1) == kLastWideLineTerminator);
     uint64_t halves[2];
     std::memcpy(halves, &special, sizeof halves);
-    if (halves[0] | halves[1]) break;
+    if (!(halves[0] | halves[1])) continue;
+    // The first special unit is the first lane that is set: escapes come every few units in many literals.
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr size_t kLaneBits = 16;
+      if (halves[0]) return length + static_cast<size_t>(std::countr_zero(halves[0])) / kLaneBits;
+      return length + kLanes / 2 + static_cast<size_t>(std::countr_zero(halves[1])) / kLaneBits;
+    }
+    break;
   }
   while (length < count && IsPlainInString(units[length], quote)) ++length;
   return length;

@@ -230,3 +230,18 @@ is(pairPieces.join("|"), "ab|b$|$_|_Z|Z9|91|10|0\ud83d|\ud83d\ude00|\ude00a|a\u0
 is([pairNamed[pairPieces[0]], pairNamed[pairPieces[6]], pairElements[pairPieces[6]], pairPieces[0] === "ab",
     pairPieces[8].length, pairPieces[8].charCodeAt(1), "x10y".replace(/\d+/g, function (n) { return pairElements[n]; })],
    ["named", "ten", "element", true, 2, 0xde00, "xelementy"]);
+
+// A literal's escapes, quotes of the other kind and line breaks, at each place within the runs of units that the
+// scanner tests together.
+(function () {
+  var seen = [];
+  for (var k = 0; k < 19; k++) {
+    var before = "", after = "", broken;
+    for (var i = 0; i < k; i++) before += "a";
+    for (var i = k; i < 20; i++) after += "b";
+    var escaped = eval("'" + before + "\\n" + after + "'"), quoted = eval('"' + before + "'" + after + '"');
+    try { eval("'" + before + "\u2028" + after + "'"); broken = "none"; } catch (e) { broken = e.name; }
+    seen.push([escaped.length, escaped.charCodeAt(k), quoted.length, quoted.charAt(k), broken].join());
+  }
+  for (var k = 0; k < 19; k++) is(seen[k], "21,10,21,',SyntaxError");
+})();
