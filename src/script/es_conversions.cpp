@@ -95,8 +95,15 @@ double EsToInteger(EsValue value) {
 EsString* EsToString(EsValue value) {
   if (value.IsString()) return value.AsString();
   if (value.IsInt32()) return IntegerToString(value.AsInt32());
-  if (value.IsDouble())
-    return value.AsNumber() == 0 ? IntegerToString(0) : EsString::FromAscii(DoubleToExponentText(value.AsNumber()));
+  if (value.IsDouble()) {
+    if (value.AsNumber() == 0) return IntegerToString(0);
+    // Written straight into the string's units, as numbers are joined into texts all the time.
+    char text[kExponentTextRoom];
+    char16_t units[kExponentTextRoom];
+    const size_t length = DoubleToExponentText(value.AsNumber(), text);
+    std::copy_n(text, length, units);
+    return EsString::FromText(WideView(units, length));
+  }
   if (value.IsObject()) return EsString::FromAscii(value.AsObject()->GetClassName());
   const EsNames& names = EsPredefined();
   if (value.IsBoolean()) return value.IsTrue() ? names.true_text : names.false_text;

@@ -191,19 +191,17 @@ Decimal DoubleToDecimal(double value, DecimalMode mode, int count) {
   return decimal;
 }
 
-NarrowString DoubleToExponentText(double value) {
+size_t DoubleToExponentText(double value, char (&text)[kExponentTextRoom]) {
   // Every whole number below 2^53 is exact, so its shortest text is its own digits.
   constexpr double kLargestExactInteger = 0x1p53;
-  if (value != 0 && std::fabs(value) < kLargestExactInteger && std::trunc(value) == value) {
-    char digits[24];
-    char* const end = std::to_chars(std::begin(digits), std::end(digits), static_cast<int64_t>(value)).ptr;
-    return NarrowString(std::begin(digits), end);
-  }
+  if (value != 0 && std::fabs(value) < kLargestExactInteger && std::trunc(value) == value)
+    return static_cast<size_t>(std::to_chars(std::begin(text), std::end(text), static_cast<int64_t>(value)).ptr - text);
   if (value == 0 || !std::isfinite(value)) {
-    return Signed(DoubleToDecimal(value), [](const Decimal& decimal) {
+    const NarrowString made = Signed(DoubleToDecimal(value), [](const Decimal& decimal) {
       const bool plain = decimal.point >= kSmallestPlainPoint && decimal.point <= kLargestPlainPoint;
       return plain ? PlainForm(decimal, 0) : ExponentForm(decimal, 0);
     });
+    return static_cast<size_t>(std::copy_n(made.begin(), std::min(made.size(), kExponentTextRoom), text) - text);
   }
   // The shortest digits in scientific form, "d.ddde-dd", written out again in one buffer: numbers are turned into
   // text as often as pages and scripts join them into strings.
@@ -219,7 +217,6 @@ NarrowString DoubleToExponentText(double value) {
   std::from_chars(letter + (letter[1] == '+' ? 2 : 1), scientific_end, exponent);
   const int point = exponent + 1;
 
-  char text[48];
   size_t length = 0;
   const auto put = [&](char c) { text[length++] = c; };
   if (value < 0) put('-');
@@ -241,7 +238,12 @@ NarrowString DoubleToExponentText(double value) {
       put(index < digit_count ? digits[index] : '0');
     }
   }
-  return NarrowString(text, length);
+  return length;
+}
+
+NarrowString DoubleToExponentText(double value) {
+  char text[kExponentTextRoom];
+  return NarrowString(text, DoubleToExponentText(value, text));
 }
 
 NarrowString DoubleToExponentialText(double value, int fraction_digits) {

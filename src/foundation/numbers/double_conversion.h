@@ -31,6 +31,10 @@ Decimal DoubleToDecimal(double value, DecimalMode mode = DecimalMode::Shortest, 
 
 /// The shortest text of a number, with an exponent only when it is very large or small (ECMA-262 §9.8.1).
 NarrowString DoubleToExponentText(double value);
+/// Room for the longest such text, "-1.2345678901234567e-308".
+inline constexpr size_t kExponentTextRoom = 32;
+/// The same text in `text`, for a caller that copies it on; its length.
+size_t DoubleToExponentText(double value, char (&text)[kExponentTextRoom]);
 // The next three round an exact tie away from zero, as script number texts do: (2.5).toFixed(0) is "3".
 /// Always with an exponent; negative `fraction_digits` means as many as needed.
 NarrowString DoubleToExponentialText(double value, int fraction_digits);

@@ -1,6 +1,7 @@
 // Number, Math and the global functions: toFixed, toExponential, toPrecision, toString with a radix, every Math
 // function at its edges, parseInt, parseFloat, isNaN, isFinite, the URI functions, escape and unescape.
 cases([
+  "[1e21, 1e20, 1e-7, 1e-6, 0.000001234, -1.5e-300, 5e-324, 1.7976931348623157e308, 0.1 + 0.2, -123.456, 1/3, 4294967296.5, -0, NaN, -Infinity].join(' ')", "1e+21 100000000000000000000 1e-7 0.000001 0.000001234 -1.5e-300 5e-324 1.7976931348623157e+308 0.30000000000000004 -123.456 0.3333333333333333 4294967296.5 0 NaN -Infinity",
   "(0).toFixed(2)", "0.00",
   "(1.005).toFixed(2)", "1.00",
   "(1.45).toFixed(1)", "1.4",
