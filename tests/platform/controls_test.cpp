@@ -361,6 +361,31 @@ TEST_P(Controls, AMenuSkipsWhatIsDisabledAndCanBeDismissed) {
   EXPECT_FALSE(result_);
 }
 
+// A menu longer than the room above the bar that opens it keeps above the bar, and scrolls to its last entry.
+TEST_P(Controls, AMenuTooLongForTheRoomAboveItsAnchorScrollsThere) {
+  const int anchor_y = GetParam().height - 40;
+  robot_.Do([&] {
+    Menu menu;
+    for (int command = 1; command <= 40; ++command) {
+      std::u16string text = u"Entry ";
+      for (const char digit : std::to_string(command)) text += static_cast<char16_t>(digit);
+      menu.Add({command, text});
+    }
+    result_ = menu.Track(Rect{0, anchor_y, GetParam().width, 40});
+  });
+  Shoot("long-menu");
+  const Surface screen = robot_.Screenshot();
+  const int x = GetParam().width / 2;
+  int bottom = anchor_y;
+  while (bottom > 0 && screen.PixelAt({x, bottom - 1}) != theme::kSurface.To565()) --bottom;
+  EXPECT_EQ(bottom, anchor_y - 2);
+  EXPECT_TRUE(robot_.Find(u"Entry 1"));
+  EXPECT_FALSE(robot_.Find(u"Entry 40"));
+  robot_.Press(VirtualKey::End);
+  robot_.Tap(u"Entry 40");
+  EXPECT_EQ(result_, 40);
+}
+
 TEST_P(Controls, ALongMessageScrollsAndKeepsItsButtonsWhenTurned) {
   robot_.Do([&] {
     std::u16string text;

@@ -11,6 +11,8 @@ namespace torvi::platform {
 namespace {
 
 constexpr int kDismissed = -1;
+/// A menu squeezed into a little room keeps this much of it, even where it then covers its anchor.
+constexpr int kLeastHeight = 40;
 
 /// Covers the work area, so that a tap beside the panel dismisses the menu. Its result is the chosen row.
 class MenuWindow : public TopLevelWindow {
@@ -40,9 +42,12 @@ class MenuWindow : public TopLevelWindow {
     constexpr int kGapAbove = 2;
     const int width =
         std::min(std::max({list_.PreferredWidth() + theme::Margin(), anchor.width, theme::Units(110)}), room.width);
-    const int height = std::min(list_.PreferredHeight(width) + 2 * Padding(), room.height);
+    const int wanted = std::min(list_.PreferredHeight(width) + 2 * Padding(), room.height);
     const int below = room.Bottom() - anchor.Bottom() - gap;
-    const bool goes_below = height <= below || below >= anchor.y - room.y;
+    const int above = anchor.y - kGapAbove - room.y;
+    const bool goes_below = wanted <= below || below >= above;
+    // A menu longer than the room on its side keeps to that side and scrolls, rather than covering what opened it.
+    const int height = std::min(wanted, std::max(goes_below ? below : above, kLeastHeight));
     const int top = goes_below ? anchor.Bottom() + gap : anchor.y - kGapAbove - height;
     panel_ = {std::clamp(anchor.x, room.x, room.Right() - width), std::clamp(top, room.y, room.Bottom() - height),
               width, height};

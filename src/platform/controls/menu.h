@@ -39,7 +39,8 @@ class Menu {
   /// Shows it even without entries, as an empty panel that the user dismisses.
   bool shown_when_empty = false;
 
-  /// Shows it under `anchor`, or over it where there is more room, and waits for the user. The chosen command; none
+  /// Shows it under `anchor`, or over it where it does not fit below and there is more room above, keeping to that
+  /// side and scrolling when it is longer than the room there; then waits for the user. The chosen command; none
   /// when it is dismissed, or empty and not `shown_when_empty`. Coordinates are the screen's.
   std::optional<int> Track(const Rect& anchor) const;
   std::optional<int> Track(Point at) const { return Track(Rect::At(at, {})); }
