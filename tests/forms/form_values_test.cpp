@@ -779,9 +779,13 @@ TEST_F(FormValueTest, AFocusedFieldTellsTheInputMethodWhatKindOfTextItsPageWants
     void CloseInputWindow(DisplayWindow&, bool) override {}
     std::vector<std::string> styles;
   } input_method;
-  LoadHtml("<input id=digits inputmode=numeric istyle=3><input id=old ISTYLE=4><textarea id=plain></textarea>");
-  for (const char* id : {"digits", "old", "plain"}) ById(id).GetFormObject()->SetFocus(FocusReason::Keyboard);
-  EXPECT_THAT(input_method.styles, ElementsAre("numeric", "4", ""));
+  // A text area reads only the older pages' attribute.
+  LoadHtml(
+      "<input id=digits inputmode=numeric istyle=3><input id=old ISTYLE=4><textarea id=plain></textarea>"
+      "<textarea id=area inputmode=numeric istyle=2></textarea><textarea id=new inputmode=numeric></textarea>");
+  for (const char* id : {"digits", "old", "plain", "area", "new"})
+    ById(id).GetFormObject()->SetFocus(FocusReason::Keyboard);
+  EXPECT_THAT(input_method.styles, ElementsAre("numeric", "4", "", "2", ""));
 }
 
 TEST_F(FormValueTest, APressOnATextAreasScrollbarScrollsWithoutFocusingIt) {

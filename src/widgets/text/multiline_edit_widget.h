@@ -47,6 +47,8 @@ class MultilineEditWidget : public TextFieldWidget, private WidgetListener {
   std::optional<char16_t> TypedCharacter(const InputAction& key_press) const override;
   /// Typing into a text area that the keys reached must not replace all that it holds.
   bool KeepsSelectionOverFocus() const override { return true; }
+  /// A text area tells the keypad only its "ISTYLE".
+  bool ReadsInputModeAttribute() const override { return false; }
   void OnBeforePaint() override { Layout(); }
   void OnPaint(WidgetPainter& painter) override;
   void OnPaintAfterChildren(WidgetPainter& painter) override;

@@ -730,7 +730,9 @@ void TextFieldWidget::StopInputMethod(bool cancelled) {
 std::optional<WideString> TextFieldWidget::InputStyle() const {
   const HtmlElement* element = GetFormElement();
   if (!element) return std::nullopt;
-  if (const std::optional<WideView> mode = element->FindTextAttr(HtmlAttr::Inputmode)) return WideString(*mode);
+  if (const std::optional<WideView> mode = element->FindTextAttr(HtmlAttr::Inputmode);
+      mode && ReadsInputModeAttribute())
+    return WideString(*mode);
   // The older pages' name for it.
   return element->GetAttrByName(u"ISTYLE");
 }

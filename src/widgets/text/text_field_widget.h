@@ -84,6 +84,8 @@ class TextFieldWidget : public Widget {
   /// Whether the caret and the selection stay as they were when the focus comes and goes, rather than the whole text
   /// being selected for typing over.
   virtual bool KeepsSelectionOverFocus() const { return false; }
+  /// Whether the element's "inputmode" names the kind of text it wants, before the older pages' "ISTYLE".
+  virtual bool ReadsInputModeAttribute() const { return true; }
   virtual void OnEdited();
   virtual void OnBlink() {}
 
