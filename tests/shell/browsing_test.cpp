@@ -268,6 +268,23 @@ TEST_F(Browsing, HoldingThePenOnTheAddressFieldOpensItsMenuEvenWhenItOffersNothi
   EXPECT_EQ(hold(field->Center()), 3u) << "select all, copy and paste";
 }
 
+// The hint of an empty address field goes with the tap that comes to write in it, and comes back once the field is
+// left empty.
+TEST_F(Browsing, ATapTakesTheHintOfTheEmptyAddressFieldAwayUntilTheFieldIsLeft) {
+  Start();
+  Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
+  const std::optional<Rect> field = Robot().Find(u"Enter an address");
+  ASSERT_TRUE(field);
+  Robot().Tap(field->Center());
+  Robot().Do([] { EXPECT_TRUE(platform::WindowManager::Get().IsInputPanelShown()); });
+  EXPECT_FALSE(Robot().Find(u"Enter an address")) << Robot().ScreenText();
+  Robot().Do([] {
+    platform::WindowManager::Get().HideInputPanel();
+    MainWindow::Get().GetPageView().SetFocus();
+  });
+  EXPECT_TRUE(Robot().WaitForText(u"Enter an address")) << Robot().ScreenText();
+}
+
 // The engine asks the window whether the clipboard holds text before it offers to paste: an empty text that was
 // copied is text, where a clipboard that holds none is not.
 TEST_F(Browsing, TheEngineFindsAnEmptyTextOnTheClipboard) {

@@ -36,6 +36,12 @@ void Edit::SetText(std::u16string_view text) {
 
 void Edit::SetHint(std::u16string_view hint) {
   hint_ = hint;
+  hint_hidden_ = false;
+  Invalidate();
+}
+
+void Edit::SetHintLeavesOnPress(Color color) {
+  leaving_hint_color_ = color;
   Invalidate();
 }
 
@@ -179,7 +185,8 @@ void Edit::OnPaint(const DeviceContext& context) {
   const UiFont font = Font();
   const Rect area = TextArea();
   const Color ink = IsEnabled() ? theme::kText : theme::kDisabledText;
-  if (Text().empty()) context.DrawText(hint_, line, {font, theme::kMutedText});
+  if (Text().empty() && !hint_hidden_)
+    context.DrawText(hint_, line, {font, leaving_hint_color_.value_or(theme::kMutedText)});
   if (!HasFocus() && anchor_ == caret_) return context.DrawText(ShownText(), line, {font, ink});
 
   const DeviceContext inner = context.ClippedTo(area);
@@ -193,6 +200,7 @@ void Edit::OnPaint(const DeviceContext& context) {
 }
 
 void Edit::OnPointerDown(Point point) {
+  if (leaving_hint_color_ && !std::exchange(hint_hidden_, true)) Invalidate();
   // The tap that brings the focus acts when it ends, as it may yet turn out to scroll the dialog.
   selecting_ = HasFocus();
   if (selecting_ && SelectedText().empty()) MoveCaret(PositionAt(point), false);
@@ -228,7 +236,11 @@ bool Edit::OnHold(Point point) {
 
   const WindowRef alive(this);
   const auto command = menu.Track(Rect::At(ToScreen({point.x, 0}), {0, Height()}));
-  if (!alive || !command) return hold_always_opens_menu_ || !menu.IsEmpty();
+  const bool handled = hold_always_opens_menu_ || !menu.IsEmpty();
+  if (!alive) return handled;
+  // A hold that leaves the field without the focus gives back the hint that its press took.
+  if (!HasFocus() && Text().empty() && std::exchange(hint_hidden_, false)) Invalidate();
+  if (!command) return handled;
   if (command == kCopy) {
     Copy();
   } else {
@@ -285,6 +297,7 @@ bool Edit::OnCharacter(char16_t character) {
 
 void Edit::OnFocusChanged(bool gained, Window* other) {
   if (!gained) anchor_ = caret_;
+  if (!gained && Text().empty() && std::exchange(hint_hidden_, false)) Invalidate();
   RevealCaret();
   if (on_focus_change) on_focus_change(gained, other);
 }

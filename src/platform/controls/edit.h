@@ -21,6 +21,9 @@ class Edit : public Window {
   void SetText(std::u16string_view text) override;
   /// Shown while it is empty.
   void SetHint(std::u16string_view hint);
+  /// A press on the field then takes the hint away, and it comes back when the field loses the focus while empty or
+  /// is given a hint again; `color` is the hint's own.
+  void SetHintLeavesOnPress(Color color);
   /// A hold then opens the menu even when it has nothing to offer, so that a hold never goes on as a tap.
   void SetHoldAlwaysOpensMenu(bool always) { hold_always_opens_menu_ = always; }
   /// Hides the text and keeps it from being copied.
@@ -89,6 +92,8 @@ class Edit : public Window {
   void Blink();
 
   std::u16string hint_;
+  std::optional<Color> leaving_hint_color_;
+  bool hint_hidden_ = false;
   bool hold_always_opens_menu_ = false;
   Picture leading_icon_;
   Picture trailing_icon_;

@@ -10,11 +10,15 @@ namespace {
 namespace theme = platform::theme;
 
 constexpr size_t kMaxLength = 3000;
+/// The grey of the hint over an empty field.
+constexpr platform::Color kHintColor = platform::Color::Rgb(0x505050);
 
 }  // namespace
 
 AddrInputHost::AddrInputHost(std::u16string_view hint) {
   SetHint(hint);
+  // The hint goes with the pen that comes to write, and comes back once the field is left empty.
+  SetHintLeavesOnPress(kHintColor);
   SetMaxLength(kMaxLength);
   // Holding the pen asks for the field's menu, which then opens though it may offer nothing.
   SetHoldAlwaysOpensMenu(true);
