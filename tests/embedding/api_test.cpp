@@ -748,6 +748,18 @@ TEST_F(ApiTest, ALayoutModeNumberThatNamesNoModeChangesNothing) {
   }
 }
 
+// The low two bits of an image mode choose it; any number but those of no images and loaded images shows all.
+TEST_F(ApiTest, AnImageModeIsChosenByItsLowTwoBits) {
+  const ZupoWindow window = ZupoWindowCreate(screen_.screen);
+  using enum ZupoImageMode;
+  for (const auto& [mode, kept] :
+       {std::pair{ZupoImageMode{5}, None}, std::pair{ZupoImageMode{6}, Cached}, std::pair{ZupoImageMode{0}, All},
+        std::pair{ZupoImageMode{9}, None}, std::pair{ZupoImageMode{4}, All}, std::pair{Cached, Cached}}) {
+    ZupoWindowSetImageMode(window, mode);
+    EXPECT_EQ(ZupoWindowGetImageMode(window), kept) << static_cast<int>(mode);
+  }
+}
+
 TEST_F(ApiTest, AScreenKeyReachesTheEngineViewUnderThePoint) {
   struct : DisplayView {
     int OnKey(int key, bool down) override {

@@ -22,6 +22,15 @@ std::optional<CommanderLayoutMode> ToEngine(ZupoLayoutMode mode) {
   return static_cast<CommanderLayoutMode>(static_cast<int>(mode) + 1);
 }
 
+/// The low two bits choose: 1 no images, 2 those already loaded, anything else all.
+ImageMode ToEngine(ZupoImageMode mode) {
+  switch (static_cast<int>(mode) & 3) {
+    case 1: return ImageMode::None;
+    case 2: return ImageMode::Cached;
+    default: return ImageMode::All;
+  }
+}
+
 ZupoLayoutMode FromEngine(CommanderLayoutMode mode) {
   if (mode == CommanderLayoutMode::Normal) return ZupoLayoutMode::Desktop;
   return static_cast<ZupoLayoutMode>(static_cast<int>(mode) - 1);
@@ -276,7 +285,7 @@ ZupoLayoutMode ZupoWindowGetLayoutMode(ZupoWindow window) {
 
 void ZupoWindowSetImageMode(ZupoWindow window, ZupoImageMode mode) {
   PostToWindow(Posted::WindowSetImageMode, window,
-               [=](ZupoWindowEntry& tab) { tab.Commander().SetImageMode(static_cast<ImageMode>(mode)); });
+               [=](ZupoWindowEntry& tab) { tab.Commander().SetImageMode(ToEngine(mode)); });
 }
 
 ZupoImageMode ZupoWindowGetImageMode(ZupoWindow window) {
