@@ -91,12 +91,16 @@ TEST_F(Input, BindingsAreSearchedFromTheFocusOutwards) {
   EXPECT_EQ(manager_.GetShortcutText(ParseInputActions(u"Page left")), u"Ctrl+Page Up");
 }
 
-// The window goes back on Backspace whether Shift is held or not, and the shipped bindings say the same.
-TEST_F(Input, TheShippedBackspaceGoesBackWithOrWithoutShift) {
-  page_.SetFocus(FocusReason::Mouse);
-  EXPECT_TRUE(Press(Key::Backspace, KeyModifier::Shift));
-  EXPECT_TRUE(Press(Key::Backspace));
-  EXPECT_THAT(page_.handled, ElementsAre(Action::Back, Action::Back));
+// The window goes back as Backspace is released on a page, Shift held or not, after the page has had the key going
+// down: a shipped binding that went back as well would take the user two steps back.
+TEST_F(Input, TheShippedBackspaceGoesNowhereOnAPage) {
+  Context window(u"Browser Window", nullptr, {Action::Back});
+  Context page(u"Browser Widget", &window, {Action::Back});
+  page.SetFocus(FocusReason::Mouse);
+  EXPECT_FALSE(Press(Key::Backspace, KeyModifier::Shift));
+  EXPECT_FALSE(Press(Key::Backspace));
+  EXPECT_THAT(page.handled, ElementsAre());
+  EXPECT_THAT(window.handled, ElementsAre());
 }
 
 // On a page the window minimises the browser on Escape, so the shipped bindings give Escape nothing to do there.

@@ -136,6 +136,15 @@ class Browsing : public RunningBrowser {
           "<rect width='100' height='100' fill='teal'><title>The sun</title>"
           "<set attributeName='fill' to='orange' begin='accessKey(s)'/></rect></svg>",
           "Content-Type: image/svg+xml\r\n");
+    if (exchange.Path() == "/listening")
+      return exchange.Respond(
+          "<title>Listening</title><p>Keys heard here are kept in a cookie."
+          "<script>document.onkeydown = function(e) { document.cookie = 'down=' + e.keyCode; };"
+          "document.onkeyup = function(e) { document.cookie = 'up=' + e.keyCode; };</script>",
+          "Content-Type: text/html\r\n");
+    if (exchange.Path() == "/heard")
+      return exchange.Respond("<title>Heard</title><script>document.title = 'Heard ' + document.cookie;</script>",
+                              "Content-Type: text/html\r\n");
     if (exchange.Path() == "/words") {
       std::string page = "<title>Words</title>";
       for (int line = 0; line < 150; ++line) page += "<p>Hay and more hay.</p>";
@@ -174,6 +183,27 @@ TEST_F(Browsing, ATypedAddressLoadsWithTitleProgressAndStopAndIsOfferedAgainAsIt
   Look("browsing-completion");
   Robot().Tap(u"Alpha page");
   EXPECT_TRUE(WaitForTitle(u"Alpha page"));
+}
+
+// Outside a text field Backspace reaches the page as it goes down, and the window goes one step back as it comes up.
+TEST_F(Browsing, BackspaceOnAPageReachesItsScriptsAndThenGoesOneStepBack) {
+  Start();
+  TypeAddress(u"Enter an address", Address("/alpha"));
+  Robot().Press(platform::VirtualKey::Return);
+  ASSERT_TRUE(WaitForTitle(u"Alpha page"));
+  TypeAddress(Address("/alpha"), Address("/keys"));
+  Robot().Press(platform::VirtualKey::Return);
+  ASSERT_TRUE(WaitForTitle(u"Keys"));
+  TypeAddress(Address("/keys"), Address("/listening"));
+  Robot().Press(platform::VirtualKey::Return);
+  ASSERT_TRUE(WaitForTitle(u"Listening"));
+  Robot().Do([] { MainWindow::Get().FocusPage(); });
+
+  Robot().Press(platform::VirtualKey::Backspace);
+  ASSERT_TRUE(WaitForTitle(u"Keys"));
+  TypeAddress(Address("/keys"), Address("/heard"));
+  Robot().Press(platform::VirtualKey::Return);
+  EXPECT_TRUE(WaitForTitle(u"Heard down=8"));
 }
 
 TEST_F(Browsing, TheFirstBackspaceAfterEnterEditsTheAddressWithoutOfferingCompletions) {

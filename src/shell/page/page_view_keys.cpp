@@ -66,10 +66,6 @@ bool PageView::OnKeyDown(const platform::KeyEvent& event) {
       else
         break;
       return true;
-    case VirtualKey::Backspace:
-      if (editing_ || ZupoGetInputType() == ZupoInputType::TextField) break;
-      if (on_back_key) on_back_key();
-      return true;
     default: break;
   }
   const EngineStroke stroke = EngineKey(event);
@@ -92,12 +88,16 @@ bool PageView::OnKeyUp(const platform::KeyEvent& event) {
       if (!function_key_down_) ZoomOut();
       return true;
     case VirtualKey::F23: OnActionKeyUp(); return true;
-    default: {
-      const EngineStroke stroke = EngineKey(event);
-      ZupoHandleKeyInput(ZupoKeyDirection::Up, stroke.key, stroke.modifiers);
-      return false;  // The soft keys are the main window's too.
-    }                // The soft keys are the main window's too.
+    case VirtualKey::Backspace:
+      // The page has had the key going down; outside a text field its release is the window's, and goes back.
+      if (editing_ || ZupoGetInputType() == ZupoInputType::TextField) break;
+      if (on_back_key) on_back_key();
+      return true;
+    default: break;
   }
+  const EngineStroke stroke = EngineKey(event);
+  ZupoHandleKeyInput(ZupoKeyDirection::Up, stroke.key, stroke.modifiers);
+  return false;  // The soft keys are the main window's too.
 }
 
 /// Once is Enter, and twice in a row a zoom.
