@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 #include "foundation/numbers/double_conversion.h"
 #include "foundation/strings/ascii.h"
@@ -260,9 +261,11 @@ EsTokenKind EsLexer::ScanString(EsToken& token) {
 }
 
 /// The runs between escapes and what each escape stands for are gathered in room kept for all literals, so that the
-/// text is written at once and moved only as the room grows. Copies of a scanner, which look ahead, share it.
+/// text is written at once and moved only as the room grows; room that grows is not filled first. Copies of a
+/// scanner, which look ahead, share it.
 EsTokenKind EsLexer::ScanEscapedString(EsToken& token, char16_t quote, size_t first) {
-  thread_local WideString escaped_text;
+  thread_local std::unique_ptr<char16_t[]> escaped_text;
+  thread_local size_t room = 0;
   const char16_t* const units = source_.data();
   const size_t size = source_.size();
   size_t length = 0;
@@ -270,9 +273,15 @@ EsTokenKind EsLexer::ScanEscapedString(EsToken& token, char16_t quote, size_t fi
   while (true) {
     // The run, and the unit of the escape after it.
     const size_t needed = length + (position_ - run) + 1;
-    if (needed > escaped_text.size()) escaped_text.resize(std::max(needed, 2 * escaped_text.size()));
-    length = static_cast<size_t>(std::copy(units + run, units + position_, escaped_text.data() + length) -
-                                 escaped_text.data());
+    if (needed > room) {
+      const size_t grown = std::max(needed, 2 * room);
+      auto bigger = std::make_unique_for_overwrite<char16_t[]>(grown);
+      std::copy_n(escaped_text.get(), length, bigger.get());
+      escaped_text = std::move(bigger);
+      room = grown;
+    }
+    length = static_cast<size_t>(std::copy(units + run, units + position_, escaped_text.get() + length) -
+                                 escaped_text.get());
     if (AtEnd()) return EsTokenKind::Error;
     const char16_t c = units[position_];
     if (c == quote) break;
@@ -285,10 +294,13 @@ EsTokenKind EsLexer::ScanEscapedString(EsToken& token, char16_t quote, size_t fi
     position_ += PlainUnitsInString(units + position_, size - position_, quote);
   }
   ++position_;
-  token.text = TextOfLiteral(WideView(escaped_text.data(), length));
+  token.text = TextOfLiteral(WideView(escaped_text.get(), length));
   // The room of a rare long literal is not kept.
   constexpr size_t kMostRoomKept = 4096;
-  if (escaped_text.size() > kMostRoomKept) WideString().swap(escaped_text);
+  if (room > kMostRoomKept) {
+    escaped_text.reset();
+    room = 0;
+  }
   return EsTokenKind::String;
 }
 
