@@ -11,8 +11,10 @@
 namespace torvi {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 using HeadersTest = EngineTest;
 
 TEST_F(HeadersTest, ParsesQuotedAndEncodedParameters) {
@@ -120,6 +122,18 @@ TEST_F(HeadersTest, AnswersTheDigestExampleOfRfc2617AndEscapesItsFields) {
   EXPECT_THAT(
       credentials->GetAuthorization(HttpMethod::Get, "/", nullptr).text,
       AllOf(HasSubstr(R"(Digest username="\"x\\", realm="a\"b", uri="/")"), HasSubstr("qop=auth-int, nc=00000002")));
+}
+
+// A client nonce goes only with a quality of protection: without one, a per-session key is made with an empty client
+// nonce and none is sent, so that the server, which was never given one, computes the same answer.
+TEST_F(HeadersTest, SessionDigestWithoutQopSendsNoClientNonce) {
+  const auto challenge =
+      AuthChallenge::Choose(ParameterList::ParseHeaderBlock("W: Digest realm=r, algorithm=md5-sess, nonce=n"), "W");
+  ASSERT_TRUE(challenge);
+  const NarrowString value =
+      AuthCredentials::Create(*challenge, "u", "p")->GetAuthorization(HttpMethod::Get, "/", nullptr).text;
+  EXPECT_THAT(value, AllOf(HasSubstr("algorithm=MD5-SESS"), Not(HasSubstr("cnonce")), Not(HasSubstr("nc=")),
+                           HasSubstr(R"(response="ff1975e731bea876bd1c8f6b67c0c9a4")")));
 }
 
 // Only a login whose encoded form fits the header buffer is sent; a longer one gives no header value at all.

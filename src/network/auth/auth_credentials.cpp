@@ -108,7 +108,8 @@ class DigestAuthCredentials final : public AuthCredentials {
     if (nonce != state_.nonce) state_.count = 0;
     state_.nonce = nonce;
     state_.client_nonce.clear();
-    if (!state_.qop.empty() || per_session_) {
+    // A client nonce is sent only with a quality of protection; without one, a per-session key hashes it empty.
+    if (!state_.qop.empty()) {
       std::array<uint8_t, 32> random;
       RandomBytes(random);
       state_.client_nonce = ContentEncode(AsText(random), ContentEncoding::Base64);
