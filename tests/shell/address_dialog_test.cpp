@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "browsing/tabs/window_commander.h"
+#include "embedding/api/core.h"
 #include "embedding/api/stores.h"
+#include "embedding/core/zupo_instance.h"
+#include "embedding/tabs/window_entry.h"
 #include "foundation/strings/ascii.h"
 #include "platform/windows/theme.h"
 #include "running_browser.h"
@@ -92,6 +96,42 @@ TEST_F(AddressDialogTest, AVisitedFileIsOfferedForItsAddressWithoutAHost) {
   Robot().Type(u"file:///My");
   EXPECT_TRUE(Robot().WaitForText(u"Beta"));
   Robot().Press(VirtualKey::F2);
+}
+
+// What was typed is there again at the next opening once a page's field reports the third or the sixth property of its
+// input mode; another property leaves the dialog to start afresh.
+TEST_F(AddressDialogTest, AFieldsInputModeKeepsTheTypedTextOnlyByItsThirdOrSixthProperty) {
+  Start();
+  ZupoWindow window{};
+  Robot().Do([&] { window = MainWindow::Get().CurrentApiWindow(); });
+  const auto report = [&](int property) {
+    ASSERT_TRUE(ZupoRunOnCoreThreadSync([&] {
+      WindowCommander& commander = ZupoInstance::Get().Windows().Find(window)->Commander();
+      EXPECT_TRUE(commander.GetInputModeListener().OnInputModeProperty(commander, property, 0));
+    }));
+  };
+  const auto open = [&] {
+    Robot().Do([] { MainWindow::Get().HandleCommand(MainCommand::GoTo); });
+    return Robot().WaitForText(u"Open URL in new window");
+  };
+  const auto leave = [&] {
+    Robot().Tap(u"Cancel");
+    EXPECT_FALSE(Robot().Find(u"Open URL in new window"));
+  };
+  ASSERT_TRUE(open());
+  Robot().Type(u"abc");
+  leave();
+  report(1);
+  ASSERT_TRUE(open());
+  EXPECT_TRUE(Robot().Find(u"www."));
+  EXPECT_FALSE(Robot().Find(u"abc"));
+  Robot().Type(u"abc");
+  leave();
+  report(6);
+  ASSERT_TRUE(open());
+  EXPECT_TRUE(Robot().Find(u"abc"));
+  EXPECT_FALSE(Robot().Find(u"www."));
+  leave();
 }
 
 // Stepping through the bookmarks leaves the field as it is, and OK opens the bookmark that the list has selected.
