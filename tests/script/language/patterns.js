@@ -190,3 +190,15 @@ is([calls("ab1", /\w/g), calls("a1b22", /(\d)/g), calls("a1b22", /(\d)(\d)?/g), 
 var thrown = 0;
 try { "abc".replace(/b/g, function () { throw new Error("no"); }); } catch (error) { thrown = error.message; }
 is([thrown, calls("abc", /b/g)], ["no", "a<b>c b,1,abc"]);
+// Whatever the function returns is made a string, by its own methods for an object, and the search goes on after it:
+// so too through a function that replaces by the same function inside, a throw partway, and a library function as the
+// replacement.
+var deep = function (text, n) {
+  return n ? text.replace(/\w/g, function (c) { return "(" + deep(c, n - 1) + ")"; }) : text;
+};
+var taken = 0;
+try { "abcdef".replace(/\w/g, function (c) { if (++taken == 3) throw c; return c; }); } catch (c) { taken += c; }
+is(["a1b2".replace(/\d/g, function (d) { return {valueOf: function () { return 7; }, toString: function () { return "s" + d; }}; }),
+    "a1b2".replace(/\d/g, function () {}), "a1b2c3".replace(/\d/g, function (d) { return d == 1 ? null : d == 2 || d * 10; }),
+    deep("ab", 3), "abc".replace(/b/g, Math.max), "a1".replace(/\d/g, String), taken],
+   ["as1bs2", "aundefinedbundefined", "anullbtruec30", "(((a)))(((b)))", "aNaNc", "a1", "3c"]);
