@@ -62,8 +62,10 @@ bool ViewScroller::CanScroll() const {
 
 void ViewScroller::ScrollTo(Point position, ScrollOptions options) {
   if (position == scroll_ || scrolling_) return;
+  const Rect was_visible = GetVisibleDocumentRect();
   const Point old_position = std::exchange(scroll_, ClampScrollPosition(position));
   const Point delta = device_.ScalePointToScreen(old_position) - GetScreenScrollPosition();
+  if (delta != Point{}) scrolled_area_ = scrolled_area_ ? scrolled_area_->Intersection(was_visible) : was_visible;
   scrolling_ = true;
   device_.RecordCondition(TrapFrame::Run([&] {
     if (delta != Point{}) device_.GetViews().MoveViewContent(delta);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "foundation/containers/list.h"
 #include "foundation/messages/timer.h"
@@ -90,6 +91,9 @@ class ViewScroller final {
   int GetVisibleHeight() const { return GetVisibleSize().height; }
   /// The part of the document that the view holds.
   Rect GetVisibleDocumentRect() const;
+  /// The part of the document that the view held in every position it was scrolled from since this was last taken,
+  /// whose pixels were moved whole; none when the view has not moved since.
+  std::optional<Rect> TakeScrolledArea() { return std::exchange(scrolled_area_, std::nullopt); }
 
  private:
   struct ScrollbarVisibility {
@@ -115,6 +119,7 @@ class ViewScroller final {
   bool scrolling_ = false;
   std::optional<Point> pending_scroll_;
   std::optional<int> pending_page_;
+  std::optional<Rect> scrolled_area_;
   ScrollingMode scrolling_mode_ = ScrollingMode::Automatic;
   ScrollbarVisibility bars_;
   ScrollbarVisibility sticky_bars_;

@@ -204,6 +204,32 @@ TEST_P(RepaintTest, AnOutlineIsCompletedBeyondWhatWasInvalidatedAndGoesWithItsEl
   }
 }
 
+/// Scrolling moves an outline's pixels; where it did not stay on the screen through every step, as a zoomed line
+/// that reaches a pixel past its box leaving at the top, it is drawn again as a whole.
+TEST_P(RepaintTest, AnOutlineScrolledAcrossTheViewsEdgeIsDrawnAgainWhole) {
+  struct OutlinedBox final : ContentPaintHandler {
+    explicit OutlinedBox(PaintDevice& target) : device(target) {}
+    void Paint(const Rect& rect, Painter& painter, ContentView&, Point origin) override {
+      const Rect area = device.BeginPaint(rect, painter, origin);
+      device.DrawBackgroundColor(nullptr, area, kCssWhite);
+      device.BeginOutline(6, PaintColor::Invert(), BorderStyle::Solid, nullptr);
+      if (area.SharesPixel(box)) device.AddOutlineRect(box);
+      device.EndOutline();
+      device.EndPaint();
+    }
+    PaintDevice& device;
+    const Rect box{30, 30, 20, 20};
+  } page(*device_);
+  device_->GetViews().GetView()->SetPaintHandler(&page);
+  ExpectFresh(0);
+  for (int step = 1; step <= 24; ++step) {
+    const int dy = step <= 10 ? 7 : -5;
+    device_->GetScroller().ScrollTo(device_->GetScroller().GetScrollPosition() + Point{dy / 2, dy},
+                                    {.update = step % 2 == 0});
+    ASSERT_NO_FATAL_FAILURE(ExpectFresh(step));
+  }
+}
+
 TEST_P(RepaintTest, ABackgroundTwentyUnitsHighOrLessIsPaintedAtOnceAndATallerOneWaits) {
   auto bitmap = Bitmap::Create(kScreenSize, PixelFormat::Rgb565);
   bitmap->Fill(0, bitmap->Bounds());

@@ -62,22 +62,35 @@ std::vector<BorderLine> OutlineRecord::Edges() const {
 Rect OutlineList::GrowByOutlines(Rect rect) const {
   for (Rect before; before != rect;) {
     before = rect;
-    for (const Rect& box : shown_boxes_) {
-      if (box.SharesPixel(rect)) rect = rect.Union(box);
+    for (const ShownOutline& shown : shown_) {
+      if (shown.box.SharesPixel(rect)) rect = rect.Union(shown.box);
     }
   }
   return rect;
+}
+
+std::vector<Rect> OutlineList::BoxesReachingOutOf(const Rect& area) const {
+  std::vector<Rect> boxes;
+  for (const auto& [box, width] : shown_) {
+    const Rect lines = box.Inset(width);
+    const bool inside =
+        lines.x > area.x && lines.y > area.y && lines.Right() < area.Right() && lines.Bottom() < area.Bottom();
+    if (!inside) boxes.push_back(box);
+  }
+  return boxes;
 }
 
 Rect OutlineList::BeginPass(const Rect& area, const Rect& visible) {
   recorded_.clear();
   open_.clear();
   painted_area_ = area;
-  std::erase_if(shown_boxes_, [&](const Rect& box) { return !box.SharesPixel(visible); });
+  std::erase_if(shown_, [&](const ShownOutline& shown) { return !shown.box.SharesPixel(visible); });
   const Rect grown = GrowByOutlines(area);
-  const auto repainted = std::ranges::partition(shown_boxes_, [&](const Rect& box) { return !box.SharesPixel(grown); });
-  boxes_being_repainted_.assign(repainted.begin(), repainted.end());
-  shown_boxes_.erase(repainted.begin(), repainted.end());
+  const auto repainted =
+      std::ranges::partition(shown_, [&](const ShownOutline& shown) { return !shown.box.SharesPixel(grown); });
+  boxes_being_repainted_.clear();
+  for (const ShownOutline& shown : repainted) boxes_being_repainted_.push_back(shown.box);
+  shown_.erase(repainted.begin(), repainted.end());
   return grown;
 }
 
@@ -85,8 +98,8 @@ std::vector<Rect> OutlineList::EndPass() {
   std::vector<Rect> incomplete;
   for (const OutlineRecord& outline : recorded_) {
     const auto holds_outline = [&](const Rect& box) { return box.Contains(outline.box); };
-    if (outline.box.IsEmpty() || std::ranges::any_of(shown_boxes_, holds_outline)) continue;
-    shown_boxes_.push_back(outline.box);
+    if (outline.box.IsEmpty() || std::ranges::any_of(shown_, holds_outline, &ShownOutline::box)) continue;
+    shown_.push_back({outline.box, outline.width});
     if (!holds_outline(painted_area_) && std::ranges::none_of(boxes_being_repainted_, holds_outline)) {
       incomplete.push_back(outline.box);
     }

@@ -31,6 +31,8 @@ class OutlineList {
   /// Returns the boxes of the outlines that reach beyond what was painted and were not on the screen before.
   std::vector<Rect> EndPass();
   Rect GrowByOutlines(Rect rect) const;
+  /// The boxes of the outlines on the screen whose lines do not lie wholly inside `area`.
+  std::vector<Rect> BoxesReachingOutOf(const Rect& area) const;
 
   void Begin(OutlineRecord outline);
   /// `rect` is clipped already.
@@ -39,9 +41,14 @@ class OutlineList {
   const std::vector<OutlineRecord>& Recorded() const { return recorded_; }
 
  private:
+  struct ShownOutline {
+    Rect box;
+    int width = 0;
+  };
+
   std::vector<OutlineRecord> recorded_;
   std::vector<size_t> open_;
-  std::vector<Rect> shown_boxes_;
+  std::vector<ShownOutline> shown_;
   std::vector<Rect> boxes_being_repainted_;
   Rect painted_area_;
 };

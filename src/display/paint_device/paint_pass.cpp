@@ -161,6 +161,11 @@ void PaintDevice::DrawOutlines() {
     for (const BorderLine& edge : outline.Edges()) DrawBorderLine(edge);
   }
   for (const Rect& box : outlines_->EndPass()) repaints_.InvalidateNow(box);
+  // Moved pixels keep an outline whole only where it stayed on the screen through every step, and a zoomed line
+  // reaches a pixel past its box; the others are drawn again as a whole.
+  if (const std::optional<Rect> kept = scroller_.TakeScrolledArea()) {
+    for (const Rect& box : outlines_->BoxesReachingOutOf(*kept)) repaints_.InvalidateNow(box);
+  }
 }
 
 Bitmap* PaintDevice::BeginLayer(const Rect& rect, uint8_t opacity, LayerOptions options) {
