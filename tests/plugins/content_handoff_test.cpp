@@ -196,11 +196,13 @@ TEST_F(ContentHandoffTest, TheDownloadAgentGetsDescriptorsAndRightsSavedUnderThe
     const char* path;
     const char* option;
     const char* file;
+    int announced;  ///< A descriptor is announced to the user interface first; a rights object is not.
   };
-  for (const Case& test : {Case{"/dl/%2E%2E%2F%2E%2E%2Fescape.dd", "dl", "escape.dd"},
-                           Case{"/r/..%5C..%5Crights.dr", "xr", "rights.dr"}}) {
+  for (const Case& test : {Case{"/dl/%2E%2E%2F%2E%2E%2Fescape.dd", "dl", "escape.dd", 1},
+                           Case{"/r/..%5C..%5Crights.dr", "xr", "rights.dr", 0}}) {
     SCOPED_TRACE(test.path);
     std::filesystem::remove(recorded);
+    Tab().content_handoffs = 0;
     LoadUrl(server_.Address(test.path));
     const std::vector<std::string> arguments = WaitForArguments(recorded);
     ASSERT_EQ(arguments.size(), 2u);
@@ -208,6 +210,7 @@ TEST_F(ContentHandoffTest, TheDownloadAgentGetsDescriptorsAndRightsSavedUnderThe
     const std::string expected = platform::ToHostPath(ToUtf8(ResolvePath(FromUtf8(test.file), Folder::Cache)));
     EXPECT_EQ(arguments[1], expected);
     EXPECT_EQ(device_.ReadFile(FromUtf8(test.file), Folder::Cache), "MIDlet-Name: x\n");
+    EXPECT_EQ(Tab().content_handoffs, test.announced);
   }
   EXPECT_TRUE(dialogs_.shown.empty());
 }

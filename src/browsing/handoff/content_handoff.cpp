@@ -191,6 +191,7 @@ Status ContentHandoff::StartOnLoaded() {
       if (mime_type == kDrmRightsXmlType || mime_type == kDrmRightsWbxmlType) return HandToDownloadAgent();
       [[fallthrough]];
     case ContentType::OmaDownloadDescriptor:
+      if (window_) window_->GetListener().OnContentHandoff(window_->GetCommander());
       if (IsOk(HandToDownloadAgent())) return STATUS_OK;
       return ToMimeHandler(url_text_);
     default: return ToMimeHandler(url_text_);

@@ -157,6 +157,8 @@ class WindowCommanderListener {
   /// True when the embedder took the address.
   virtual bool OnExternalAddress(WindowCommander&, WideView /*address*/) { return false; }
   virtual void OnDownloadRequest(WindowCommander&, const DownloadRequest&) {}
+  /// Content is about to go to the device's download agent, which comes to the front.
+  virtual void OnContentHandoff(WindowCommander&) {}
   virtual bool MayRefresh(WindowCommander&, WideView /*address*/) { return true; }
 
   virtual void OnScriptAlert(WindowCommander&, WideView /*origin*/, WideView /*message*/, std::function<void()> done) {

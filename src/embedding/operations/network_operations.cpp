@@ -36,10 +36,9 @@ void ZupoTransferRemove(ZupoTransfer transfer) {
 }
 
 void ZupoHandOffContent(WideView path, WideView destination, std::string_view content_type, bool open) {
-  PostToEngine(Posted::HandOffContent, [path = WideString(path), destination = WideString(destination),
-                                        type = NarrowString(content_type), open] {
-    if (IsOk(StoreDrmContent(path, destination, type, open)) && open) RaiseEvent(ZUPO_EVENT_CONTENT_HANDOFF);
-  });
+  PostToEngine(Posted::HandOffContent,
+               [path = WideString(path), destination = WideString(destination), type = NarrowString(content_type),
+                open] { IgnoreStatus(StoreDrmContent(path, destination, type, open)); });
 }
 
 void ZupoFeedOpen(WideView address) {

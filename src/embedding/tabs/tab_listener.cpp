@@ -344,8 +344,9 @@ bool TabListener::OnInputModeProperty(WindowCommander&, int property, int value)
   return entry_.Raise(ZUPO_EVENT_INPUT_MODE, record);
 }
 
-// These two concern no tab.
+// These concern no tab.
 void TabListener::OnInputModeBegin(WindowCommander&) { RaiseEvent(ZUPO_EVENT_INPUT_MODE_BEGIN); }
 void TabListener::OnInputModeEnd(WindowCommander&) { RaiseEvent(ZUPO_EVENT_INPUT_MODE_END); }
+void TabListener::OnContentHandoff(WindowCommander&) { RaiseEvent(ZUPO_EVENT_CONTENT_HANDOFF); }
 
 }  // namespace torvi

@@ -77,6 +77,7 @@ class TabListener final : public LoadingListener,
   bool OnInputModeProperty(WindowCommander&, int property, int value) override;
   void OnInputModeBegin(WindowCommander&) override;
   void OnInputModeEnd(WindowCommander&) override;
+  void OnContentHandoff(WindowCommander&) override;
 
   ZupoWindowEntry& entry_;
   std::shared_ptr<bool> offering_popup_ = std::make_shared<bool>(false);

@@ -37,6 +37,7 @@ class TestTab final : public LoadingListener, public WindowCommanderListener {
   int uploads_finished = 0;
   LoadResult last_result = LoadResult::Unknown;
   std::vector<DownloadRequest> downloads;
+  int content_handoffs = 0;             ///< Announcements that the download agent is about to take content.
   std::vector<std::string> handed_off;  ///< mailto:, tel: and the like.
   /// The addresses of the failures that the tab heard of; it leaves it to the engine to show them.
   std::vector<std::string> failures_told;
@@ -65,6 +66,7 @@ class TestTab final : public LoadingListener, public WindowCommanderListener {
   void OnUploadStarted(WindowCommander&) override { ++uploads_started; }
   void OnUploadFinished(WindowCommander&) override { ++uploads_finished; }
   void OnDownloadRequest(WindowCommander&, const DownloadRequest& request) override { downloads.push_back(request); }
+  void OnContentHandoff(WindowCommander&) override { ++content_handoffs; }
   void OnHoverLink(WindowCommander&, WideView address, WideView) override { hover_status = ToUtf8(address); }
   void OnHoverLinkNone(WindowCommander&) override { hover_status.clear(); }
   void OnHandheldDocument(WindowCommander&, bool handheld) override { handheld_reports.push_back(handheld); }
