@@ -44,7 +44,9 @@ TEST_F(ValidationBubbleTest, ShowsBesideTheControlFlashesAndGoes) {
 
 TEST_F(ValidationBubbleTest, ALongMessageMakesItWiderFirst) {
   auto short_one = std::make_unique<ValidationBubble>(control_, u"Too short.");
+  // The text starts as wide as 116 pixels, right inside a frame of 2.
   const int narrow = BubbleWidth();
+  EXPECT_EQ(narrow, 116 + 4);
   short_one.reset();
   const ValidationBubble long_one(control_,
                                   u"Please enter an e-mail address, with the name of the mailbox, an at sign and the "

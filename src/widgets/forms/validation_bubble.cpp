@@ -20,8 +20,6 @@ constexpr int kShownMs = 8000;
 constexpr int kFlashTicks = 4;
 constexpr int kLastTick = 5;
 constexpr CssColor kAlertColor = CssColor::FromRgb(0x0000FF);
-/// Room between the frame and the text.
-constexpr WidgetEdges kTextPadding{3, 2, 3, 2};
 
 }  // namespace
 
@@ -33,7 +31,6 @@ ValidationBubble::ValidationBubble(Widget& control, WideView message) : control_
   label.SetHasCssBackground(false);
   label.SetBackgroundColor(control.GetBackgroundColor().value_or(kCssWhite));
   label.SetForegroundColor(control.GetForegroundColor());
-  label.SetPadding(kTextPadding);
   popup_ = std::make_unique<PopupWidgetWindow>(
       control, std::move(owned), std::max(control.GetDevice()->GetScale(), 100), [this] { popup_.reset(); });
   popup_->SetFrame(kAlertColor, kFrameWidth);
@@ -41,14 +38,14 @@ ValidationBubble::ValidationBubble(Widget& control, WideView message) : control_
   // Wider, up to a limit, until the text is no longer much taller than wide.
   int width = kStartWidth;
   const auto height_at = [&label](int at) {
-    label.SetSize({at + kTextPadding.Horizontal(), label.GetRect().height});
+    label.SetSize({at, label.GetRect().height});
     return label.GetContentSize().height;
   };
   int height = height_at(width);
   while (width < kWidestWidth && width * 4 < height * 5) height = height_at(width = width * 4 / 3);
   // A word too long to be broken widens it rather than being cut.
   width = std::max(width, label.GetContentSize().width);
-  size_ = {width + kTextPadding.Horizontal(), height + kTextPadding.Vertical()};
+  size_ = {width, height};
   popup_->Place(size_);
   timer_.Start(kFirstTickMs);
 }
