@@ -139,7 +139,8 @@ class Browsing : public RunningBrowser {
     if (exchange.Path() == "/listening")
       return exchange.Respond(
           "<title>Listening</title><p>Keys heard here are kept in a cookie."
-          "<script>document.onkeydown = function(e) { document.cookie = 'down=' + e.keyCode; };"
+          "<script>document.onkeydown = function(e) {"
+          "  document.cookie = 'down=' + e.keyCode; document.title = 'Listening, heard ' + e.keyCode; };"
           "document.onkeyup = function(e) { document.cookie = 'up=' + e.keyCode; };</script>",
           "Content-Type: text/html\r\n");
     if (exchange.Path() == "/heard")
@@ -199,7 +200,10 @@ TEST_F(Browsing, BackspaceOnAPageReachesItsScriptsAndThenGoesOneStepBack) {
   ASSERT_TRUE(WaitForTitle(u"Listening"));
   Robot().Do([] { MainWindow::Get().FocusPage(); });
 
-  Robot().Press(platform::VirtualKey::Backspace);
+  // The key is held until the page has heard it, as a finger holds it longer than the page takes to answer.
+  Robot().Send({.type = platform::DisplayEvent::Type::KeyDown, .key = {platform::VirtualKey::Backspace}});
+  ASSERT_TRUE(WaitForTitle(u"Listening, heard 8"));
+  Robot().Send({.type = platform::DisplayEvent::Type::KeyUp, .key = {platform::VirtualKey::Backspace}});
   ASSERT_TRUE(WaitForTitle(u"Keys"));
   TypeAddress(Address("/keys"), Address("/heard"));
   Robot().Press(platform::VirtualKey::Return);
