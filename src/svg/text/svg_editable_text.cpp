@@ -352,8 +352,17 @@ void SvgEditableText::DeleteRange(SvgTextPoint from, SvgTextPoint to) {
   if (first == leaves.end() || last == leaves.end()) return;
   if (from.node->IsText())
     from.node->SetTextAndNotify(context, from.node->GetText().substr(0, std::min(from.offset, LengthOf(*from.node))));
-  // What lies between goes whole, the end's text up to its offset, and an end left empty or a tbreak too.
-  std::vector<HtmlElement*> removed(first + 1, last);
+  // What lies between goes whole, elements such as a tspan with all they hold; then the end's text up to its offset,
+  // and an end left empty or a tbreak too.
+  std::vector<HtmlElement*> removed;
+  for (HtmlElement* node = from.node->Next(); node && node != to.node;) {
+    if (node->IsAncestorOf(to.node)) {
+      node = node->Next();
+    } else {
+      removed.push_back(node);
+      node = node->NextSibling();
+    }
+  }
   if (to.node->IsText()) {
     const WideView text = to.node->GetText();
     to.node->SetTextAndNotify(context, text.substr(std::min(to.offset, text.size())));

@@ -250,6 +250,20 @@ TEST_F(SvgTextEditingTest, TypingOverASelectionReplacesIt) {
   EXPECT_EQ(TextOf(ById("t")), "A beta");
 }
 
+// The tspans that a deleted range passes over go with their text, and so does one that the range empties.
+TEST_F(SvgTextEditingTest, DeletingARangeOverTspansRemovesTheElementsBetween) {
+  LoadDrawing("<text id='t' x='10' y='50' editable='simple'>ab<tspan>cd</tspan><tspan/><tspan>ef</tspan>gh</text>");
+  Drag({12, 45}, {10 + 12 * 6 + 9, 45});
+  ASSERT_EQ(SelectedText(), "abcdefg");
+  PressKey(Key::Del);
+  HtmlElement& text = ById("t");
+  EXPECT_EQ(TextOf(text), "h");
+  int elements = 0;
+  for (const HtmlElement* node = text.first_child(); node && text.IsAncestorOf(node); node = node->Next())
+    elements += !node->IsText();
+  EXPECT_EQ(elements, 0);
+}
+
 TEST_F(SvgTextEditingTest, EnterInAnEditableTextAreaBreaksTheLine) {
   LoadDrawing("<textArea id='t' x='10' y='10' width='300' height='150' editable='simple'>first second</textArea>");
   Click({10 + 12 * 6 + 2, 20});
