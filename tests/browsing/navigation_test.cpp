@@ -13,6 +13,7 @@
 #include "browsing/stores/global_history.h"
 #include "browsing/stores/history_entries.h"
 #include "browsing/tabs/tab_manager.h"
+#include "document/tree/markup_text.h"
 #include "forms/form_values.h"
 #include "foundation/core/engine_globals.h"
 #include "foundation/memory/allocator.h"
@@ -687,6 +688,24 @@ TEST_F(NavigationTest, TheAddressAskedForKeepsItsStoredDataUntilItsLoadEnds) {
   Commander().Stop();
   UrlManager::Get().Cache().Clear();
   EXPECT_EQ(asked.Final(), asked);
+}
+
+// A frame that cannot be loaded shows why in its own place; the page around it has loaded, and the tab hears of
+// no failure.
+TEST_F(NavigationTest, AFrameThatFailsShowsItsOwnErrorPageAndThePageLoads) {
+  for (const char* source : {"nosuchfile.html", "http://127.0.0.1:25/page.html"}) {
+    SCOPED_TRACE(source);
+    Tab().failures_told.clear();
+    LoadHtml(std::string("<p>Top</p><iframe src='") + source + "'></iframe><p>After</p>");
+    EXPECT_THAT(Tab().failures_told, testing::IsEmpty());
+    EXPECT_EQ(Tab().last_result, LoadResult::Success);
+    EXPECT_EQ(Text(), "TopAfter");
+    std::vector<FramesDocument*> frames;
+    for (DocumentTreeIterator each(GetTab()); each.Next();) frames.push_back(each.GetDocument());
+    ASSERT_EQ(frames.size(), 1u);
+    const std::string shown = ToUtf8(CollapseWhitespace(frames[0]->GetDocRoot()->GetTextContent()));
+    EXPECT_THAT(shown, testing::AnyOf(HasSubstr("could not be found"), HasSubstr("port is blocked"))) << shown;
+  }
 }
 
 TEST_F(NavigationTest, RemovingTheLastLoadingFrameEndsTheLoad) {

@@ -218,7 +218,9 @@ void DocumentManager::HandleLoadingFailed(UrlError error) {
     retry_url_ = url;
     return window_.AskGoOnline(url);
   }
-  if (window_.ReportLoadingFailed(error, url)) {
+  // A frame's failure is the frame's own: it shows its error page there, and the page around it loads on. Only the
+  // top frame's failure ends the tab's load as failed, which the embedder may show in its own way.
+  if (!frame_ && window_.ReportLoadingFailed(error, url)) {
     // The embedder may have opened something else instead.
     if (loading_url_.Final() == url && !url.IsLoading()) EndLoadWithoutDocument();
     return;
