@@ -236,5 +236,23 @@ TEST_F(SvgExternalReferenceTest, APictureDecodedWhileAUseDrawsItKeepsTheCopyUnti
   EXPECT_EQ(PixelAt({120, 140}), 0x000000u);
 }
 
+// A picture that cannot be had shows as broken: a red cross over a checkerboard in its area. A drawing that cannot be
+// had leaves its area empty.
+TEST_F(SvgExternalReferenceTest, APictureThatCannotBeHadShowsAsBroken) {
+  AddFile("page.html", "<p>not a picture");
+  LoadUrl(AddFile("drawing.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='400' "
+                  "height='200'><image xlink:href='missing.png' x='20' y='20' width='100' height='100'/>"
+                  "<image xlink:href='page.html' x='150' y='20' width='100' height='100'/>"
+                  "<image xlink:href='missing.svg' x='280' y='20' width='100' height='100'/></svg>"));
+  LetLoadsArrive();
+  for (const int x : {70, 200}) {
+    const uint32_t middle = PixelAt({x, 70});
+    EXPECT_GT(middle >> 16, 0xc0u) << x << std::hex << " " << middle;
+    EXPECT_LT(middle & 0xffff, 0x6060u) << x << std::hex << " " << middle;
+  }
+  EXPECT_EQ(CountPixels({280, 20, 100, 100}, 0xFFFFFF), 100 * 100);
+}
+
 }  // namespace
 }  // namespace torvi

@@ -28,6 +28,7 @@
 #include "svg/values/svg_status.h"
 #include "svg/values/svg_viewport.h"
 #include "url/content_type.h"
+#include "url/viewers/viewer_manager.h"
 
 namespace torvi {
 
@@ -81,6 +82,21 @@ class AreaClip {
 bool OverflowsArea(const HtmlElement& image) {
   const std::optional<WideString> overflow = image.GetAttrAsText(SvgAttr::Overflow);
   return overflow == u"visible" || overflow == u"auto";
+}
+
+/// Whether what an image element names has come to no picture: its load failed, or what arrived does not decode as
+/// one. A picture still on its way is not broken yet, and a drawing that did not come draws nothing.
+bool IsBrokenPicture(const InlineImageRef& reference, const Image& image) {
+  const Url url = reference.GetUrl();
+  const bool failed = url.GetLoadStatus() == LoadStatus::Failed;
+  if (!failed && !url.IsLoaded()) return false;
+  if (url.IsImage() && !failed) return image.IsFailed();
+  // Nothing came, or a page about the failure: the name tells whether a picture or a drawing was meant.
+  ContentType meant = url.GetContentType();
+  if (ViewerManager::TryGet())
+    if (const Viewer* viewer = ViewerManager::Get().FindByExtension(url.FileNameExtension()))
+      meant = viewer->content_type;
+  return meant != ContentType::Svg && meant != ContentType::Xml;
 }
 
 Status DrawNestedDocument(SvgVisitInfo& visit, SvgCanvas& canvas, const SvgRect& viewport, const Url& url,
@@ -521,10 +537,7 @@ Status SvgDrawImageElement(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& bo
     if (type == ContentType::Svg || type == ContentType::Xml)
       return DrawNestedDocument(visit, *canvas, viewport, reference->GetUrl(), SvgDocumentFlag::DrawnAsImage);
   }
-  // A picture that arrived but cannot be decoded shows as broken.
-  // What did not load, or is no raster picture (an SVG document, an error page), draws nothing.
-  if (canvas && reference && image.IsFailed() && reference->GetUrl().IsLoaded() && reference->GetUrl().IsImage() &&
-      !canvas->IsHitTesting())
+  if (canvas && reference && !canvas->IsHitTesting() && IsBrokenPicture(*reference, image))
     return SvgDrawPlaceholder(*canvas, viewport);
   if (!canvas || natural.IsEmpty() || !reference) return STATUS_OK;
   // Shown pictures are kept decoded.
