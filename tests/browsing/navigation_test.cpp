@@ -1007,12 +1007,13 @@ TEST_F(NavigationTest, APageIsSavedAsItIsAsTextAndWithItsFiles) {
   EXPECT_EQ(device_.ReadFile(u"\\Temp\\my page_files\\i.gif"), kRedGif);
 }
 
-/// A site's front page is saved under its host name less the first label; an address in numbers is kept whole.
+/// A site's front page, or any address that names a folder, is saved under its host name less the first label; an
+/// address in numbers is kept whole.
 TEST_F(NavigationTest, AFrontPageIsNamedByItsHostLessItsFirstLabel) {
   const std::pair<WideView, WideView> cases[] = {
       {u"http://www.example.test/", u"example.test"},  {u"http://news.example.test/", u"example.test"},
       {u"http://localhost:8080/", u"localhost"},       {u"http://192.168.0.1/", u"192.168.0.1"},
-      {u"http://news.example.test/a.html", u"a.html"},
+      {u"http://news.example.test/a.html", u"a.html"}, {u"http://www.example.test/notes/", u"example.test"},
   };
   for (const auto& [address, name] : cases)
     EXPECT_EQ(GetTab().GetSuggestedFileName(UrlApi::GetUrl(address)), name) << ToUtf8(address);

@@ -44,8 +44,11 @@ int DownloadSize(const Url& url) {
 
 WideString Tab::GetSuggestedFileName(const Url& url) const {
   if (url.IsEmpty()) return {};
-  const bool is_site_root = url.Final().Path() == "/" && !url.GetResponseHeader("Content-Disposition");
-  if (!is_site_root) return FileNameForContent(url.SuggestedFileName(), url.GetContentType());
+  // An address whose path ends in a folder, the site's front page among them, names no file: the host does.
+  const std::string_view path = url.Final().Path();
+  const bool names_no_file = path.empty() || path.ends_with('/');
+  if (!names_no_file || url.GetResponseHeader("Content-Disposition"))
+    return FileNameForContent(url.SuggestedFileName(), url.GetContentType());
   // A host name less its first label, which is mostly "www"; an address in numbers stays whole.
   WideString host(url.Final().UniHostName());
   const bool is_address =
