@@ -70,7 +70,8 @@ void ViewScroller::ScrollTo(Point position, ScrollOptions options) {
   device_.RecordCondition(TrapFrame::Run([&] {
     if (delta != Point{}) device_.GetViews().MoveViewContent(delta);
     SyncScrollbars();
-    if (view_listener_ && (options.notify || scroll_ != old_position)) view_listener_->OnScrollPositionChanged();
+    // A step too small to move a pixel waits for the one that does.
+    if (view_listener_ && (options.notify || delta != Point{})) view_listener_->OnScrollPositionChanged();
   }));
   scrolling_ = false;
 

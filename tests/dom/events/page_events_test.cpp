@@ -1,6 +1,8 @@
 // Events of real pages: what the user does and what the page loads reach the listeners, and the default actions
 // follow them.
 
+#include "browsing/frames_document.h"
+#include "display/paint_device.h"
 #include "support/engine/page_test.h"
 
 namespace torvi {
@@ -178,6 +180,27 @@ TEST_F(PageEventsTest, MutationListenersHearNodesThatScriptsInsert) {
            "  e.relatedNode.id) }, false);"
            "box.appendChild(document.createElement('em'));</script>");
   EXPECT_EQ(Log(), "EM in box");
+}
+
+}  // namespace
+}  // namespace torvi
+
+namespace torvi {
+namespace {
+
+// Zoomed out to half, a scroll by one unit from an even position moves no pixel, and the page hears of it only once
+// the view has moved.
+TEST_F(PageEventsTest, AScrollThatMovesNoPixelIsNotHeardUntilTheViewMoves) {
+  LoadHtml("<body onscroll=\"log('scroll ' + window.pageYOffset)\" style='height: 5000px'>" + std::string(kLogger));
+  Commander().SetScale(50);
+  Settle();
+  ViewScroller& scroller = Doc().GetVisualDevice()->GetScroller();
+  scroller.ScrollTo({0, 2});
+  Settle();
+  scroller.ScrollTo({0, 3});
+  Settle();
+  scroller.ScrollTo({0, 4});
+  EXPECT_EQ(Log(), "scroll 2 scroll 4");
 }
 
 }  // namespace
