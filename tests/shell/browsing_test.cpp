@@ -672,6 +672,32 @@ TEST_F(Browsing, TheScreenTurnsAndFullScreenGivesThePageAllOfIt) {
   EXPECT_TRUE(WaitUntil([] { return !MainWindow::Get().IsFullScreen(); }));
 }
 
+// Pop-ups of the device are held back from a turn of the screen until the next turn or until another program comes in
+// front; the browser coming back in front, still turned, leaves them as the user has them.
+TEST_F(Browsing, TheDevicesPopUpsAreHeldBackFromATurnOfTheScreenUntilTheBrowserLeavesTheFront) {
+  const platform::RegistryKey popups(platform::RegistryHive::CurrentUser,
+                                     "ControlPanel\\Notifications\\{A877D65A-239C-47a7-9304-0D347F580408}");
+  ASSERT_TRUE(IsOk(popups.Write("Options", 13u)));
+  Start();
+  const auto options_are = [&](uint32_t options) {
+    return WaitUntil([&] { return popups.ReadDword("Options") == options; });
+  };
+  Robot().Rotate();
+  EXPECT_TRUE(options_are(5));
+  Robot().Send({platform::DisplayEvent::Type::Background});
+  EXPECT_TRUE(options_are(13));
+  Robot().Send({platform::DisplayEvent::Type::Foreground});
+  Robot().Do([] {});
+  EXPECT_EQ(popups.ReadDword("Options"), 13u);
+  Robot().Rotate();
+  ASSERT_TRUE(WaitUntil([] { return !platform::WindowManager::Get().IsRotated(); }));
+  EXPECT_EQ(popups.ReadDword("Options"), 13u);
+  Robot().Rotate();
+  EXPECT_TRUE(options_are(5));
+  Robot().Rotate();
+  EXPECT_TRUE(options_are(13));
+}
+
 // The full-screen command is the automatic full screen's: with that preference off it changes nothing.
 TEST_F(Browsing, TheFullScreenCommandActsOnlyWhileFullScreenIsAutomatic) {
   Start(server_.Address("/alpha"));

@@ -179,10 +179,8 @@ void MainWindow::OnActivate(bool active) {
 }
 
 void MainWindow::OnForegroundChanged(bool in_front) {
-  if (in_front) {
-    if (rotated_) notification_silencer_.Silence();
-    return ArmAutoFullScreen();
-  }
+  // Coming back in front leaves the device's pop-ups as they were given back; the next turn of the screen decides.
+  if (in_front) return ArmAutoFullScreen();
   SetFullScreenMode(false);
   StopIdleTimer();
   notification_silencer_.Restore();
