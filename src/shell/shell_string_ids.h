@@ -19,7 +19,6 @@ inline constexpr uint32_t kTextDeleteEntry = 0xED652648;
 inline constexpr uint32_t kTextDeleteItem = 0x704188DA;
 inline constexpr uint32_t kTextDownloads = 0x1F1599C5;
 inline constexpr uint32_t kTextEditItem = 0x7EFFB33F;
-inline constexpr uint32_t kTextGoTo = 0x6C0A0015;
 inline constexpr uint32_t kTextPasswords = 0x6C0A0017;
 inline constexpr uint32_t kTextMore = 0x5C158CD5;
 inline constexpr uint32_t kTextPaste = 0x72C6C2B5;

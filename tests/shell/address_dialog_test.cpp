@@ -56,10 +56,12 @@ class AddressDialogTest : public RunningBrowser {
   }};
 };
 
-// The address is typed in a large bold face, above the box that opens it in a new window.
+// The address is typed in a large bold face, above the box that opens it in a new window. The title bar shows the
+// dialog's own caption.
 TEST_F(AddressDialogTest, TheAddressIsTypedInBoldAboveTheBoxForANewWindow) {
   Start();
   OpenGoTo();
+  EXPECT_TRUE(Robot().Find(u"Dialog"));
   EXPECT_TRUE(Robot().Find(u"Open URL in new window"));
   const std::optional<Rect> field = Robot().Find(u"www.");
   ASSERT_TRUE(field);

@@ -15,6 +15,9 @@ namespace torvi {
 namespace {
 
 constexpr uint32_t kTextOpenInNewWindow = 0x6C0A0019;
+/// The caption of the dialog's template, which the title bar shows while the dialog is in front; the dialog gives
+/// the main window no title of its own.
+constexpr WideView kCaption = u"Dialog";
 
 constexpr WideView kInitialText = u"www.";
 constexpr size_t kMaxLength = 1024;
@@ -60,7 +63,7 @@ void AddressDialog::Run(bool keep_text) {
 }
 
 AddressDialog::AddressDialog(WideView text)
-    : DialogBase(Style::Page, kTextGoTo),
+    : DialogBase(Style::Page, kCaption),
       edit_(Add<AddressEdit>(text)),
       in_new_tab_(Add<platform::CheckBox>(GetLocalizedString(kTextOpenInNewWindow))),
       list_(AddFilling<platform::ListView>()),
