@@ -4,8 +4,13 @@
 
 #include "embedding/api/stores.h"
 #include "foundation/strings/ascii.h"
+#include "platform/controls/dialog.h"
+#include "platform/registry/registry.h"
+#include "platform/windows/window_manager.h"
 #include "running_browser.h"
+#include "shell/framework/dialog_base.h"
 #include "shell/main_window/main_window.h"
+#include "shell/panels/favorites_importer.h"
 #include "support/engine/loopback_server.h"
 
 namespace torvi {
@@ -237,6 +242,43 @@ TEST_F(Bookmarks, AFolderListsTheRowUpFirstThenFoldersThenEntriesInCodeUnitOrder
   }
   EXPECT_TRUE(std::ranges::is_sorted(tops)) << Robot().ScreenText();
   Look("bookmarks-folder-order");
+}
+
+// Manage edits the chosen entry at once, and is off while nothing or only the row that leads up is chosen; the import
+// of the device's favourites is offered by a hold on that row or beside the entries.
+TEST_F(Bookmarks, ManageEditsTheChosenEntryAndAHoldBesideTheEntriesOffersTheImport) {
+  const platform::RegistryKey favourite(platform::RegistryHive::CurrentUser,
+                                        std::string(FavoritesImporter::kRegistryKey) + "\\Registry Site");
+  ASSERT_TRUE(IsOk(favourite.Write("URL", std::string("http://registry.example/"))));
+  Start();
+  Robot().Do([] {
+    const ZupoNodeId folder = ZupoHotlistAdd(kBookmarks, 0, {.title = u"Work", .is_folder = true});
+    ZupoHotlistAdd(kBookmarks, folder, {.title = u"Inside", .address = u"http://a.example/"});
+  });
+  const auto manage_enabled = [this] {
+    bool enabled = false;
+    Robot().Do([&] {
+      auto* panel = dynamic_cast<platform::Dialog*>(platform::WindowManager::Get().ActiveWindow());
+      const platform::Window* key = panel ? panel->FindCommand(kCommandManage) : nullptr;
+      enabled = key && key->IsEnabled();
+    });
+    return enabled;
+  };
+  Command(MainCommand::ManageBookmarks);
+  ASSERT_TRUE(Robot().WaitForText(u"Work"));
+  EXPECT_TRUE(manage_enabled());
+  Robot().Tap(u"Manage");
+  ASSERT_TRUE(Robot().WaitForText(u"Title")) << Robot().ScreenText();
+  EXPECT_FALSE(Robot().Find(u"Import favourites"));
+  Robot().Tap(u"Cancel");
+
+  Robot().Tap(u"Work");
+  ASSERT_TRUE(Robot().WaitForText(u".."));
+  EXPECT_FALSE(manage_enabled());
+  Robot().Hold(u"..");
+  EXPECT_TRUE(Robot().WaitForText(u"Import favourites")) << Robot().ScreenText();
+  Robot().Tap(u"Import favourites");
+  EXPECT_TRUE(NodeTitled(u"Registry Site"));
 }
 
 }  // namespace

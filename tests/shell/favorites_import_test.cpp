@@ -53,7 +53,8 @@ TEST_F(FavoritesImport, TakesRegistryAndFolderIntoItsOwnFolderAndUpdatesOnTheSec
   // A bookmark elsewhere that has the title of a favourite, in another case, takes the favourite.
   Robot().Do([] { ZupoHotlistAdd(kBookmarks, 0, {.title = u"news", .address = u"http://mine.example/"}); });
   Robot().Do([] { MainWindow::Get().PostCommand(MainCommand::ManageBookmarks); });
-  Robot().Tap(u"Manage");
+  // The import needs no entry: a hold beside the entries offers it.
+  Robot().Hold(Point{20, 400});
   Robot().Tap(u"Import favourites");
   EXPECT_TRUE(Robot().WaitForText(u"IE Favorites"));
   const std::string long_address = "http://long.example/" + std::string(2048 - 20, 'a');

@@ -50,8 +50,6 @@ TEST_P(PanelScreens, ShowOnlyKnownTexts) {
   ExpectAllTextsKnown("bookmarks-send");
   Robot().Tap(Point{10, 60});  // Beside the menu, which goes.
   Robot().Tap(u"Manage");
-  ExpectAllTextsKnown("bookmarks-manage");
-  Robot().Tap(u"Edit");
   ExpectAllTextsKnown("bookmark-edit");
   Robot().Tap(u"Delete");
   ExpectAllTextsKnown("bookmark-delete");

@@ -230,6 +230,10 @@ void ListView::OnPointerUp(Point point) {
 
 bool ListView::OnHold(Point point) {
   const std::optional<size_t> index = RowAt(point);
+  if (!index && on_hold_outside) {
+    on_hold_outside(ToScreen(point));
+    return true;
+  }
   if (!index || !on_hold) return false;
   if (SelectForUser(*index)) on_hold(*index, ToScreen(point));
   return true;

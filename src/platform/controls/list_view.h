@@ -91,6 +91,8 @@ class ListView : public ScrollView {
   std::function<void(size_t index)> on_activate;
   /// The row is selected first.
   std::function<void(size_t index, Point screen_point)> on_hold;
+  /// A hold where no row lies.
+  std::function<void(Point screen_point)> on_hold_outside;
 
  protected:
   /// Paints over the row's background.

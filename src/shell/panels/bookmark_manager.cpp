@@ -51,6 +51,7 @@ HotlistPanel::HotlistPanel(ZupoHotlist list, uint32_t title_id, uint32_t empty_t
   rows_.on_select = [this](size_t) { UpdateKeys(); };
   rows_.on_activate = [this](size_t row) { OpenRow(row); };
   rows_.on_hold = [this](size_t row, Point point) { ShowRowMenu(row, point); };
+  rows_.on_hold_outside = [this](Point point) { ShowListMenu(point); };
 }
 
 bool HotlistPanel::OnInitDialog() {
@@ -60,21 +61,6 @@ bool HotlistPanel::OnInitDialog() {
 }
 
 void HotlistPanel::UpdateKeys() { EnableCommand(kCommandManage, browser_.GetSelectedNode().has_value()); }
-
-void HotlistPanel::SendCommand(int command) {
-  if (command != kCommandManage) return DialogBase::SendCommand(command);
-  const platform::WindowRef alive(this);
-  const Window* key = FindCommand(command);
-  const auto choice = SkinnedMenu(ManageItems()).Track((key ? key : this)->ScreenRect());
-  if (choice && alive && IsOpen()) DialogBase::SendCommand(*choice);
-}
-
-std::vector<platform::MenuEntry> HotlistPanel::ManageItems() {
-  const bool has_selection = browser_.GetSelectedNode().has_value();
-  return {
-      {kCommandEdit, GetLocalizedString(kTextEditItem), LoadSkinBitmap("EditSub Enable"), has_selection},
-      {kCommandDeleteEntry, GetLocalizedString(kTextDeleteEntry), LoadSkinBitmap("DeleteSub Enable"), has_selection}};
-}
 
 void HotlistPanel::OpenRow(size_t row) {
   BookmarkListView::Entry entry;
@@ -103,6 +89,7 @@ bool HotlistPanel::OnCommand(int command) {
     case kCommandNew: AddEntry(false, CurrentPage()); return false;
     case kCommandAddFolder:
     case kCommandNewFolder: AddEntry(true); return false;
+    // Manage edits what is chosen, as the edit command does.
     case kCommandManage:
     case kCommandEdit: EditSelection(); return false;
     case kCommandDeleteEntry: DeleteSelection(); return false;
@@ -117,7 +104,7 @@ bool HotlistPanel::OnCommand(int command) {
 }
 
 void HotlistPanel::ShowRowMenu(size_t row, Point screen_point) {
-  if (row == 0 && browser_.CurrentFolder() != 0) return;  // The row that leads up.
+  if (row == 0 && browser_.CurrentFolder() != 0) return ShowListMenu(screen_point);  // The row that leads up.
   const std::optional<BookmarkListView::Entry> entry = browser_.GetSelectedNode();
   if (!entry) return;
   const WideString link = entry->node.is_folder ? WideString() : entry->node.address;
@@ -171,8 +158,7 @@ BookmarkManagerDialog::BookmarkManagerDialog()
 }
 
 void BookmarkManagerDialog::UpdateKeys() {
-  // Its menu also offers the import, which needs no selection.
-  EnableCommand(kCommandManage, true);
+  HotlistPanel::UpdateKeys();
   const std::optional<BookmarkListView::Entry> entry = browser_.GetSelectedNode();
   EnableCommand(kCommandSend, entry && !entry->node.is_folder);
 }
@@ -183,10 +169,11 @@ std::vector<platform::MenuEntry> BookmarkManagerDialog::GetMenuItems() {
           {kCommandSendByMail, GetLocalizedString(kTextByMail)}};
 }
 
-std::vector<platform::MenuEntry> BookmarkManagerDialog::ManageItems() {
-  std::vector<platform::MenuEntry> items = HotlistPanel::ManageItems();
-  items.push_back({kCommandImport, GetLocalizedString(kTextImport), LoadSkinBitmap("Import Enable")});
-  return items;
+void BookmarkManagerDialog::ShowListMenu(Point screen_point) {
+  const platform::WindowRef alive(this);
+  const auto choice = SkinnedMenu({{kCommandImport, GetLocalizedString(kTextImport), LoadSkinBitmap("Import Enable")}})
+                          .Track(Rect::At(screen_point, {}));
+  if (choice && alive && IsOpen()) DialogBase::SendCommand(*choice);
 }
 
 WideString BookmarkManagerDialog::AddressToOpen(const ZupoNode& entry) const { return entry.address; }

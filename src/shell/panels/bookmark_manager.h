@@ -32,10 +32,8 @@ class HotlistPanel : public DialogBase {
 
   bool OnInitDialog() override;
   bool OnCommand(int command) override;
-  /// Offers the commands for what is selected.
-  void SendCommand(int command) override;
-  /// What Manage offers.
-  virtual std::vector<platform::MenuEntry> ManageItems();
+  /// What a hold outside the entries offers; nothing unless the panel says.
+  virtual void ShowListMenu(Point /*screen_point*/) {}
   /// What opens in a tab for an entry.
   virtual WideString AddressToOpen(const ZupoNode& entry) const = 0;
   virtual void UpdateKeys();
@@ -61,7 +59,8 @@ class BookmarkManagerDialog : public HotlistPanel {
  protected:
   bool OnCommand(int command) override;
   std::vector<platform::MenuEntry> GetMenuItems() override;
-  std::vector<platform::MenuEntry> ManageItems() override;
+  /// The import of the device's favourites, which needs no entry.
+  void ShowListMenu(Point screen_point) override;
   WideString AddressToOpen(const ZupoNode& entry) const override;
   void UpdateKeys() override;
 };
