@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <thread>
@@ -920,6 +921,33 @@ TEST_F(ApiTest, AMenuOverSelectedTextSaysThatThereIsASelection) {
   EXPECT_TRUE(menu_at({20, 20}).has_selection);
   // Away from the text the menu is the page's.
   EXPECT_FALSE(menu_at({20, 600}).has_selection);
+}
+
+// A picture held for its menu is saved where the user says; a save that fails is only answered, since the menu that
+// asked for it tells the user of a failure where it has to.
+TEST_F(ApiTest, AHeldPictureIsSavedWithoutANoticeWhenItCannotBe) {
+  const LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
+    if (exchange.Path() == "/dot.gif")
+      return exchange.Respond(
+          std::string_view("GIF89a\1\0\1\0\x80\0\0\0\0\0\xFF\xFF\xFF,\0\0\0\0\1\0\1\0\0\2\2D\1\0;", 35),
+          "Content-Type: image/gif\r\n");
+    exchange.Respond("<body style='margin: 0'><img src='/dot.gif' width=200 height=100><p>after", kHtml);
+  });
+  ASSERT_TRUE(ZupoScreenAttach(screen_.screen, {480, 700}, 480));
+  const ZupoWindow window = Open(server.Address("/"));
+  ASSERT_EQ(WaitFor(ZUPO_EVENT_LOADING_FINISHED).Get<ZupoLoading>().result, ZupoLoadResult::Loaded);
+  const Point at = ZupoViewScreenToBuffer(window, {50, 50});
+  ZupoPointerInput(screen_.screen, ZupoPointerKind::Press, at, ZupoButton::Right);
+  ZupoPointerInput(screen_.screen, ZupoPointerKind::Release, at, ZupoButton::Right);
+  ASSERT_FALSE(WaitFor(ZUPO_EVENT_CONTEXT_MENU).Get<ZupoContextMenu>().image.empty());
+
+  ASSERT_TRUE(ZupoSaveLinkedImage(u"\\My Documents\\dot.gif"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(device_.HostPath(u"\\My Documents\\dot.gif")));
+  // A file stands where the folder would have to be.
+  EXPECT_FALSE(ZupoSaveLinkedImage(u"\\My Documents\\dot.gif\\inside.gif"));
+  ZupoWindowOpenUrl(window, FromUtf8(server.Address("/again")));
+  ASSERT_EQ(WaitFor(ZUPO_EVENT_LOADING_FINISHED).Get<ZupoLoading>().result, ZupoLoadResult::Loaded);
+  EXPECT_EQ(counts_[ZUPO_EVENT_MESSAGE_BOX], 0);
 }
 
 // The page's own background colour, and whether the image under the highlight has still to be shown.

@@ -21,7 +21,6 @@
 #include "layout/paint/box_decorations.h"
 #include "network/url_errors.h"
 #include "prefs/input/input_manager.h"
-#include "prefs/language/message_dialog.h"
 #include "style/layout_properties.h"
 #include "svg/svg_engine.h"
 #include "url/url_api.h"
@@ -318,11 +317,8 @@ bool ZupoSaveLinkedImage(WideView path) {
   return CallEngine(Awaited::SaveLinkedImage, [&] {
     const Url image = ContextImageUrl();
     if (image.IsEmpty() || path.empty()) return false;
-    const UrlError error = image.SaveCachedDataAs(path);
-    if (error == UrlError::None) return true;
-    ShowMessageDialog(TabManager::Get().GetContextMenuTarget().document->GetTab(),
-                      {.message_id = ErrorCodeToStringId(error), .message = image.UniName(NameForm::Display)});
-    return false;
+    // Only answered: the menu that asks tells the user of a failure where it must, after a send and not a save.
+    return image.SaveCachedDataAs(path) == UrlError::None;
   });
 }
 

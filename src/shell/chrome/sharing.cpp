@@ -43,7 +43,7 @@ std::optional<WideView> TelephoneNumberOf(WideView link) {
 
 WideString ImageFileName(WideView address) { return SafeFileName(ZupoUrlGetFileName(address), u"image"); }
 
-/// Under a name that is free there. The engine itself tells the user when the file cannot be written.
+/// Under a name that is free there; none, and nothing said, when the file cannot be written.
 std::optional<WideString> CopyImageTo(WideView folder, WideView address) {
   WideString path = MakeUniqueFileName(CombinePath(folder, ImageFileName(address)));
   return ZupoSaveLinkedImage(path) ? std::optional(std::move(path)) : std::nullopt;
