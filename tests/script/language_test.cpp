@@ -126,6 +126,24 @@ TEST_F(ScriptTest, RunawayScriptsEndWithoutHarmingTheRuntime) {
   EXPECT_EQ(Run(u"f(3)"), "3");
 }
 
+// The frames of calls and the handlers of try blocks share one limit; each count is the deepest that runs, and one
+// more frame ends the script.
+TEST_F(ScriptTest, CallsAndTryBlocksShareTheDepthLimit) {
+  const struct {
+    const char16_t* source;
+    const char* result;
+  } cases[] = {
+      {u"function f(n) { return n && f(n - 1) + 1; } f(9998)", "9998"},
+      {u"f(9999)", "terminated"},
+      {u"function F(n) { this.n = n && new F(n - 1).n + 1; } new F(9998).n", "9998"},
+      {u"new F(9999).n", "terminated"},
+      {u"function t(n) { try { return n && t(n - 1) + 1; } catch (e) { return e; } } t(4998)", "4998"},
+      {u"t(4999)", "terminated"},
+      {u"f(5)", "5"},
+  };
+  for (const auto& [source, result] : cases) EXPECT_EQ(Run(source), result) << ToUtf8(source);
+}
+
 TEST_F(ScriptTest, ReportsWhatNothingCaughtInOneLine) {
   const struct {
     const char16_t* source;

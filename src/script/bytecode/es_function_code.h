@@ -32,7 +32,8 @@ class EsFunctionCode final : public EsCell {
   bool IsSlotForm() const { return flags.Has(EsCodeFlag::SlotForm); }
   /// An arguments object may outlive the call, so its function's slots are never on the stack.
   bool HasSlotsOnStack() const {
-    return flags.HasAll({EsCodeFlag::SlotForm, EsCodeFlag::StackSlots}) && !flags.Has(EsCodeFlag::UsesArguments);
+    const Flags<EsCodeFlag> on_stack{EsCodeFlag::SlotForm, EsCodeFlag::StackSlots};
+    return (flags & (on_stack | EsCodeFlag::UsesArguments)) == on_stack;
   }
   template <class T>
   T* Constant(uint32_t index) const {

@@ -847,7 +847,7 @@ void EsInterpreter::RunInstructions() {
     set({Jump}, &&jump);
     set({JumpIfTrue, JumpIfFalse}, &&jump_if);
     set({JumpBack, JumpIfTrueBack, JumpIfFalseBack}, &&jump_back);
-    set({EsOpcode::Call, CallWithArgumentList}, &&call);
+    set({EsOpcode::Call}, &&call);
     set({EsOpcode::Return}, &&return_from_call);
     set({Dup}, &&dup);
     set({Dup2}, &&dup2);
@@ -983,7 +983,7 @@ void EsInterpreter::RunInstructions() {
 
   call:
     frame->pc = pc;
-    if (EsFunction* const function = PlainCallee(instruction, sp)) {
+    if (EsFunction* const function = PlainCallee(*frame, instruction, sp)) {
       if (!function->native) {
         if (Frame* const callee = TryEnterPlainFunction(*function, instruction, sp)) {
           frame = callee, pc = callee->pc, locals = callee->locals, sp = callee->floor;
@@ -998,6 +998,15 @@ void EsInterpreter::RunInstructions() {
     EsInterpreter::Call(instruction);
     continue;
   return_from_call:
+    if (frame->kind == Frame::Kind::Call) [[likely]] {
+      const EsValue value = sp[-1];
+      sp = frame->base;
+      *sp++ = value;
+      frames_.pop_back();
+      while (!handlers_.empty() && handlers_.back().frame_count > frames_.size()) handlers_.pop_back();
+      frame = &frames_.back(), pc = frame->pc, locals = frame->locals;
+      ES_NEXT();
+    }
     // A plain call returns its value in place of its callee, and its caller goes on at once; a construction returns
     // the object it made unless it returns another. So does a call that a built-in made, whose value goes to the
     // place that the built-in keeps for it.
@@ -1580,11 +1589,11 @@ void EsInterpreter::RunInstructions() {
 #undef ES_NEXT
 }
 
-/// The function that a call instruction calls, when the call is a plain one that the slice has a step left for; null
-/// in every other case, which Call takes.
-[[gnu::always_inline]] inline EsFunction* EsInterpreter::PlainCallee(EsInstruction instruction, EsValue* sp) {
-  if (instruction.Opcode() != EsOpcode::Call || steps_ <= 0 || Current().pending_argument_count != Frame::kNone)
-    return nullptr;
+/// The function that a call instruction of `frame` calls, when the call is a plain one that the slice has a step left
+/// for; null in every other case, which Call takes.
+[[gnu::always_inline]] inline EsFunction* EsInterpreter::PlainCallee(const Frame& frame, EsInstruction instruction,
+                                                                     EsValue* sp) {
+  if (steps_ <= 0 || frame.pending_argument_count != Frame::kNone) return nullptr;
   return EsObject::Cast<EsFunction>(sp[-static_cast<ptrdiff_t>(instruction.Index()) - 2]);
 }
 
@@ -1594,35 +1603,48 @@ void EsInterpreter::RunInstructions() {
 [[gnu::always_inline]] inline EsInterpreter::Frame* EsInterpreter::TryEnterPlainFunction(EsFunction& function,
                                                                                          EsInstruction instruction,
                                                                                          EsValue* sp) {
-  const bool construct = static_cast<EsCallKind>(instruction.Count()) == EsCallKind::Construct;
+  EsFunctionCode& code = *function.code;
+  if (!code.HasSlotsOnStack()) return nullptr;
   const uint32_t argument_count = instruction.Index();
   EsValue* const base = sp - argument_count - 2;
-  if (!function.code->HasSlotsOnStack() ||
-      (construct ? !function.is_constructor : !(base[1].IsObject() || base[1].IsNullOrUndefined())))
-    return nullptr;
+  if (static_cast<EsCallKind>(instruction.Count()) == EsCallKind::Construct) [[unlikely]]
+    return TryConstructOnStack(function, argument_count, base);
+  // Its this is taken as it stands when it is an object, undefined or null.
+  if (!base[1].IsObject() && !base[1].IsNullOrUndefined()) return nullptr;
+  return TryFrameOnStack(function, argument_count, base, Frame::Kind::Call);
+}
+
+/// The construction by that function, out of line as constructions are fewer than calls.
+EsInterpreter::Frame* EsInterpreter::TryConstructOnStack(EsFunction& function, uint32_t argument_count, EsValue* base) {
+  if (!function.is_constructor || !HasRoomOnStack(*function.code, base + 2 + argument_count)) return nullptr;
+  // A function's prototype property is made when it is first asked for; until then the general path makes it.
+  const EsSlot prototype = function.Properties().Find(EsPredefined().prototype);
+  if (!prototype || !prototype.value->IsObject()) return nullptr;
+  sp_ = base + 2 + argument_count;
+  base[1] = EsValue(Construct(*function.code, *prototype.value->AsObject()));
+  return TryFrameOnStack(function, argument_count, base, Frame::Kind::Construct);
+}
+
+/// The frame of a function whose variables live on the stack, over its callee, this and arguments at `base`; null
+/// when the stack or the frames have no room for it.
+[[gnu::always_inline]] inline EsInterpreter::Frame* EsInterpreter::TryFrameOnStack(EsFunction& function,
+                                                                                   uint32_t argument_count,
+                                                                                   EsValue* base, Frame::Kind kind) {
   EsFunctionCode& code = *function.code;
-  const uint32_t local_count = code.variable_count;
-  if (local_count + code.max_stack_depth > static_cast<size_t>(stack_.data() + stack_.size() - sp) ||
-      frames_.size() + handlers_.size() >= kEsMaxControlDepth)
-    return nullptr;
-  if (construct) {
-    // A function's prototype property is made when it is first asked for; until then the general path makes it.
-    const EsSlot prototype = function.Properties().Find(EsPredefined().prototype);
-    if (!prototype || !prototype.value->IsObject()) return nullptr;
-    sp_ = sp;
-    base[1] = EsValue(Construct(code, *prototype.value->AsObject()));
-  }
+  EsValue* const locals = base + 2;
+  if (!HasRoomOnStack(code, locals + argument_count)) return nullptr;
   --steps_;
+  const uint32_t local_count = code.variable_count;
   ChargeValues(local_count);
   // The parameters are the first slots. Arguments beyond them move up, past the variables.
-  EsValue* const locals = base + 2;
   const uint32_t bound = std::min<uint32_t>(argument_count, code.parameter_count);
   if (argument_count > bound)
     std::memmove(locals + local_count, locals + bound, (argument_count - bound) * sizeof(EsValue));
   std::fill(locals + bound, locals + local_count, EsValue());
+  // The room was looked for above, so the frame is made where it goes.
+  if (frames_.size() == frames_.capacity()) __builtin_unreachable();
   return &frames_.emplace_back(&code, &function.runtime, function.scope, base, locals,
-                               locals + local_count + (argument_count - bound), argument_count,
-                               construct ? Frame::Kind::Construct : Frame::Kind::Call);
+                               locals + local_count + (argument_count - bound), argument_count, kind);
 }
 
 /// A plain call of that built-in when its quick course takes its this and arguments as they are: its result in place

@@ -161,8 +161,20 @@ class EsInterpreter final : public EsRootHolder {
 
   // Calls and exceptions, in es_interpreter_calls.cpp.
   void Call(EsInstruction instruction);
-  EsFunction* PlainCallee(EsInstruction instruction, EsValue* sp);
+  EsFunction* PlainCallee(const Frame& frame, EsInstruction instruction, EsValue* sp);
   Frame* TryEnterPlainFunction(EsFunction& function, EsInstruction instruction, EsValue* sp);
+  Frame* TryConstructOnStack(EsFunction& function, uint32_t argument_count, EsValue* base);
+  Frame* TryFrameOnStack(EsFunction& function, uint32_t argument_count, EsValue* base, Frame::Kind kind);
+  /// Whether the stack above `top` holds the slots and operands of a frame of the code, and the control stack has
+  /// room for its frame without growing: the general course grows it.
+  bool HasRoomOnStack(const EsFunctionCode& code, const EsValue* top) const {
+    return code.variable_count + code.max_stack_depth <= static_cast<size_t>(stack_.data() + stack_.size() - top) &&
+           frames_.size() < frames_.capacity() &&
+           // The frames and handlers together under the limit, measured in bytes, which needs no division.
+           static_cast<size_t>(reinterpret_cast<const char*>(std::to_address(frames_.end())) -
+                               reinterpret_cast<const char*>(frames_.data())) <
+               (kEsMaxControlDepth - handlers_.size()) * sizeof(Frame);
+  }
   EsValue* TryQuickNative(const EsNative& native, EsInstruction instruction, EsValue* sp);
   enum class NativeCall { NotTaken, Done, Asked };
   NativeCall TryCallNative(EsInstruction instruction);

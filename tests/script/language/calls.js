@@ -102,6 +102,16 @@ cases([
   "(function(){ function f(a){ var x = 1, y; return a + x + typeof y; } return [0, f(1, 9, 9, 9), f(2)].join(); })()",
     "0,2undefined,3undefined",
   "(function f(n){ return n ? 1 + f(n - 1) : 0; })(4000)", 4000,
+  // A function replaced between calls from one place is the one called; a return from inside a try leaves no
+  // handler behind for a later throw; an exception passes up through many frames to the nearest handler, and the
+  // calls after it go on as before.
+  "(function(){ function f(a){ return a + 1; } var r = []; for (var i = 0; i < 3; i++) { r.push(f(i));" +
+    " if (i == 1) f = function(a, b){ return a * 10 + (b === undefined); }; } return r.join(); })()", "1,2,21",
+  "(function(){ function h(x){ try { return x; } catch (e) { return -1; } } var s = 0; for (var i = 0; i < 5; i++)" +
+    " s += h(i); try { throw 7; } catch (e) { s += e; } return s; })()", 17,
+  "(function(){ function f(n){ if (!n) throw new Error(\"deep\"); return f(n - 1) + 1; }" +
+    " function g(n){ if (n == 250) { try { return f(n); } catch (e) { return e.message + n; } } return g(n + 1); }" +
+    " return g(0) + \":\" + f.length + (function(a){ return a; })(2); })()", "deep250:12",
   "(function(){ function f(a){ return this.v + a; } var o = {v: 1}; return [f.call(o, 2), f.apply(o, [3])," +
     " Function.prototype.call.call(f, o, 4), Math.max.apply(Math, [5, 9, 2]), \"abc\".replace(\"b\", function(m){ return m + m; })," +
     " Math.max({valueOf: function(){ return 7; }}, 6), String.prototype.charAt.call(12, 1)].join(); })()", "3,4,5,9,abbc,7,2",
