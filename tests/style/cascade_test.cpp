@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 
 #include "foundation/files/file_object.h"
@@ -129,8 +130,13 @@ TEST_F(CascadeTest, ALongClassListMatchesByNameAndFollowsItsChanges) {
     Restyle();
     return std::chrono::steady_clock::now() - start;
   };
+  // The least of a few turns each, taken in alternation, so that a busy machine's pause falls on neither alone.
   restyle_time(20);
-  const auto few = restyle_time(20), many = restyle_time(20000);
+  auto few = restyle_time(20), many = restyle_time(20000);
+  for (int turn = 0; turn < 3; ++turn) {
+    few = std::min(few, restyle_time(20));
+    many = std::min(many, restyle_time(20000));
+  }
   EXPECT_LT(many, few * 5) << "20 names: " << std::chrono::duration<double>(few).count()
                            << " s, 20000 names: " << std::chrono::duration<double>(many).count() << " s";
 }
