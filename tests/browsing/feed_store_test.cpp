@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <future>
 #include <map>
 #include <mutex>
 
@@ -207,6 +208,34 @@ TEST_F(FeedStoreTest, AServerThatSaysNothingTimesOut) {
   clock.Advance(1);
   ASSERT_EQ(hearer.loaded.size(), 1u);
   EXPECT_EQ(hearer.loaded.front().second, FeedStatus::ServerTimeout);
+}
+
+// A feed whose first piece came in time is not cut off, though the piece is short, no charset is named, and the rest
+// comes much later.
+TEST_F(FeedStoreTest, AFeedThatBeganToArriveInTimeIsNotCutOff) {
+  FakeClock clock;
+  std::promise<void> rest;
+  const std::string first = "<rss version='2.0'><channel><title>Slow</title>";
+  const std::string last = Item("One", "1") + "</channel></rss>";
+  const LoopbackServer slow([&, ready = rest.get_future().share()](const Exchange& exchange) {
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/rss+xml\r\nContent-Length: " +
+                             std::to_string(first.size() + last.size()) + "\r\n\r\n";
+    if (exchange.head.starts_with("HEAD ")) return void(exchange.Write(head));
+    exchange.Write(head + first);
+    ready.wait();
+    exchange.Write(last);
+  });
+  Hearer hearer;
+  const Url address = UrlApi::GetUrl(FromUtf8(slow.Address("/slow.xml")));
+  ASSERT_EQ(Feeds().LoadFeed(address, &hearer), STATUS_OK);
+  ASSERT_TRUE(RunMessagesUntil([&] { return address.GetContentSize() > 0; }));
+  clock.Advance(1000);
+  clock.Advance(FeedLoadRequest::kTimeoutMs);
+  EXPECT_TRUE(hearer.loaded.empty());
+  rest.set_value();
+  ASSERT_TRUE(RunMessagesUntil([&] { return !hearer.loaded.empty(); }));
+  EXPECT_EQ(hearer.loaded.front().second, FeedStatus::Ok);
+  EXPECT_EQ(hearer.loaded.front().first->GetUserDefinedTitle(), u"Slow");
 }
 
 TEST_F(FeedStoreTest, UpdatesSkipFeedsThatAreNotDue) {

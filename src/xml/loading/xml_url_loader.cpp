@@ -61,8 +61,11 @@ XmlUrlLoader::Progress XmlUrlLoader::Read(XmlInputSource& source) {
     return Progress::Failed;
   }
 
+  // With the loader's handler the descriptor asks again by itself for what it holds back, such as a short first
+  // piece that names no charset while the server pauses.
   if (!descriptor_ && allowed_url_.GetContentSize() > 0)
-    descriptor_ = url_->GetDescriptor({.content_type = ContentType::Xml, .xml_marks_broken_bytes = true});
+    descriptor_ = url_->GetDescriptor(
+        {.handler = handler_.get(), .content_type = ContentType::Xml, .xml_marks_broken_bytes = true});
   bool more = allowed_url_.IsLoading();
   if (descriptor_) descriptor_->RetrieveData(more);
   const WideView text = descriptor_ ? descriptor_->Text() : WideView();
