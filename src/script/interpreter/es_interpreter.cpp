@@ -777,6 +777,7 @@ EsInterpreter::~EsInterpreter() { ReleaseStack(); }
 void EsInterpreter::Reset() {
   frames_ = {};
   handlers_ = {};
+  MeasureFrameRoom();
   ReleaseStack();
   access_.Reset();
   host_call_restart_.reset();

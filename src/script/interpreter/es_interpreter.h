@@ -169,11 +169,13 @@ class EsInterpreter final : public EsRootHolder {
   /// room for its frame without growing: the general course grows it.
   bool HasRoomOnStack(const EsFunctionCode& code, const EsValue* top) const {
     return code.variable_count + code.max_stack_depth <= static_cast<size_t>(stack_.data() + stack_.size() - top) &&
-           frames_.size() < frames_.capacity() &&
-           // The frames and handlers together under the limit, measured in bytes, which needs no division.
-           static_cast<size_t>(reinterpret_cast<const char*>(std::to_address(frames_.end())) -
-                               reinterpret_cast<const char*>(frames_.data())) <
-               (kEsMaxControlDepth - handlers_.size()) * sizeof(Frame);
+           std::to_address(frames_.end()) < frame_room_end_;
+  }
+  /// Sets where the frames that calls make at once must end: within the list's room, and under the limit of frames
+  /// and handlers together. Kept after the list has moved and after a handler was added; a handler taken off leaves
+  /// the end short, which only sends calls the general course, and that measures again.
+  void MeasureFrameRoom() {
+    frame_room_end_ = frames_.data() + std::min(frames_.capacity(), kEsMaxControlDepth - handlers_.size());
   }
   EsValue* TryQuickNative(const EsNative& native, EsInstruction instruction, EsValue* sp);
   enum class NativeCall { NotTaken, Done, Asked };
@@ -274,6 +276,7 @@ class EsInterpreter final : public EsRootHolder {
   EsValue* sp_ = nullptr;  ///< Just above the top value.
   std::vector<Frame> frames_;
   std::vector<Handler> handlers_;
+  const Frame* frame_room_end_ = nullptr;
   int steps_ = 0;
   static constexpr size_t kMaxOverdraft = INT32_MAX / 2;
   size_t overdraft_ = 0;

@@ -261,6 +261,7 @@ void EsInterpreter::KeepForNative(std::span<const EsValue> keep, uint32_t extra)
     sp_ = CopyFew(arguments.subspan(bound), locals + local_count);
     callee = &frames_.emplace_back(&code, &function.runtime, function.scope, base, locals, sp_, count,
                                    Frame::Kind::EngineCall);
+    MeasureFrameRoom();
   } else {
     sp_ = CopyFew(arguments, locals);
     EnterFunction(function, count, Frame::Kind::EngineCall);
@@ -395,7 +396,9 @@ EsInterpreter::Frame& EsInterpreter::PushFrame(EsFunctionCode& code, EsRuntime& 
   } else {
     sp_ = std::fill_n(sp_, local_count, EsValue());
   }
-  return frames_.emplace_back(&code, &runtime, scope, arguments - 2, locals, sp_, argument_count, kind);
+  Frame& frame = frames_.emplace_back(&code, &runtime, scope, arguments - 2, locals, sp_, argument_count, kind);
+  MeasureFrameRoom();
+  return frame;
 }
 
 void EsInterpreter::EnterFunction(EsFunction& function, uint32_t argument_count, Frame::Kind kind) {
@@ -544,6 +547,7 @@ void EsInterpreter::Return() {
 void EsInterpreter::PushHandler(bool is_finally, const EsInstruction* pc) {
   CheckControlDepth();
   handlers_.push_back({is_finally, frames_.size(), pc, Current().scope});
+  MeasureFrameRoom();
 }
 
 EsInterpreter::Handler EsInterpreter::PopHandler(bool is_finally) {
