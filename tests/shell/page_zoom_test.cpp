@@ -62,11 +62,16 @@ class PageZoom : public RunningBrowser {
   /// Until the engine has laid the page out and painted it at the view's zoom, which its pixels show one to one.
   Shown Settled(int zoom) {
     Shown shown;
-    WaitUntil([&] {
+    const bool settled = WaitUntil([&] {
       shown = Now();
       return !shown.moving && shown.zoom == zoom && shown.engine_scale == zoom && shown.in_buffer &&
              shown.buffer.GetSize() == shown.viewport;
     });
+    if (!settled)
+      ADD_FAILURE() << "never settled at " << zoom << "%: zoom " << shown.zoom << ", engine scale "
+                    << shown.engine_scale << (shown.moving ? ", moving" : "") << (shown.in_buffer ? "" : ", unpainted")
+                    << ", buffer " << shown.buffer.width << "x" << shown.buffer.height << " for a viewport "
+                    << shown.viewport.width << "x" << shown.viewport.height;
     return shown;
   }
 
@@ -236,23 +241,34 @@ TEST_F(PageZoom, FixedContentAtTheBottomAndRightStaysOnTheScreenAtEveryZoom) {
   // The footer's corners at the view's bottom, left of the round button that brings the bars back, and the button's
   // top right corner, wherever the zoom puts its top. The view stops 7 pixels short of the screen's bottom and right
   // edges, beside the scroll bars.
+  std::string seen;  // What the last look found, for a failure to show.
   const auto in_place = [&] {
     const platform::Surface screen = Robot().Screenshot();
-    bool button_at_edge = false;
-    for (int y = 0; y < 400 && !button_at_edge; ++y) button_at_edge = screen.PixelAt({472, y}) == button;
-    return screen.PixelAt({0, 792}) == footer && screen.PixelAt({400, 792}) == footer &&
-           screen.PixelAt({400, 783}) == footer && button_at_edge;
+    int button_top = -1;
+    for (int y = 0; y < 400 && button_top < 0; ++y)
+      if (screen.PixelAt({472, y}) == button) button_top = y;
+    const Point corners[] = {{0, 792}, {400, 792}, {400, 783}};
+    bool footer_shown = true;
+    seen = "footer pixels";
+    for (const Point corner : corners) {
+      const uint16_t pixel = screen.PixelAt(corner);
+      footer_shown = footer_shown && pixel == footer;
+      seen += " " + std::to_string(pixel);
+    }
+    seen += ", button top " + std::to_string(button_top);
+    return footer_shown && button_top >= 0;
   };
   const Shown start = Settled(Look().zoom);
-  EXPECT_TRUE(WaitInRealTime(in_place, std::chrono::seconds(10))) << "at the overview";
+  EXPECT_TRUE(WaitInRealTime(in_place, std::chrono::seconds(10))) << "at the overview: " << seen;
   for (const int step : {1, 2, 3}) {
     Robot().Press(VirtualKey::F6);
-    Settled(Look().zoom);
-    EXPECT_TRUE(WaitInRealTime(in_place, std::chrono::seconds(10))) << "zoomed in " << step;
+    const Shown in = Settled(Look().zoom);
+    EXPECT_TRUE(WaitInRealTime(in_place, std::chrono::seconds(10)))
+        << "zoomed in " << step << " to " << in.zoom << "%: " << seen;
   }
   Robot().Press(VirtualKey::F7);
   ASSERT_GE(Settled(Look().zoom).zoom, start.zoom);
-  EXPECT_TRUE(WaitInRealTime(in_place, std::chrono::seconds(10))) << "zoomed out";
+  EXPECT_TRUE(WaitInRealTime(in_place, std::chrono::seconds(10))) << "zoomed out: " << seen;
 }
 
 // The page is laid out and zoomed for the page area less a little more than the scroll bars, so that a bar never
