@@ -163,12 +163,12 @@ TEST_F(PageZoom, AFramesetFillsTheScreenAtEveryZoom) {
   ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetTitle() == u"Frames"; }));
   ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
   const uint16_t left = platform::Color::Rgb(0x000080).To565(), right = platform::Color::Rgb(0x008000).To565();
-  // Left of the round button that brings the bars back, and above it, near the view's bottom and right edges, which
-  // stop 7 pixels short of the screen's beside the scroll bars.
+  // The screen's last row and column, left of the round button that brings the bars back and above it: a frameset
+  // has no more to show than its frames, so no strip is kept there for scroll bars.
   const auto fills_screen = [&] {
     const platform::Surface screen = Robot().Screenshot();
-    return screen.PixelAt({2, 790}) == left && screen.PixelAt({470, 700}) == right &&
-           screen.PixelAt({400, 790}) == right;
+    return screen.PixelAt({2, 799}) == left && screen.PixelAt({479, 700}) == right &&
+           screen.PixelAt({400, 799}) == right;
   };
   // Once the bars have made way for the page.
   const Shown overview = Settled(Look().zoom);

@@ -13,6 +13,13 @@
 namespace torvi {
 namespace {
 
+/// The fewest pixels that hold a length at the device's scale. Cut short, the frames would leave the screen's last
+/// row or column empty where the length in units is a fraction of a pixel short of the screen's.
+int PixelsHolding(const PaintDevice& device, int units) {
+  const int pixels = device.ScaleToScreen(units);
+  return device.ScaleToDoc(pixels) < units ? pixels + 1 : pixels;
+}
+
 /// In screen pixels. A window that lays its pages out for a size of its own, whatever the zoom, may show only part of
 /// the view that the engine paints; its frames divide that size, as a page's lines fill it.
 Size GetTopFramesetSize(const PaintDevice& device) {
@@ -20,7 +27,7 @@ Size GetTopFramesetSize(const PaintDevice& device) {
   if (!device.LaysOutAtScreenScale() || !device.GetViews().IsMainDevice()) return device.GetScroller().GetVisibleSize();
   const Size layout{geometry.GetRenderingViewportWidth(), geometry.GetRenderingViewportHeight()};
   return layout.IsEmpty() ? device.GetScroller().GetVisibleSize()
-                          : device.ScaleRectToScreen(Rect::At({}, layout)).GetSize();
+                          : Size{PixelsHolding(device, layout.width), PixelsHolding(device, layout.height)};
 }
 
 }  // namespace

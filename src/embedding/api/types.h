@@ -65,6 +65,8 @@ struct ZupoDocumentState {
   uint32_t engine_moves = 0;
   /// Content or backgrounds that stay put in the window while the page scrolls beneath them.
   bool has_fixed_content = false;
+  /// A frameset, whose frames share the view among them: nothing lies past its edges for the view to scroll to.
+  bool is_frameset = false;
 
   bool operator==(const ZupoDocumentState&) const = default;
 };

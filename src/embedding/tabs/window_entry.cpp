@@ -6,6 +6,7 @@
 #include "browsing/frames_document.h"
 #include "browsing/tabs/window_commander_manager.h"
 #include "display/paint_device.h"
+#include "display/paint_device/viewport_styles.h"
 #include "embedding/api/windows.h"
 #include "embedding/screens/screen_entry.h"
 #include "embedding/screens/screen_record.h"
@@ -185,8 +186,9 @@ void ZupoWindowEntry::OnPositionChanged() {
 
 ZupoDocumentState ZupoWindowEntry::GetDocumentState() const {
   const uint32_t moves = WithView(handle_, [](const ZupoPlatformView& view) { return view.GetEngineMoves(); });
-  return {Device().GetScroller().GetScrollPosition(), GetTab().GetScale(), Device().GetScroller().GetDocumentSize(),
-          moves, Device().GetViews().MustRepaintToScroll()};
+  return {Device().GetScroller().GetScrollPosition(), GetTab().GetScale(),
+          Device().GetScroller().GetDocumentSize(),   moves,
+          Device().GetViews().MustRepaintToScroll(),  IsPlainFrameset(Device().GetRendering())};
 }
 
 ZupoHistoryInfo ZupoWindowEntry::GetHistoryInfo() const {

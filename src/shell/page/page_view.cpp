@@ -95,6 +95,10 @@ void PageView::OnLayout() {
   if (!horizontal_bar_.Create(frame)) horizontal_bar_.SetShown(false);
   const int progress_height = progress_.PreferredHeight(Width());
   progress_.SetBounds({0, Height() - progress_height, Width(), progress_height});
+  FollowViewRect();
+}
+
+void PageView::FollowViewRect() {
   const Size viewport = GetViewRect().GetSize();
   if (viewport.IsEmpty() || std::exchange(viewport_, viewport) == viewport) return;
   ZupoScreenSetViewport(viewport_);
@@ -102,7 +106,12 @@ void PageView::OnLayout() {
 }
 
 Rect PageView::GetViewRect() const {
-  const auto room = [](const SkinnedScrollBar& bar) { return bar.IsCreated() ? bar.Thickness() * 12 / 10 : 0; };
+  // A frameset's frames share the whole page area: at the overview there is nothing past them for a bar to show, and
+  // the strip kept for one would stay empty.
+  const bool bars_take_room = !document_.is_frameset;
+  const auto room = [bars_take_room](const SkinnedScrollBar& bar) {
+    return bars_take_room && bar.IsCreated() ? bar.Thickness() * 12 / 10 : 0;
+  };
   const Rect client = ClientRect();
   return Rect::FromEdges(client.x, client.y, client.Right() - room(vertical_bar_),
                          client.Bottom() - room(horizontal_bar_));
@@ -173,7 +182,8 @@ void PageView::RequestPaintIfDue() {
 void PageView::OnScreenUpdated(const ZupoScreenUpdate& update) {
   if (!std::exchange(paint_in_flight_, false)) return;
   painted_window_ = update.window;
-  document_ = update.document;
+  const bool was_frameset = std::exchange(document_, update.document).is_frameset;
+  if (document_.is_frameset != was_frameset) FollowViewRect();
   const bool view_changed = ZupoViewSetDocumentState(update.window, update.document);
   const Rect shown = ZupoViewGetBufferRect(update.window);
   if (view_changed || (!update.changed.empty() && shown.GetSize() != viewport_)) return Invalidate();

@@ -106,6 +106,8 @@ class PageView : public platform::Window {
   void BeginTextInput(const ZupoTextInput& input);
   void EndTextInput();
   void RevealField();
+  /// Hands the view rectangle's size to the screen when it changed.
+  void FollowViewRect();
 
   void SendPointer(ZupoPointerKind kind, Point point, ZupoButton button = ZupoButton::Left);
   void BeginPan(Point point);
