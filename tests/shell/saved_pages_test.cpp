@@ -146,6 +146,36 @@ TEST_F(SavedPages, ASavedPageWithoutAPageIconShowsTheDefaultPageIcon) {
   EXPECT_EQ(saved, icon_of_row(ZupoHotlist::Bookmarks));
 }
 
+// Unlike a deletion, a move reaches the list's file only when the panel closes.
+TEST_F(SavedPages, AMoveIsWrittenWhenThePanelCloses) {
+  Start();
+  SavePage("Kept");
+  Robot().Do([] {
+    ZupoHotlistAdd(kSavedPages, 0, {.title = u"Box", .is_folder = true});
+    ZupoHotlistSave(kSavedPages);
+  });
+  // Without the notice that the page was saved over the list.
+  Restart();
+  OpenPanel();
+  ASSERT_TRUE(Robot().WaitForText(u"Kept"));
+  const auto written = [this] { return device_.ReadFile(u"torvi.svp", Folder::Home); };
+  const std::string before = written();
+  ASSERT_NE(before.find("Box"), std::string::npos) << before;
+  Robot().Hold(u"Kept");
+  Robot().Tap(u"Edit");
+  Robot().Tap(u"/");
+  Robot().Tap(u"Box");
+  Robot().Tap(u"OK");
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::optional<ZupoNode> kept = ZupoHotlistGetNode(kSavedPages, ZupoHotlistFindByTitle(kSavedPages, u"Kept"));
+    return kept && kept->parent == ZupoHotlistFindByTitle(kSavedPages, u"Box");
+  }));
+  EXPECT_EQ(written(), before);
+
+  Robot().Press(platform::VirtualKey::Escape);
+  EXPECT_TRUE(WaitUntil([&] { return written() != before; }));
+}
+
 TEST_F(SavedPages, DeleteAllWantsAnEntryChosenAndNotTheRowThatLeadsUp) {
   Start();
   Robot().Do([] { ZupoHotlistAdd(kSavedPages, 0, {.title = u"Box", .is_folder = true}); });

@@ -136,7 +136,10 @@ void HotlistPanel::EditSelection() {
   texts.title = values.title;
   if (!entry->node.is_folder) texts.address = values.address;
   ZupoHotlistUpdate(list_, entry->id, texts);
-  if (values.folder != entry->node.parent && ZupoHotlistMove(list_, entry->id, values.folder)) ZupoHotlistSave(list_);
+  // A moved bookmark is written at once; the saved-pages list keeps its move until the panel closes.
+  if (values.folder != entry->node.parent && ZupoHotlistMove(list_, entry->id, values.folder) &&
+      list_ == ZupoHotlist::Bookmarks)
+    ZupoHotlistSave(list_);
   browser_.Refresh();
   UpdateKeys();
 }
