@@ -73,7 +73,7 @@ TEST_F(SelectionAndNavigationTest, ADragSelectsAcrossATableInReadingOrder) {
 }
 
 TEST_F(SelectionAndNavigationTest, APressThatMissesTextAnchorsWhereTheDragThenFindsIt) {
-  // Far more than a view's height of nothing stands above the text, so the press finds no word.
+  // Nothing stands on the line of the press, so it finds no word.
   Load("<div style='height: 3000px'></div><p><span id=words>first second third fourth</span></p>");
   const Rect words = RectOf("words");
   Page().StartSelectionAtPoint({0, 100});
@@ -85,6 +85,21 @@ TEST_F(SelectionAndNavigationTest, APressThatMissesTextAnchorsWhereTheDragThenFi
   // Once the selection has begun, a point that finds no text leaves it as it is.
   Page().ExtendSelectionToPoint({0, 100});
   EXPECT_EQ(Selected(), "first second third fourth");
+}
+
+// A press finds a word only on a line that it lies on: in the gap between two paragraphs, however near the words
+// above, it finds none and anchors the drag, whose first word is then the one on the drag's line nearest to the press
+// across.
+TEST_F(SelectionAndNavigationTest, APressBetweenLinesFindsNoWordAndAnchorsTheDrag) {
+  Load("<p id=one style='margin: 0 0 40px'>alpha beta</p><p style='margin: 0'><span id=two>gamma delta</span></p>");
+  const Rect one = RectOf("one");
+  const Rect two = RectOf("two");
+  Page().StartSelectionAtPoint({0, one.Bottom() + 2});
+  EXPECT_FALSE(Page().HasSelection());
+  Page().ExtendSelectionToPoint({two.x + two.width / 2, two.y + 2});
+  EXPECT_EQ(Selected(), "");
+  Page().ExtendSelectionToPoint({two.Right() + 50, two.y + 2});
+  EXPECT_EQ(Selected(), "gamma delta");
 }
 
 TEST_F(SelectionAndNavigationTest, ADragBegunInATextFieldStaysInIt) {

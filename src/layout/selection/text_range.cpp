@@ -54,19 +54,16 @@ class RangeBoundsTraversal final : public TraversalObject {
   Rect bounds_;
 };
 
-/// Finds the word nearest to a point: on the nearest line, and there the nearest along it. With a second corner,
-/// only the lines between the two are looked at, and the word nearest to that corner wins.
+/// Finds the word nearest to a point along its line. The search covers the rectangle between the point and a second
+/// corner (or the point alone): only lines that reach its bottom edge count, and on them the word nearest to the
+/// second corner across wins. A point between lines finds nothing.
 class AreaTraversal final : public TraversalObject {
  public:
   AreaTraversal(DocumentParts& frames_doc, Point point, std::optional<Point> corner)
       : TraversalObject(frames_doc, TraversalPass::Background), point_(corner.value_or(point)) {
-    if (corner) {
-      const int top = std::min(point.y, corner->y);
-      SetArea({area().x, top, area().width, std::max(point.y, corner->y) - top + 1});
-      return;
-    }
-    const int reach = rendering().GetView().GetViewHeight();
-    SetArea({area().x, point.y - reach, area().width, 2 * reach});
+    const int top = corner ? std::min(point.y, corner->y) : point.y;
+    const int bottom = corner ? std::max(point.y, corner->y) : point.y;
+    SetArea({area().x, top, area().width, bottom - top + 1});
   }
 
   const SelectionPoint& nearest() const { return nearest_; }
@@ -90,17 +87,16 @@ class AreaTraversal final : public TraversalObject {
 
   void HandleWord(const TraversalTextRun& run, const WordInfo& word) override {
     if (LengthOf(word) == 0) return;
-    const Point local = point_ - GetTranslation();
+    const Rect local_area = GetLocalArea();
     const Rect& line = lines_.back();
-    const std::pair distance(std::max({line.y - local.y, local.y - line.Bottom() + 1, 0}),
-                             std::max({word.x - local.x, local.x - word.x - word.width, 0}));
-    // Beyond the text, the nearer end of the whole line is meant.
-    const bool is_below = local.y >= line.Bottom();
-    const bool is_above = local.y < line.y;
-    if (is_below ? distance.first > best_.first : is_above ? distance.first >= best_.first : distance > best_) return;
+    // A line that ends above the bottom edge, or starts below it, is not where the point is.
+    const int bottom_edge = local_area.Bottom() - 1;
+    if (line.Bottom() <= bottom_edge || line.y > bottom_edge) return;
+    const int x = point_.x - GetTranslation().x;
+    const int distance = std::max({word.x - x, x - word.x - word.width, 0});
+    if (distance >= best_) return;
     best_ = distance;
-    const int count = is_below ? LengthOf(word) : is_above ? 0 : FindBoundary(run, word, local.x);
-    nearest_ = {run.box.GetElement(), word.offset + count};
+    nearest_ = {run.box.GetElement(), word.offset + FindBoundary(run, word, x)};
   }
 
  private:
@@ -121,8 +117,8 @@ class AreaTraversal final : public TraversalObject {
   const Point point_;
   std::vector<Rect> lines_;
   std::vector<Rect> clips_;
-  /// How far the best word is across the lines, and along them.
-  std::pair<int, int> best_{std::numeric_limits<int>::max(), 0};
+  /// How far the best word is along its line.
+  int best_ = std::numeric_limits<int>::max();
   SelectionPoint nearest_;
 };
 
