@@ -243,6 +243,27 @@ TEST_F(PointerTest, TheContextMenuKnowsTheLinkAndForgetsItOverPlainText) {
   }
 }
 
+// A right press makes its frame the active one, unless the page's scripts take right clicks: then the press is
+// theirs, and a press they keep from its default action leaves the active frame where it was.
+TEST_F(PointerTest, ARightPressActivatesItsFrameOnlyWhileScriptsDoNotTakeRightClicks) {
+  AddFile("a.html", "<p id=a>left");
+  AddFile(
+      "b.html",
+      "<p id=b>right<script>onmousedown = function (e) { status = 'down ' + e.button; e.preventDefault() }</script>");
+  for (const bool scripts_take_them : {false, true}) {
+    SCOPED_TRACE(scripts_take_them);
+    ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::AllowScriptToReceiveRightClicks, scripts_take_them), STATUS_OK);
+    LoadHtml("<frameset cols='50%,*'><frame src=a.html><frame src=b.html></frameset>");
+    WaitUntilLoaded();
+    PressPointer(CenterOf("b"), 1, PointerButton::Right);
+    ReleasePointer(CenterOf("b"), PointerButton::Right);
+    const FrameElement* active = Doc().GetActiveFrames().GetActiveFrame();
+    EXPECT_EQ(active && active->GetCurrentDocument() == &DocOf("b"), !scripts_take_them);
+    EXPECT_EQ(ScriptStatus(), scripts_take_them ? "down 2" : "-");
+  }
+  ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::AllowScriptToReceiveRightClicks, false), STATUS_OK);
+}
+
 TEST_F(PointerTest, TheWheelWithCtrlZoomsInStepsAndCtrlWithTheMiddleButtonGoesBackToFullSize) {
   Load("<p>text");
   const Point point{50, 50};

@@ -92,12 +92,14 @@ void ViewInputListener::OnPointerDown(Point point, PointerButton button, int cli
 
 void ViewInputListener::PressRightButton(DocumentRendering& document) {
   const PointerEvent event = MakeEvent(PointerButton::Right);
-  if (!document.GetView().IsTopDocument()) document.GetEvents().ActivateFrame();
+  // A press that the page's scripts take is theirs alone: it leaves the active frame where it was.
   if (ScriptsGetRightClicks(document)) {
     document.GetEvents().OnMouseDown(event);
-  } else if (FormObject* control = FindControlAt(document, InDocument(document, event).position)) {
-    control->OnMouseDown(InDocument(document, event));
+    return;
   }
+  if (!document.GetView().IsTopDocument()) document.GetEvents().ActivateFrame();
+  if (FormObject* control = FindControlAt(document, InDocument(document, event).position))
+    control->OnMouseDown(InDocument(document, event));
 }
 
 void ViewInputListener::OnPointerUp(Point point, PointerButton button, ContentView&) {
