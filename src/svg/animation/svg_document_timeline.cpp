@@ -28,6 +28,7 @@
 #include "svg/values/svg_attribute.h"
 #include "svg/values/svg_attribute_tables.h"
 #include "svg/values/svg_paint.h"
+#include "svg/values/svg_value_classes.h"
 #include "svg/values/svg_value_list.h"
 #include "svg/values/svg_viewport.h"
 
@@ -950,6 +951,12 @@ std::optional<WideString> SvgEngine::GetAnimatedPresentationText(const HtmlAttrE
   if (!use_animated_values_ || !holder || !holder->IsLayerActive(SvgLayer::Override)) return std::nullopt;
   const SvgValue* value = holder->GetValue(SvgValueRequest::Effective, SvgLayerMode::All);
   WideString text;
+  // A size that animation has worked out has no text of its own; the style takes it as user units.
+  if (const auto* font_size = SvgValueAs<SvgFontSizeValue>(value);
+      font_size && font_size->size.mode == SvgFontSizeMode::Computed && !value->HasFlag(SvgValueFlag::Inherit)) {
+    SvgAppendNumber(text, font_size->size.computed);
+    return text;
+  }
   if (!value || IsError(value->PrintWithInherit(text))) return std::nullopt;
   return text;
 }

@@ -248,7 +248,6 @@ Status SvgFontSizeValue::PrintValue(WideString& out) const {
         return STATUS_ERROR;
       AppendAscii(out, size.relative == SvgRelativeFontSize::Smaller ? "smaller" : "larger");
       return STATUS_OK;
-    case SvgFontSizeMode::Computed: SvgAppendNumber(out, size.computed); return STATUS_OK;
     default: return STATUS_ERROR;
   }
 }

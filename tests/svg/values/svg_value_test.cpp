@@ -56,9 +56,15 @@ TEST(SvgValueTest, PrintedForms) {
   SvgLengthValue inherited(3, SvgLengthUnit::Em);
   inherited.SetFlag(SvgValueFlag::Inherit);
   EXPECT_EQ(Print(inherited), "inherit");
-  WideString text;
-  EXPECT_EQ(SvgMatrixValue().PrintValue(text), STATUS_ERROR);
-  EXPECT_TRUE(text.empty());
+  // A matrix, and a font size that is only a computed number or unset, have no text.
+  const SvgMatrixValue matrix;
+  SvgFontSizeValue computed, unset;
+  computed.size.SetComputed(12);
+  for (const SvgValue* value : std::initializer_list<const SvgValue*>{&matrix, &computed, &unset}) {
+    WideString text;
+    EXPECT_EQ(value->PrintValue(text), STATUS_ERROR);
+    EXPECT_TRUE(text.empty());
+  }
 }
 
 TEST(SvgValueTest, TheFactoryMakesDefaultsOrRefuses) {
