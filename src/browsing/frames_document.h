@@ -258,6 +258,7 @@ class FramesDocument final : public Document, public DocumentParts, public Messa
   ActiveFrames& GetActiveFrames() const override { return *active_frames_; }
   FramesDocument* GetActiveDocument() override;
   void ActivateFrame() override;
+  bool IsInFrameset() override { return GetTopFrameDocument()->GetFrameTree().IsFrameset(); }
 
   // Events. Scripts see an event first; unless they take it, the target's default action runs.
 

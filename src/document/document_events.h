@@ -36,6 +36,8 @@ class DocumentEvents {
   /// The frame that shows the document becomes the active frame of the top document; the top document itself drops
   /// its active frame.
   virtual void ActivateFrame() = 0;
+  /// The tab's top document is a frameset, whose frames a right press makes active.
+  virtual bool IsInFrameset() = 0;
 
   /// A click or submit follows the link; a mouseover shows it in the status line.
   virtual void HandleLinkEvent(const Url& url, WideView target, DomEventType type, LinkDisposition disposition = {},

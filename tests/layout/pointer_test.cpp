@@ -262,6 +262,13 @@ TEST_F(PointerTest, ARightPressActivatesItsFrameOnlyWhileScriptsDoNotTakeRightCl
     EXPECT_EQ(ScriptStatus(), scripts_take_them ? "down 2" : "-");
   }
   ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::AllowScriptToReceiveRightClicks, false), STATUS_OK);
+
+  // An inline frame of a page that is no frameset is not made active by it.
+  LoadHtml("<iframe src=b.html></iframe>");
+  WaitUntilLoaded();
+  PressPointer(CenterOf("b"), 1, PointerButton::Right);
+  ReleasePointer(CenterOf("b"), PointerButton::Right);
+  EXPECT_EQ(Doc().GetActiveFrames().GetActiveFrame(), nullptr);
 }
 
 TEST_F(PointerTest, TheWheelWithCtrlZoomsInStepsAndCtrlWithTheMiddleButtonGoesBackToFullSize) {

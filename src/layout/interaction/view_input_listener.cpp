@@ -97,7 +97,7 @@ void ViewInputListener::PressRightButton(DocumentRendering& document) {
     document.GetEvents().OnMouseDown(event);
     return;
   }
-  if (!document.GetView().IsTopDocument()) document.GetEvents().ActivateFrame();
+  if (!document.GetView().IsTopDocument() && document.GetEvents().IsInFrameset()) document.GetEvents().ActivateFrame();
   if (FormObject* control = FindControlAt(document, InDocument(document, event).position))
     control->OnMouseDown(InDocument(document, event));
 }
