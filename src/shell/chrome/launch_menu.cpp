@@ -13,12 +13,10 @@
 namespace torvi {
 namespace {
 
-constexpr uint32_t kTextForward = 0x46D91C20;
 constexpr uint32_t kTextSettings = 0x24066A7C;
 constexpr uint32_t kTextPageInfo = 0x2E522AAC;
 constexpr uint32_t kTextHistoryMenuItem = 0x23BFBC17;
 constexpr uint32_t kTextHelp = 0x080FF6D4;
-constexpr uint32_t kTextExit = 0x080EA225;
 
 }  // namespace
 

@@ -12,12 +12,8 @@ namespace {
 // The main window's menu, in the words of its commands.
 constexpr uint32_t kTextGoToAddress = 0x6C0A0040;
 constexpr uint32_t kTextGoToHomepage = 0x6C0A0041;
-constexpr uint32_t kTextBack = 0x080C9A5C;
-constexpr uint32_t kTextForward = 0x46D91C20;
-constexpr uint32_t kTextReload = 0x633C9682;
 constexpr uint32_t kTextGoToTop = 0x6C0A0016;
 constexpr uint32_t kTextFind = 0x000084F8;
-constexpr uint32_t kTextAccessKeys = 0x6C0A0030;
 constexpr uint32_t kTextBookmarkThisPage = 0x6C0A0042;
 constexpr uint32_t kTextViewPageInfo = 0x6C0A0048;
 constexpr uint32_t kTextNewWindow = 0x6C0A0043;
@@ -30,7 +26,6 @@ constexpr uint32_t kTextTransfers = 0x6C0A0044;
 constexpr uint32_t kTextVaspPasswords = 0x6C0A0047;
 constexpr uint32_t kTextTorviHelp = 0x6C0A0049;
 constexpr uint32_t kTextAbout = 0x6C0A0045;
-constexpr uint32_t kTextExit = 0x080EA225;
 
 }  // namespace
 

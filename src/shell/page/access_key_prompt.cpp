@@ -13,11 +13,11 @@
 #include "platform/windows/window_manager.h"
 #include "shell/chrome/action_menu.h"
 #include "shell/framework/localized_string.h"
+#include "shell/shell_string_ids.h"
 
 namespace torvi {
 namespace {
 
-constexpr uint32_t kTextAccessKeys = 0x6C0A0030;
 constexpr uint32_t kTextPressAccessKey = 0x6C0A0031;
 constexpr uint32_t kTextNoAccessKeys = 0x6C0A0032;
 constexpr uint32_t kTextMoreAccessKeys = 0x6C0A0033;
