@@ -184,6 +184,7 @@ class ActiveXTest : public PageTest {
     if (exchange.Path() == "/data") return exchange.Respond("streamed from the server", "Content-Type: text/plain\r\n");
     if (exchange.Path() == "/missing") return exchange.Respond("gone", {}, "404 Not Found");
     if (exchange.Path() == "/moved") return exchange.Respond("", "Location: /data\r\n", "302 Found");
+    if (exchange.Path() == "/unchanged") return exchange.Respond("", {}, "304 Not Modified");
     if (exchange.Path() == "/tone.wav") return exchange.Respond("RIFF-and-samples", "Content-Type: audio/wav\r\n");
     if (exchange.Path() == "/tune.mid") return exchange.Respond("MThd-and-notes", "Content-Type: audio/midi\r\n");
     if (exchange.Path().starts_with("/sound"))
@@ -982,7 +983,7 @@ TEST_F(ActiveXTest, AControlDownloadsThroughTheBrowsersLoader) {
   Settle();
   for (const auto& [path, state, data] :
        {std::tuple("data", "done", "streamed from the server"), std::tuple("missing", "failed", ""),
-        std::tuple("moved", "done", "streamed from the server")}) {
+        std::tuple("moved", "done", "streamed from the server"), std::tuple("unchanged", "done", "")}) {
     SCOPED_TRACE(path);
     const std::string start = "var c = document.getElementById('c'); c.download('" + std::string(path) + "')";
     EXPECT_EQ(Run(start), "started");
