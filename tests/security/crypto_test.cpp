@@ -172,6 +172,44 @@ TEST_F(CryptoTest, RsaKeysWrapSignAndVerify) {
   EXPECT_FALSE(key.Verify(data, forged));
 }
 
+TEST_F(CryptoTest, AKeyIsReadFromAnyOfItsEncodingsDownToABareDsaPublicKey) {
+  EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_from_name(nullptr, "DSA", nullptr);
+  EVP_PKEY* parameters = nullptr;
+  EVP_PKEY_paramgen_init(context);
+  EVP_PKEY_CTX_set_dsa_paramgen_bits(context, 1024);
+  EVP_PKEY_CTX_set_dsa_paramgen_q_bits(context, 160);
+  EVP_PKEY_paramgen(context, &parameters);
+  EVP_PKEY_CTX_free(context);
+  context = EVP_PKEY_CTX_new_from_pkey(nullptr, parameters, nullptr);
+  EVP_PKEY_keygen_init(context);
+  EVP_PKEY* dsa = nullptr;
+  EVP_PKEY_keygen(context, &dsa);
+  EVP_PKEY_CTX_free(context);
+  EVP_PKEY_free(parameters);
+  EVP_PKEY* rsa = EVP_RSA_gen(1024);
+  ASSERT_TRUE(dsa && rsa);
+  const auto encoded = [](EVP_PKEY* key, int (*encode)(const EVP_PKEY*, unsigned char**)) {
+    unsigned char* bytes = nullptr;
+    const int length = encode(key, &bytes);
+    ByteVector der(bytes, bytes + std::max(length, 0));
+    OPENSSL_free(bytes);
+    return der;
+  };
+  for (const auto& [der, kind] :
+       {std::pair(encoded(dsa, i2d_PrivateKey), KeyKind::Dsa), std::pair(encoded(dsa, i2d_PublicKey), KeyKind::Dsa),
+        std::pair(encoded(rsa, i2d_PublicKey), KeyKind::Rsa)}) {
+    const auto key = SslPublicKey::ReadKey(der);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->Kind(), kind);
+  }
+  const auto key = SslPublicKey::ReadKey(encoded(dsa, i2d_PublicKey));
+  EXPECT_EQ(key->InputBlockSize(), 20u);
+  EXPECT_EQ(key->OutputSize(20), static_cast<size_t>(EVP_PKEY_get_size(dsa)));
+  EXPECT_EQ(SslPublicKey::ReadKey(ByteVector{0x30, 0x03, 0x02, 0x01, 0x05}), nullptr);
+  EVP_PKEY_free(dsa);
+  EVP_PKEY_free(rsa);
+}
+
 TEST_F(CryptoTest, ValidityTimesReadBothTimeForms) {
   struct Case {
     const char* text;

@@ -180,9 +180,10 @@ std::unique_ptr<SslPublicKey> SslPublicKey::ReadKey(ByteView der) {
     position = der.data();
     key = d2i_PUBKEY(nullptr, &position, static_cast<long>(der.size()));
   }
-  if (!key) {
+  for (const int type : {EVP_PKEY_RSA, EVP_PKEY_DSA}) {
+    if (key) break;
     position = der.data();
-    key = d2i_PublicKey(EVP_PKEY_RSA, nullptr, &position, static_cast<long>(der.size()));
+    key = d2i_PublicKey(type, nullptr, &position, static_cast<long>(der.size()));
   }
   ClearCryptoErrors();
   if (!key) return nullptr;

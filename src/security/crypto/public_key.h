@@ -35,7 +35,8 @@ class SslPublicKey final : public SslCipher {
   ByteVector Sign(ByteView data);
   /// An RSA key from its modulus and exponent, as a ServerKeyExchange sends them.
   static std::unique_ptr<SslPublicKey> FromRsaNumbers(ByteView modulus, ByteView exponent);
-  /// A private key, a certificate's key or a public key, from DER; null when none of them reads.
+  /// A private key, a certificate's key, or a public key (wrapped with its algorithm, or a bare RSA or DSA one), from
+  /// DER; null when none of them reads.
   static std::unique_ptr<SslPublicKey> ReadKey(ByteView der);
   std::unique_ptr<SslPublicKey> Clone() const { return std::make_unique<SslPublicKey>(key_); }
   evp_pkey_st* Key() const { return key_; }
