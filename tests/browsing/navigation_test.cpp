@@ -13,6 +13,7 @@
 #include "browsing/stores/global_history.h"
 #include "browsing/stores/history_entries.h"
 #include "browsing/tabs/tab_manager.h"
+#include "display/paint_device.h"
 #include "document/tree/markup_text.h"
 #include "forms/form_values.h"
 #include "foundation/core/engine_globals.h"
@@ -25,6 +26,7 @@
 #include "prefs/collections/display_prefs.h"
 #include "prefs/collections/network_prefs.h"
 #include "prefs/collections/script_prefs.h"
+#include "prefs/input/input_action.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
@@ -929,6 +931,28 @@ TEST_F(NavigationTest, AWindowOpenedByTheEmbeddersWindowForAFileForTheDeviceClos
     const bool closed = std::ranges::count(maker.closed, &maker.tabs.back()->Commander()) > 0;
     EXPECT_EQ(closed, type == WindowType::Embedded);
     GetTab().SetType(WindowType::Normal);
+  }
+}
+
+/// A link chosen with the pointer opens in a window of its own, whether the user asked for a new one or not: the page
+/// it was chosen on stays in its tab.
+TEST_F(NavigationTest, ALinkRememberedFromThePointerOpensInANewWindow) {
+  TabMaker maker;
+  Serve("/", "<p>start");
+  Serve("/next", "<title>next</title>");
+  for (const Action id : {Action::OpenLink, Action::OpenLinkInNewWindow}) {
+    Visit("/");
+    const std::string start = Address();
+    TabManager::Get().GetContextMenuTarget().link = UrlApi::GetUrlNarrow(server_.Address("/next"));
+    InputAction action(id);
+    action.source = InputSource::Mouse;
+    EXPECT_TRUE(Doc().GetVisualDevice()->GetViews().GetInputContext().OnInputAction(action));
+    ASSERT_TRUE(RunMessagesUntil([&] { return !maker.tabs.empty(); })) << static_cast<int>(id);
+    ASSERT_TRUE(maker.tabs.back()->WaitUntilLoaded());
+    EXPECT_EQ(ToUtf8(maker.tabs.back()->Commander().GetTitle()), "next");
+    EXPECT_EQ(Address(), start);
+    TabManager::Get().GetContextMenuTarget() = {};
+    maker.tabs.clear();
   }
 }
 

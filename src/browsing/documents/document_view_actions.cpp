@@ -82,10 +82,13 @@ bool DocumentViewActions::OpenLink(PaintDevice&, const InputAction& action) {
   const bool by_key = action.source == InputSource::Keyboard;
   const Url link = by_key ? Url() : TabManager::Get().GetContextMenuTarget().link;
   if (!link.IsEmpty()) {
-    const int frame_id = disposition.new_window ? kNewWindowFrameId : kTopFrameId;
-    TabManager::Get().OpenUrlInWindow(
-        link, manager_.GetTab(), document,
-        {.frame_id = frame_id, .report_errors = true, .disposition = disposition, .user_gesture = true});
+    // A link remembered from the pointer always gets a window of its own: every mode that this device shows pages
+    // in makes one first, so even a plain "Open link" leaves the page it was chosen on.
+    TabManager::Get().OpenUrlInWindow(link, manager_.GetTab(), document,
+                                      {.frame_id = kNewWindowFrameId,
+                                       .report_errors = true,
+                                       .disposition = {.new_window = true, .in_background = disposition.in_background},
+                                       .user_gesture = true});
     return true;
   }
   HtmlElement* const focused = document->GetHtmlDocument() ? document->GetHtmlDocument()->GetCurrentElement() : nullptr;
