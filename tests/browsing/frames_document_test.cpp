@@ -158,5 +158,27 @@ TEST_F(FramesDocumentTest, TheFrameKeysVisitFramesInOrderLookingThroughInnerFram
   EXPECT_EQ(backward, "cbiac");
 }
 
+/// A frame that shows a frameset with no frame in it has nothing inside to visit: going forward passes it by, and
+/// going backward takes the frame itself.
+TEST_F(FramesDocumentTest, TheFrameKeysTakeAFrameShowingAnEmptyFramesetOnlyGoingBackward) {
+  for (const char* name : {"a", "c"}) AddFile(std::string(name) + ".html", std::string("<p id=") + name + ">");
+  AddFile("empty.html", "<frameset rows='*'></frameset>");
+  LoadHtml(
+      "<frameset cols='30%,30%,*'><frame name=a src=a.html><frame name=e src=empty.html>"
+      "<frame name=c src=c.html></frameset>");
+  WaitUntilLoaded();
+  const auto step = [&](KeyModifiers modifiers) {
+    PressKey(Key::F3, modifiers);
+    Settle();
+    const FrameElement* active = Doc().GetActiveFrames().GetActiveFrame();
+    return active ? ToUtf8(active->GetName()) : std::string("-");
+  };
+  std::string forward, backward;
+  for (int i = 0; i < 3; ++i) forward += step({});
+  for (int i = 0; i < 4; ++i) backward += step(KeyModifier::Shift);
+  EXPECT_EQ(forward, "aca");
+  EXPECT_EQ(backward, "ceac");
+}
+
 }  // namespace
 }  // namespace torvi

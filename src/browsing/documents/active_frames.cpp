@@ -44,17 +44,19 @@ void ActiveFrames::SetActiveFrame(FrameElement* frame, FrameFocus focus) {
 }
 
 void ActiveFrames::MoveActiveFrame(bool backwards) {
-  std::vector<FrameElement*> frames;
-  if (FrameElement* root = document_.GetFrameTree().GetRoot()) root->CollectFrames(frames, true);
-  std::erase_if(frames, [](const FrameElement* frame) {
-    return !frame->GetVisualDevice() || !frame->GetVisualDevice()->GetViews().IsShown();
-  });
-  if (frames.empty()) return;
-  if (backwards) std::ranges::reverse(frames);
-  auto next = std::ranges::find(frames, active_frame_);
-  if (next == frames.end() || ++next == frames.end()) next = frames.begin();
-  SetActiveFrame(*next, FrameFocus::Take);
-  (*next)->SetActive(true);
+  FrameElement* next = nullptr;
+  if (active_frame_) next = backwards ? active_frame_->PrevFocusable() : active_frame_->NextFocusable();
+  if (!next) {
+    // Round again from the first frame, or the last going backwards: the inline frames' if there are any, else the
+    // frameset's.
+    const FrameTree& frames = document_.GetFrameTree();
+    FrameElement* root = frames.GetInlineFramesRoot() ? frames.GetInlineFramesRoot() : frames.GetFramesetRoot();
+    if (root) next = backwards ? root->LastFocusable() : root->FirstFocusableInside();
+    if (next == root) next = nullptr;
+  }
+  if (!next || !next->GetVisualDevice()) return;
+  SetActiveFrame(next, FrameFocus::Take);
+  next->SetActive(true);
 }
 
 void ActiveFrames::ForgetFrame(const FrameElement& frame) {

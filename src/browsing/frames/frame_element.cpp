@@ -3,6 +3,7 @@
 #include "browsing/frames/frame_element.h"
 
 #include <algorithm>
+#include <ranges>
 
 #include "browsing/document_manager.h"
 #include "browsing/frames/frame_tree.h"
@@ -224,15 +225,101 @@ FrameElement* FrameElement::FindByName(WideView name) {
   });
 }
 
-void FrameElement::CollectFrames(std::vector<FrameElement*>& frames, bool with_inline_frames) {
+void FrameElement::CollectFrames(std::vector<FrameElement*>& frames) {
   const FramesDocument* document = GetCurrentDocument();
-  const bool shows_frameset = document && document->GetFrameTree().IsFrameset();
-  if (!is_frameset_ && !shows_frameset) frames.push_back(this);
-  if (FrameElement* inner = document ? document->GetFrameTree().GetRoot() : nullptr;
-      inner && (shows_frameset || with_inline_frames)) {
-    inner->CollectFrames(frames, with_inline_frames);
+  FrameElement* inner = document ? document->GetFrameTree().GetFramesetRoot() : nullptr;
+  if (!is_frameset_ && !inner) frames.push_back(this);
+  if (inner) inner->CollectFrames(frames);
+  for (const auto& child : children_) child->CollectFrames(frames);
+}
+
+// The focus order.
+
+namespace {
+
+bool HasShownView(const FrameElement& frame) {
+  const PaintDevice* device = frame.GetVisualDevice();
+  return device && device->GetViews().IsShown();
+}
+
+FrameElement* FramesetShownIn(const FrameElement& frame) {
+  const FramesDocument* document = frame.GetCurrentDocument();
+  return document ? document->GetFrameTree().GetFramesetRoot() : nullptr;
+}
+
+FrameElement* InlineFramesShownIn(const FrameElement& frame) {
+  const FramesDocument* document = frame.GetCurrentDocument();
+  return document ? document->GetFrameTree().GetInlineFramesRoot() : nullptr;
+}
+
+}  // namespace
+
+FrameElement* FrameElement::FirstFocusableInside() {
+  if (const FrameElement* inline_frames = InlineFramesShownIn(*this)) {
+    for (const auto& frame : inline_frames->children_) {
+      if (!HasShownView(*frame)) continue;
+      FrameElement* inner = FramesetShownIn(*frame);
+      if (!inner) return frame.get();
+      if (FrameElement* found = inner->FirstFocusableInside()) return found;
+    }
   }
-  for (const auto& child : children_) child->CollectFrames(frames, with_inline_frames);
+  for (FrameElement* node = children_.empty() ? nullptr : children_.front().get(); node;
+       node = node->children_.empty() ? nullptr : node->children_.front().get()) {
+    if (!HasShownView(*node)) continue;
+    FrameElement* inner = FramesetShownIn(*node);
+    return inner ? inner->FirstFocusableInside() : node;
+  }
+  return nullptr;
+}
+
+FrameElement* FrameElement::NextFocusable() {
+  if (FrameElement* found = FirstFocusableInside()) return found;
+  for (FrameElement* node = this; node; node = node->GetParentAcrossDocuments()) {
+    FrameElement* sibling = node->NextSibling();
+    if (!sibling) continue;
+    if (FrameElement* inner = FramesetShownIn(*sibling)) return inner->NextFocusable();
+    return HasShownView(*sibling) ? sibling : sibling->NextFocusable();
+  }
+  return nullptr;
+}
+
+FrameElement* FrameElement::LastFocusableInside() {
+  FrameElement* position = this;
+  for (FrameElement* node = children_.empty() ? nullptr : children_.back().get(); node;
+       node = node->children_.empty() ? nullptr : node->children_.back().get()) {
+    if (!HasShownView(*node)) {
+      position = node;
+      continue;
+    }
+    FrameElement* inner = FramesetShownIn(*node);
+    return inner ? inner->LastFocusableInside() : node;
+  }
+  if (FrameElement* frameset = FramesetShownIn(*position)) {
+    if (FrameElement* found = frameset->LastFocusableInside()) return found;
+  }
+  if (const FrameElement* inline_frames = InlineFramesShownIn(*position)) {
+    for (const auto& frame : std::views::reverse(inline_frames->children_)) {
+      if (!HasShownView(*frame)) continue;
+      FrameElement* inner = FramesetShownIn(*frame);
+      if (!inner) return frame.get();
+      if (FrameElement* found = inner->LastFocusableInside()) return found;
+    }
+  }
+  return nullptr;
+}
+
+FrameElement* FrameElement::LastFocusable() {
+  FrameElement* last = this;
+  while (FrameElement* found = last->LastFocusableInside()) last = found;
+  return last;
+}
+
+FrameElement* FrameElement::PrevFocusable() {
+  for (FrameElement* node = this; node; node = node->GetParentAcrossDocuments()) {
+    if (node != this && HasShownView(*node) && node->GetCurrentDocument() && !FramesetShownIn(*node)) return node;
+    if (FrameElement* sibling = node->PrevSibling()) return sibling->LastFocusable();
+  }
+  return nullptr;
 }
 
 // State.

@@ -103,8 +103,24 @@ class FrameElement final : public DocumentFrame {
   FrameElement* Find(const std::function<bool(const FrameElement&)>& wanted);
   FrameElement* FindById(int frame_id);
   FrameElement* FindByName(WideView name);
-  /// Appends the frames that the user sees, in focus order, looking through framesets inside frames.
-  void CollectFrames(std::vector<FrameElement*>& frames, bool with_inline_frames);
+  /// Appends the frames of this frameset that the user sees, in order, looking through framesets inside frames.
+  void CollectFrames(std::vector<FrameElement*>& frames);
+
+  // The focus order of frames. A frame can take the focus when its view is shown and its document, if it has one,
+  // is no frameset; a frame that shows a frameset is looked through into that frameset's frames. Each answers null
+  // when it finds nothing.
+
+  /// The first frame inside this node: its document's inline frames, then the chain of first children.
+  FrameElement* FirstFocusableInside();
+  /// The frame after this one, across documents.
+  FrameElement* NextFocusable();
+  /// The last frame inside this node: the chain of last children, then its document's frameset and inline frames.
+  FrameElement* LastFocusableInside();
+  /// The frame before this one, across documents; a frame that shows a frameset with nothing to focus inside it is
+  /// taken itself.
+  FrameElement* PrevFocusable();
+  /// The deepest last frame inside this node, or the node itself.
+  FrameElement* LastFocusable();
 
   // Geometry and views.
 

@@ -135,7 +135,7 @@ std::vector<DocumentParts*> FrameTree::GetFramesetDocumentParts() const {
 
 std::vector<FrameElement*> FrameTree::GetVisibleFrames() const {
   std::vector<FrameElement*> frames;
-  if (frameset_root_) frameset_root_->CollectFrames(frames, false);
+  if (frameset_root_) frameset_root_->CollectFrames(frames);
   return frames;
 }
 
