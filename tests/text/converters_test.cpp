@@ -264,6 +264,14 @@ TEST_F(Converters, HzRoundTrips) {
   EXPECT_EQ(CreateCharsetDecoder("hz-gb-2312")->Decode("a~~~{R;~}b~\r\nc"), u"a~一bc");
 }
 
+// After a single shift, a filler byte 0xA0 may stand before the plane's number.
+TEST_F(Converters, EucTwSkipsOneFillerBeforeThePlane) {
+  const auto decoder = CreateCharsetDecoder("euc-tw");
+  EXPECT_EQ(ToUtf8(decoder->Decode("\x8E\xA0\xA2\xA1\xA1\x8E\xA0\xA1\xA1\xA1")), "乂\u3000");
+  EXPECT_EQ(decoder->GetInvalidCount(), 0);
+  EXPECT_EQ(ToUtf8(decoder->Decode("\x8E\xA0\xA0\xA1\xA1")), ToUtf8(u"\uFFFD"));
+}
+
 TEST_F(Converters, MacintoshGreekAndTurkishRoundTrip) {
   const std::tuple<const char*, std::string_view, WideView> kCases[] = {
       {"x-mac-greek", "\xBA\xE1\xEC\xE8\xED\xDB\xF2\xE1 \xEB\xDE\xF3\xED\xE5", u"Καλημέρα κόσμε"},

@@ -127,13 +127,13 @@ class EucTwDecoder final : public MultiByteDecoder {
   EucTwDecoder() : MultiByteDecoder("euc-tw") {}
 
  private:
-  enum class State { Start, Plane, Row, Cell };
+  enum class State { Start, Plane, PlaneAfterFiller, Row, Cell };
 
   /// The table's third plane was number 14 in CNS 11643-1986 and is number 3 since.
   static int PlaneOf(uint8_t byte) { return byte == 0xAE ? 3 : InRange(byte, 0xA1, 0xA3) ? byte - 0xA0 : 0; }
 
   void DecodeByte(uint8_t byte) override {
-    const State state = std::exchange(state_, State::Start);
+    State state = std::exchange(state_, State::Start);
     if (state == State::Start) {
       plane_ = 1;
       if (byte < 0x7F) return Emit(byte);
@@ -142,15 +142,28 @@ class EucTwDecoder final : public MultiByteDecoder {
         return;
       }
     }
+    // One filler may come between the single shift and the plane's number.
+    if (state == State::Plane && byte == kPlaneFiller) {
+      state_ = State::PlaneAfterFiller;
+      return;
+    }
+    if (state == State::PlaneAfterFiller) state = State::Plane;
+    // Any other byte there names no plane, and the two after it are taken as the character all the same.
+    if (state == State::Plane && byte >= 0x80) {
+      plane_ = PlaneOf(byte);
+      state_ = State::Row;
+      return;
+    }
     if (!IsEucByte(byte)) return EndSequence(kUnmapped, byte);
     if (state == State::Cell) return EmitMapped(table_.At(CnsPosition(plane_, row_ & 0x7F, byte & 0x7F)));
-    if (state == State::Plane) plane_ = PlaneOf(byte);
     row_ = byte;
-    state_ = state == State::Plane ? State::Row : State::Cell;
+    state_ = State::Cell;
   }
 
   void ResetState() override { state_ = State::Start; }
   bool HoldsPartialSequence() const override { return state_ != State::Start; }
+
+  static constexpr uint8_t kPlaneFiller = 0xA0;
 
   EncodingTable table_ = RequireTable("cns11643-table");
   State state_ = State::Start;
