@@ -70,6 +70,12 @@ TEST_F(GeometryTest, FloatsAndClearance) {
       {"<p class=l></p><p id=t class=h style='overflow: hidden; margin-left: 20px'>", {120, 0, 280, 10}},
       {"<p class=r></p><p id=t class=h style='overflow: hidden; margin: 0 10px'>", {10, 0, 280, 10}},
       {"<p class=l></p><p><br clear=all><i id=t></i>", {0, 50, 30, 10}},
+      // A line break's own clear attribute holds over the style's clear; without one the style's is used.
+      {"<style>br { clear: left }</style><p class=l></p><p class=r style='height: 80px'></p><p><br clear=right>"
+       "<i id=t></i>",
+       {0, 80, 30, 10}},
+      {"<style>br { clear: left }</style><p class=l></p><p class=r style='height: 80px'></p><p><br><i id=t></i>",
+       {0, 50, 30, 10}},
   });
 }
 

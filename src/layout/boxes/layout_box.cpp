@@ -68,6 +68,18 @@ VerticalBox* LayoutBox::LayoutParent() const {
   }
 }
 
+Clear LayoutBox::GetBreakClear() const {
+  const std::optional<int32_t> attribute = element_->FindNumberAttr(HtmlAttr::Clear);
+  if (!attribute) return style_->clear;
+  switch (static_cast<BreakClear>(*attribute)) {
+    case BreakClear::None: return Clear::None;
+    case BreakClear::Left: return Clear::Left;
+    case BreakClear::Right: return Clear::Right;
+    case BreakClear::All: return Clear::Both;
+  }
+  return style_->clear;
+}
+
 bool LayoutBox::IsPositionedBox() const { return z_element_ && style_->IsPositioned(); }
 bool LayoutBox::IsFixedPositionedBox() const {
   return IsAbsolutePositionedBox() && style_->position == Position::Fixed;

@@ -7,6 +7,7 @@
 #include "document/html_element.h"
 #include "layout/cascade/style_ref.h"
 #include "platform/geometry.h"
+#include "style/keyword_values.h"
 
 namespace torvi {
 
@@ -71,6 +72,8 @@ class LayoutBox : public ElementBox {
 
   bool IsTextBox() const { return kind_ == BoxKind::Text; }
   bool IsLineBreakBox() const { return kind_ == BoxKind::LineBreak; }
+  /// The sides that a line break keeps clear of: its element's clear attribute where it has one, over the style's.
+  Clear GetBreakClear() const;
   bool IsInlineContentBox() const { return kind_ == BoxKind::Inline; }
   bool IsInlineBlockBox() const { return kind_ == BoxKind::InlineBlock; }
   bool IsVerticalBox() const { return kind_ >= BoxKind::InlineBlock; }

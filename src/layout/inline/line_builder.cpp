@@ -279,7 +279,7 @@ void LineBuilder::ClearAfterBreak() {
   const auto found = std::ranges::find(line_, Kind::Break, &InlineAtom::kind);
   if (found == line_.end() || !found->box->IsLineBreakBox()) return;
   BlockFlow& flow = block_.flow();
-  flow.AdvanceTo(std::max(flow.Peek(), flow.floats().GetClearance(found->box->style().clear)));
+  flow.AdvanceTo(std::max(flow.Peek(), flow.floats().GetClearance(found->box->GetBreakClear())));
 }
 
 }  // namespace torvi

@@ -201,7 +201,7 @@ void Paragraph::AddBreak(InlineAtom atom) {
 /// On a small screen a column of single words, as a menu is made of, becomes running text.
 void Paragraph::AddLineBreak(LayoutBox& box) {
   const bool is_sparse =
-      context_.IsSingleColumn() && words_on_line_ < kWordsOfFullLine && box.style().clear == Clear::None;
+      context_.IsSingleColumn() && words_on_line_ < kWordsOfFullLine && box.GetBreakClear() == Clear::None;
   if (!is_sparse) return AddBreak({.box = &box});
   words_on_line_ = 0;
   break_allowed_ = last_character_ != 0;
