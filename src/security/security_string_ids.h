@@ -47,6 +47,12 @@ inline constexpr StringId kStringOcspUnauthorized{0xD181F1AD};
 inline constexpr StringId kStringOcspUnknownStatus{0x4CC75022};
 inline constexpr StringId kStringOcspAnswerForAnotherRequest{0x34DF0563};
 inline constexpr StringId kStringOcspNoCurrentStatus{0x1BC7493B};
+// Why a certificate was revoked, as its responder says (RFC 5280 §5.3.1).
+inline constexpr StringId kStringRevokedKeyCompromise{0x1495EF81};
+inline constexpr StringId kStringRevokedCaCompromise{0xF073F69C};
+inline constexpr StringId kStringRevokedAffiliationChanged{0x00A0BD8A};
+inline constexpr StringId kStringRevokedSuperseded{0xC248CC8E};
+inline constexpr StringId kStringRevokedCessationOfOperation{0x1AF61B49};
 inline constexpr StringId kStringNoVersionEnabled{0xF0137675};
 inline constexpr StringId kStringSsl2Refused{0x2B9853C4};
 inline constexpr StringId kStringSecureConnectionFailed{0xB58E7D96};

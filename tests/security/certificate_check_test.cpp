@@ -350,6 +350,10 @@ TEST_F(CertificateCheckTest, AStapledRevocationIsFatalAndAForgedGoodIsNotTaken) 
     EXPECT_EQ(url.IsLoaded(), c.loads) << c.revoked << c.forged;
     if (!c.loads) {
       EXPECT_THAT(ToUtf8(url.ErrorMessage()), HasSubstr(c.revoked ? "revoked" : "revocation status"));
+      // The responder's reason for the revocation is told as well.
+      if (c.revoked) {
+        EXPECT_THAT(ToUtf8(url.ErrorMessage()), HasSubstr("The certificate's key has been compromised."));
+      }
     }
     EXPECT_THAT(server.Messages(), HasSubstr("CertificateStatus"));
   }

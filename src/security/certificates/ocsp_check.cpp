@@ -38,6 +38,18 @@ StringId RefusedStatusReason(int status) {
   }
 }
 
+/// The text that tells why a certificate was revoked; none for a reason without one.
+StringId RevocationReason(int reason) {
+  switch (reason) {
+    case OCSP_REVOKED_STATUS_KEYCOMPROMISE: return kStringRevokedKeyCompromise;
+    case OCSP_REVOKED_STATUS_CACOMPROMISE: return kStringRevokedCaCompromise;
+    case OCSP_REVOKED_STATUS_AFFILIATIONCHANGED: return kStringRevokedAffiliationChanged;
+    case OCSP_REVOKED_STATUS_SUPERSEDED: return kStringRevokedSuperseded;
+    case OCSP_REVOKED_STATUS_CESSATIONOFOPERATION: return kStringRevokedCessationOfOperation;
+    default: return StringId{0};
+  }
+}
+
 }  // namespace
 
 OcspRequest BuildOcspRequest(const std::vector<ByteVector>& chain) {
@@ -96,7 +108,8 @@ OcspOutcome CheckOcspResponse(ByteView bytes, const std::vector<ByteVector>& cha
       ASN1_GENERALIZEDTIME *this_update = nullptr, *next_update = nullptr;
       if (OCSP_resp_find_status(basic, id, &status, &reason, nullptr, &this_update, &next_update) == 1 &&
           OCSP_check_validity(this_update, next_update, kClockSkew, kMaximumAge) == 1) {
-        outcome.verdict = status == V_OCSP_CERTSTATUS_REVOKED ? OcspVerdict::Revoked : OcspVerdict::Good;
+        outcome = status == V_OCSP_CERTSTATUS_REVOKED ? OcspOutcome{OcspVerdict::Revoked, RevocationReason(reason)}
+                                                      : OcspOutcome{OcspVerdict::Good};
       } else {
         outcome = {OcspVerdict::Refused, kStringOcspNoCurrentStatus};
       }

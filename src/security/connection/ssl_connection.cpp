@@ -1140,7 +1140,11 @@ void SslConnection::OnRevocationChecked(const OcspOutcome& outcome) {
     case OcspVerdict::Good:
       if (fetched) SecurityOptions::Get().RememberOcspOutcome(leaf, true, now + kGoodAnswerLifetime);
       return;
-    case OcspVerdict::Revoked: return Fail(AlertLevel::Fatal, AlertDescription::CertificateRevoked);
+    case OcspVerdict::Revoked: {
+      // The responder's reason, where it gives one, follows what the alert says.
+      const WideString reason = outcome.reason != StringId{0} ? WideString(GetLanguageString(outcome.reason)) : u"";
+      return Fail({AlertLevel::Fatal, AlertDescription::CertificateRevoked, reason});
+    }
     case OcspVerdict::BadSignature: return Fail(AlertLevel::Fatal, AlertDescription::OcspStatusRefused);
     case OcspVerdict::Unconfirmed:
       session_->ocsp_unconfirmed = true;
