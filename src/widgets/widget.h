@@ -38,6 +38,8 @@ class FormWidgetOwner {
   virtual DocumentRendering& GetFormRendering() const = 0;
   /// Gives the root the element's present position in the document.
   virtual void UpdateWidgetPosition() = 0;
+  /// Whether the element, or the form that it belongs to, has turned the browser's suggestions off.
+  virtual bool TurnsOffAutocompletion() const = 0;
 
  protected:
   ~FormWidgetOwner() = default;

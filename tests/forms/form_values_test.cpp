@@ -482,6 +482,20 @@ TEST_F(FormValueTest, AFieldOffersItsDatalistOrThePersonalInformationAndThePageS
   }
 }
 
+// A field that has turned the browser's suggestions off keeps the up and down keys, which a page that offers its own
+// suggestions handles; any other field lets them move on to the next field.
+TEST_F(FormValueTest, UpAndDownStayInAFieldThatTurnedSuggestionsOff) {
+  LoadHtml(
+      "<form autocomplete=off><input id=in_off_form></form><input id=off autocomplete=off><input id=plain>"
+      "<br><br><input id=below>");
+  for (const char* id : {"in_off_form", "off", "plain"}) {
+    Click(id);
+    PressKey(Key::Down);
+    Type("x");
+    EXPECT_EQ(Text(id), std::string_view(id) == "plain" ? "" : "x") << id;
+  }
+}
+
 TEST_F(FormValueTest, ADatalistOffersOnlyWhatTheFieldWouldAccept) {
   LoadHtml(
       "<input id=mail type=email list=people><datalist id=people><option value=anna><option value=bo@example.org>"

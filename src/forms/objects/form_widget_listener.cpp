@@ -29,6 +29,13 @@ DocumentRendering& FormWidgetListener::GetFormRendering() const { return object_
 
 void FormWidgetListener::UpdateWidgetPosition() { object_.UpdateWidgetPosition(); }
 
+bool FormWidgetListener::TurnsOffAutocompletion() const {
+  const HtmlElement& element = object_.GetElement();
+  if (element.IsAutocompleteOff()) return true;
+  const HtmlElement* form = FindFormOfElement(&object_.GetDocument(), element);
+  return form && form->IsAutocompleteOff();
+}
+
 /// The click's default action reports the change, or undoes it when a script cancels the click; so the state from
 /// before the click is kept here. A radio button that is clicked is checked here.
 void FormWidgetListener::OnClick(Widget&) {

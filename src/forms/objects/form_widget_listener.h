@@ -17,6 +17,7 @@ class FormWidgetListener final : public WidgetListener, public FormWidgetOwner {
   HtmlElement* GetFormElement() const override;
   DocumentRendering& GetFormRendering() const override;
   void UpdateWidgetPosition() override;
+  bool TurnsOffAutocompletion() const override;
 
   void OnClick(Widget& widget) override;
   void OnKeyboardClick(Widget& widget) override;

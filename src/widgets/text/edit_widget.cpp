@@ -274,6 +274,11 @@ bool EditWidget::OnInputAction(InputAction& action) {
       Paste();
       Activate();
       return true;
+    case Action::NextLine:
+    case Action::PreviousLine:
+      // A page that has turned the browser's suggestions off may offer its own, and walk them with these keys.
+      if (const FormWidgetOwner* owner = GetFormOwner(); owner && owner->TurnsOffAutocompletion()) return true;
+      break;
     case Action::CloseDropdown:
       if (!autocompletion_.IsOpen()) return false;
       autocompletion_.ClosePopup();
