@@ -269,15 +269,15 @@ TEST_F(Bookmarks, ManageEditsTheChosenEntryAndAHoldBesideTheEntriesOffersTheImpo
   EXPECT_TRUE(manage_enabled());
   Robot().Tap(u"Manage");
   ASSERT_TRUE(Robot().WaitForText(u"Title")) << Robot().ScreenText();
-  EXPECT_FALSE(Robot().Find(u"Import favourites"));
+  EXPECT_FALSE(Robot().Find(u"Import IE Bookmarks"));
   Robot().Tap(u"Cancel");
 
   Robot().Tap(u"Work");
   ASSERT_TRUE(Robot().WaitForText(u".."));
   EXPECT_FALSE(manage_enabled());
   Robot().Hold(u"..");
-  EXPECT_TRUE(Robot().WaitForText(u"Import favourites")) << Robot().ScreenText();
-  Robot().Tap(u"Import favourites");
+  EXPECT_TRUE(Robot().WaitForText(u"Import IE Bookmarks")) << Robot().ScreenText();
+  Robot().Tap(u"Import IE Bookmarks");
   EXPECT_TRUE(NodeTitled(u"Registry Site"));
 }
 

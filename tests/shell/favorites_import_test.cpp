@@ -55,7 +55,7 @@ TEST_F(FavoritesImport, TakesRegistryAndFolderIntoItsOwnFolderAndUpdatesOnTheSec
   Robot().Do([] { MainWindow::Get().PostCommand(MainCommand::ManageBookmarks); });
   // The import needs no entry: a hold beside the entries offers it.
   Robot().Hold(Point{20, 400});
-  Robot().Tap(u"Import favourites");
+  Robot().Tap(u"Import IE Bookmarks");
   EXPECT_TRUE(Robot().WaitForText(u"IE Favorites"));
   const std::string long_address = "http://long.example/" + std::string(2048 - 20, 'a');
   const std::vector<std::string> expected = {
