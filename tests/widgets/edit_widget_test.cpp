@@ -138,6 +138,26 @@ TEST_F(EditWidgetTest, TheClipboardTakesTheSelectionAndGivesOneLine) {
   EXPECT_EQ(edit_.GetText(), u"first");
 }
 
+// The device keeps one buffer, so the mouse selection's paste takes the clipboard; asked to, it replaces the text.
+TEST_F(EditWidgetTest, PastingTheMouseSelectionAddsToTheTextOrReplacesIt) {
+  ASSERT_EQ(edit_.SetText(u"old "), STATUS_OK);
+  Press(Key::End);
+  InputAction paste(Action::PasteMouseSelection);
+  EXPECT_TRUE(edit_.OnInputAction(paste));
+  EXPECT_EQ(edit_.GetText(), u"old ") << "nothing to paste";
+  clipboard_.text = u"new\nline";
+  EXPECT_TRUE(edit_.OnInputAction(paste));
+  EXPECT_EQ(edit_.GetText(), u"old new line");
+  const int changes = log_.changes;
+  InputAction replace(Action::PasteMouseSelection, 1);
+  EXPECT_TRUE(edit_.OnInputAction(replace));
+  EXPECT_EQ(edit_.GetText(), u"new line");
+  EXPECT_GT(log_.changes, changes);
+  edit_.SetReadOnly(true);
+  EXPECT_TRUE(edit_.OnInputAction(replace));
+  EXPECT_EQ(edit_.GetText(), u"new line");
+}
+
 TEST_F(EditWidgetTest, APasswordShowsOnlyItsMaskAndKeepsItsTextToItself) {
   edit_.SetPassword(true);
   Type(u"s3cret words");

@@ -321,6 +321,12 @@ bool TextFieldWidget::RunAction(InputAction& action) {
     case Action::ChangeDirectionToRtl: return SetDirectionByUser(action.id == Action::ChangeDirectionToRtl);
     case Action::Cut: CutByUser(); return true;
     case Action::Paste: Paste(); return true;
+    // The device keeps no buffer of its own for the mouse selection: its paste takes the clipboard.
+    case Action::PasteMouseSelection:
+      if (!Clipboard::Get().HasText()) return true;
+      if (action.data == 1) ClearByUser();
+      Paste();
+      return true;
     case Action::GetState: return action.referred && AnswerStateQuery(*action.referred);
     case Action::KeyDown: CollectAltCode(action); return false;
     default: return false;
