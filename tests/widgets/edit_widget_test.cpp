@@ -158,6 +158,26 @@ TEST_F(EditWidgetTest, PastingTheMouseSelectionAddsToTheTextOrReplacesIt) {
   EXPECT_EQ(edit_.GetText(), u"new line");
 }
 
+// The keys that turn the writing direction work in the fields of a page's forms, and only while they can be edited.
+TEST_F(EditWidgetTest, OnlyAWritableFieldOfAFormTurnsItsDirection) {
+  EXPECT_FALSE(Run(edit_, Action::ChangeDirectionToRtl));
+  EXPECT_FALSE(edit_.IsRightToLeft());
+
+  struct PageForm final : FormWidgetOwner {
+    HtmlElement* GetFormElement() const override { return nullptr; }
+    DocumentRendering& GetFormRendering() const override { std::abort(); }
+    void UpdateWidgetPosition() override {}
+    bool TurnsOffAutocompletion() const override { return false; }
+  } form;
+  edit_.Root().SetFormOwner(&form);
+  EXPECT_TRUE(Run(edit_, Action::ChangeDirectionToRtl));
+  EXPECT_TRUE(edit_.IsRightToLeft());
+  edit_.SetReadOnly(true);
+  EXPECT_FALSE(Run(edit_, Action::ChangeDirectionToLtr));
+  EXPECT_TRUE(edit_.IsRightToLeft());
+  edit_.Root().SetFormOwner(nullptr);
+}
+
 TEST_F(EditWidgetTest, APasswordShowsOnlyItsMaskAndKeepsItsTextToItself) {
   edit_.SetPassword(true);
   Type(u"s3cret words");

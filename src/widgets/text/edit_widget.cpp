@@ -279,6 +279,11 @@ bool EditWidget::OnInputAction(InputAction& action) {
       // A page that has turned the browser's suggestions off may offer its own, and walk them with these keys.
       if (const FormWidgetOwner* owner = GetFormOwner(); owner && owner->TurnsOffAutocompletion()) return true;
       break;
+    // One line of a form's field may be written either way; the browser's own fields keep their direction.
+    case Action::ChangeDirectionToLtr:
+    case Action::ChangeDirectionToRtl:
+      if (!IsInDocumentForm()) return false;
+      break;
     case Action::CloseDropdown:
       if (!autocompletion_.IsOpen()) return false;
       autocompletion_.ClosePopup();
