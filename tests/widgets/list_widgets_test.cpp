@@ -171,9 +171,30 @@ TEST_P(ListboxTest, KeysInAListOfSeveral) {
   EXPECT_TRUE(list.Items().IsSelected(1));
   EXPECT_TRUE(Press(Key::Space));
   EXPECT_FALSE(list.Items().IsSelected(1));
+  // The range keys only move the focus too: choices change by a check or by the pointer.
+  EXPECT_TRUE(Press(Key::Space));
   EXPECT_TRUE(Press(Key::Down, KeyModifier::Shift));
   EXPECT_TRUE(Press(Key::Down, KeyModifier::Shift));
-  EXPECT_EQ(Texts(list.Items()), "Alpha Beta* Gamma* Delta* Epsilon Zeta Eta Theta Iota Kappa ");
+  EXPECT_TRUE(Press(Key::End, KeyModifier::Shift));
+  EXPECT_EQ(log_.Take(), "change-1 change1 ");
+  EXPECT_EQ(Texts(list.Items()), "Alpha Beta* Gamma Delta Epsilon Zeta Eta Theta Iota Kappa ");
+  EXPECT_TRUE(Press(Key::Space));
+  EXPECT_EQ(Texts(list.Items()), "Alpha Beta* Gamma Delta Epsilon Zeta Eta Theta Iota Kappa* ");
+}
+
+// A key that takes a list of one choice to an option that cannot be chosen leaves nothing chosen.
+TEST_P(ListboxTest, AKeyOntoADisabledOptionOfASingleListChoosesNothing) {
+  ListboxWidget& list = MakeList(false);
+  list.SetItemEnabled(9, false);
+  list.SetFocus(FocusReason::Keyboard);
+  EXPECT_TRUE(Press(Key::Home));
+  EXPECT_EQ(log_.Take(), "change0 ");
+  EXPECT_TRUE(Press(Key::End));
+  EXPECT_EQ(log_.Take(), "change-1 ");
+  EXPECT_EQ(list.Items().GetFocused(), 9);
+  EXPECT_EQ(list.Items().GetSelectedIndex(), -1);
+  EXPECT_TRUE(Press(Key::Up));
+  EXPECT_EQ(log_.Take(), "change8 ");
 }
 
 TEST_P(ListboxTest, DraggingScrollsWhenAskedTo) {

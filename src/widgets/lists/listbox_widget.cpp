@@ -32,12 +32,6 @@ std::vector<int> SelectedOptions(const ListItemList& items) {
   return selected;
 }
 
-bool IsRangeAction(Action action) {
-  using enum Action;
-  return action == RangeGoToStart || action == RangeGoToEnd || action == RangePageUp || action == RangePageDown ||
-         action == RangeNextItem || action == RangePreviousItem;
-}
-
 }  // namespace
 
 ListboxWidget::ListboxWidget(bool multiple)
@@ -138,7 +132,6 @@ bool ListboxWidget::OnMouseWheel(int delta, bool vertical) {
 }
 
 void ListboxWidget::OnItemsChanged() {
-  range_anchor_ = -1;
   reveal_focused_ = !items_.IsMultiple();
   UpdateScrollbar();
   RestartTicker();
@@ -194,11 +187,8 @@ void ListboxWidget::OnPaint(WidgetPainter& painter) {
 bool ListboxWidget::OnInputAction(InputAction& action) {
   const int before_focus = items_.GetFocused();
   const std::vector<int> before = SelectedOptions(items_);
-  if (range_anchor_ < 0) range_anchor_ = before_focus;
   const KeyOutcome outcome = RunKeyAction(action);
-  if (outcome == KeyOutcome::NotMine) return false;
-  if (!IsRangeAction(action.id)) range_anchor_ = -1;
-  if (outcome == KeyOutcome::Unused) return false;
+  if (outcome == KeyOutcome::NotMine || outcome == KeyOutcome::Unused) return false;
   if (outcome == KeyOutcome::Used) RevealOption(items_.GetFocused());
   if (SelectedOptions(items_) != before || items_.GetFocused() != before_focus) {
     RestartTicker();
@@ -213,19 +203,18 @@ ListboxWidget::KeyOutcome ListboxWidget::RunKeyAction(const InputAction& action)
   const int count = items_.Count();
   const int focus = items_.GetFocused();
   const int page = std::max(RowsRect().height / std::max(GetRowHeight(), 1), 1);
-  const bool extend = IsRangeAction(action.id);
   switch (action.id) {
     case SelectAll:
       if (items_.IsMultiple()) items_.SetAllSelected(true);
       return KeyOutcome::Used;
     case GoToStart:
-    case RangeGoToStart: FocusOption(0, extend); return KeyOutcome::Used;
+    case RangeGoToStart: FocusOption(0); return KeyOutcome::Used;
     case GoToEnd:
-    case RangeGoToEnd: FocusOption(count - 1, extend); return KeyOutcome::Used;
+    case RangeGoToEnd: FocusOption(count - 1); return KeyOutcome::Used;
     case PageUp:
-    case RangePageUp: FocusOption(std::max(focus - page, 0), extend); return KeyOutcome::Used;
+    case RangePageUp: FocusOption(std::max(focus - page, 0)); return KeyOutcome::Used;
     case PageDown:
-    case RangePageDown: FocusOption(std::min(focus + page, count - 1), extend); return KeyOutcome::Used;
+    case RangePageDown: FocusOption(std::min(focus + page, count - 1)); return KeyOutcome::Used;
     case NextItem:
     case NextLine:
     case RangeNextItem:
@@ -233,7 +222,7 @@ ListboxWidget::KeyOutcome ListboxWidget::RunKeyAction(const InputAction& action)
     case PreviousLine:
     case RangePreviousItem: {
       const bool forward = action.id == NextItem || action.id == NextLine || action.id == RangeNextItem;
-      if (StepFocus(forward, extend)) return KeyOutcome::Used;
+      if (StepFocus(forward)) return KeyOutcome::Used;
       // At the end, the keys still scroll a group label or a last row into sight.
       return scrollbar_.ScrollBy(forward ? GetRowHeight() : -GetRowHeight()) ? KeyOutcome::UsedInPlace
                                                                              : KeyOutcome::Unused;
@@ -255,29 +244,21 @@ ListboxWidget::KeyOutcome ListboxWidget::RunKeyAction(const InputAction& action)
   }
 }
 
-void ListboxWidget::FocusOption(int index, bool extend) {
-  if (items_.Count() == 0) return;
-  index = std::clamp(index, 0, items_.Count() - 1);
-  if (!items_.IsMultiple()) {
-    // Disabled options are passed over, towards where the keys went.
-    if (!items_.IsSelectable(index)) {
-      const bool forward = index >= items_.GetFocused();
-      const int nearest = items_.NextSelectable(index, forward);
-      index = nearest >= 0 ? nearest : items_.NextSelectable(index, !forward);
-      if (index < 0) return;
-    }
-    return items_.MoveFocus(index);
-  }
+/// Keys move the focus. A list of one choice takes the option it lands on, when that can be chosen, and none
+/// otherwise; a list of several keeps its choices, which Check item and Uncheck item change.
+void ListboxWidget::FocusOption(int index) { items_.MoveFocus(index); }
+
+/// Chooses the options from the anchor of the last press up to `index`, and only those.
+void ListboxWidget::SelectRangeTo(int index) {
+  const int anchor = std::clamp(pointer_anchor_, 0, items_.Count() - 1);
   items_.MoveFocus(index);
-  if (!extend) return;
-  const int anchor = std::clamp(range_anchor_, 0, items_.Count() - 1);
   for (int option = 0; option < items_.Count(); ++option) {
     const bool inside = option >= std::min(anchor, index) && option <= std::max(anchor, index);
     if (items_.IsSelectable(option)) items_.EditItem(option)->selected = inside;
   }
 }
 
-bool ListboxWidget::StepFocus(bool forward, bool extend) {
+bool ListboxWidget::StepFocus(bool forward) {
   const int focused = items_.GetFocused();
   if (!items_.IsMultiple() && items_.GetSelectedIndex() < 0 && items_.IsSelectable(focused)) {
     items_.SelectItem(focused, true);
@@ -285,7 +266,7 @@ bool ListboxWidget::StepFocus(bool forward, bool extend) {
   }
   const int next = items_.NextSelectable(focused, forward);
   if (next < 0) return false;
-  FocusOption(next, extend);
+  FocusOption(next);
   return true;
 }
 
@@ -308,7 +289,6 @@ void ListboxWidget::OnFocus(bool focused, FocusReason reason) {
 void ListboxWidget::OnMouseDown(Point point, PointerButton button, int clicks) {
   if (button != PointerButton::Left) return;
   if (!in_popup_ && !IsInDocumentForm()) SetFocus(FocusReason::Mouse);
-  range_anchor_ = -1;
   press_ = Press{.point = point, .scroll = ScrollValue(), .selected = items_.GetSelectedIndex()};
   if (drag_scrolls_) return;
   const int option = OptionAt(point);
@@ -326,11 +306,7 @@ void ListboxWidget::PressOption(int index, bool extend) {
     hover_ = index;
     return;
   }
-  if (extend && modifiers.Has(KeyModifier::Shift) && pointer_anchor_ >= 0) {
-    range_anchor_ = pointer_anchor_;
-    FocusOption(index, true);
-    return;
-  }
+  if (extend && modifiers.Has(KeyModifier::Shift) && pointer_anchor_ >= 0) return SelectRangeTo(index);
   pointer_anchor_ = index;
   items_.MoveFocus(index);
   // On a touch screen each tap toggles one option.

@@ -62,9 +62,9 @@ class ListboxWidget : public ItemListWidget, private WidgetListener {
   void UpdateScrollbar();
   void RevealOption(int index);
   void PressOption(int index, bool extend);
-  /// With `extend`, a list of several choices selects from the anchor up to the option.
-  void FocusOption(int index, bool extend);
-  bool StepFocus(bool forward, bool extend);
+  void FocusOption(int index);
+  void SelectRangeTo(int index);
+  bool StepFocus(bool forward);
   /// What a key did to the list.
   enum class KeyOutcome {
     NotMine,      ///< The key is not the list's, and nothing changed.
@@ -80,7 +80,6 @@ class ListboxWidget : public ItemListWidget, private WidgetListener {
 
   ScrollbarWidget& scrollbar_;
   std::optional<Press> press_;
-  int range_anchor_ = -1;
   int pointer_anchor_ = -1;
   int hover_ = -1;       ///< The option that the held pointer is over.
   int auto_scroll_ = 0;  ///< -1 or 1 while the held pointer is above or below the list.
