@@ -27,7 +27,6 @@ inline constexpr uint32_t kTextSavedPages = 0xF877D040;
 inline constexpr uint32_t kTextSelectAll = 0xF9D5AE71;
 inline constexpr uint32_t kTextServerField = 0xAFB90D93;
 inline constexpr uint32_t kTextStop = 0x08163F31;
-inline constexpr uint32_t kTextUpOneFolder = 0x6C0A001A;
 inline constexpr uint32_t kTextBack = 0x080C9A5C;
 inline constexpr uint32_t kTextForward = 0x46D91C20;
 inline constexpr uint32_t kTextReload = 0x633C9682;

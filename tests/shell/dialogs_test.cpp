@@ -826,6 +826,12 @@ TEST_P(Dialogs, TheFileDialogsSaveUnderAPlainNameAndAskBeforeReplacing) {
   Show([&] { path = ChooseUploadFile(filters); });
   robot_.Tap(u"My Documents");
   ASSERT_TRUE(robot_.WaitForText(u"photo.PNG"));
+  // A folder below the top is headed by the row that leads back up, which at a top-level folder is the top again.
+  robot_.Do([] { EXPECT_EQ(ListedRows().front(), u".."); });
+  robot_.Tap(u"..");
+  ASSERT_TRUE(robot_.WaitForText(u"Program Files"));
+  robot_.Tap(u"My Documents");
+  ASSERT_TRUE(robot_.WaitForText(u"photo.PNG"));
   Shoot("open-file-of-a-kind");
   EXPECT_EQ(robot_.ScreenText().find("page.html"), std::string::npos) << "only the kind the page asks for";
   robot_.Tap(u"image/png (*.png)");

@@ -49,6 +49,8 @@ constexpr size_t kMaxNameLength = 255;
 constexpr size_t kMaxFolders = 100;
 
 enum class Row : intptr_t { Up, Folder, File };
+/// The row that leads back to the folder above.
+constexpr WideView kUpRowText = u"..";
 constexpr std::string_view kFileIcon = "Doc Status Finished Enable";
 constexpr std::string_view kFolderIcon = "FolderSub Enable";
 
@@ -235,7 +237,7 @@ class OpenFileDialog : public DialogBase {
         if (entry.info.is_folder && is_device_folder) items.push_back(FolderRow(name));
       }
     } else {
-      items.push_back({.text = GetLocalizedString(kTextUpOneFolder),
+      items.push_back({.text = WideString(kUpRowText),
                        .icon = LoadSkinBitmap(kFolderIcon),
                        .data = static_cast<intptr_t>(Row::Up)});
       const std::vector<platform::FolderItem> entries = platform::ListHostFolder(platform::ToHostPath(ToUtf8(folder_)));
