@@ -290,7 +290,9 @@ TEST_P(Dialogs, TheExitQuestionLeavesTheSoftKeysAlone) {
   }
 }
 
-TEST_P(Dialogs, TheUserNameChoiceStartsOnTheFirstNameAndForgetsItsSelectionAfterADeletion) {
+// The choice keeps the position last chosen: Delete acts on it again after a deletion, on the name that moved up
+// into it, and OK answers it; past the end of the list Delete finds nothing.
+TEST_P(Dialogs, TheUserNameChoiceStartsOnTheFirstNameAndKeepsItsPlaceAfterADeletion) {
   std::optional<int> chosen;
   Show([&] { chosen = VaspUserChoiceDialog::Run({u"anna", u"ben"}); });
   ASSERT_TRUE(robot_.WaitForText(u"anna"));
@@ -298,23 +300,31 @@ TEST_P(Dialogs, TheUserNameChoiceStartsOnTheFirstNameAndForgetsItsSelectionAfter
   ASSERT_TRUE(WaitUntilDone());
   EXPECT_EQ(chosen, 0);
 
-  Show([&] { chosen = VaspUserChoiceDialog::Run({u"anna", u"ben", u""}); });
+  Show([&] { chosen = VaspUserChoiceDialog::Run({u"anna", u"ben", u"", u"dora"}); });
   ASSERT_TRUE(robot_.WaitForText(u"(no user name)"));
   Shoot("choose-login");
   robot_.Tap(u"Delete");  // the first name is chosen to begin with
-  robot_.Tap(u"Delete");  // nothing is selected now, so this deletes nothing
+  robot_.Tap(u"Delete");  // and then the one that moved up into its place
   EXPECT_FALSE(robot_.Find(u"anna"));
-  EXPECT_TRUE(robot_.Find(u"ben"));
-  robot_.Press(VirtualKey::Return);
-  EXPECT_FALSE(done_) << "OK waits for a choice";
+  EXPECT_FALSE(robot_.Find(u"ben"));
+  EXPECT_TRUE(robot_.Find(u"(no user name)"));
+  robot_.Tap(u"dora");
+  robot_.Tap(u"Delete");
+  robot_.Tap(u"Delete");  // nothing is left at the last place
+  EXPECT_FALSE(robot_.Find(u"dora"));
+  EXPECT_TRUE(robot_.Find(u"(no user name)"));
   robot_.Tap(u"(no user name)");
   robot_.Tap(u"OK");
   ASSERT_TRUE(WaitUntilDone());
-  EXPECT_EQ(chosen, 1);
+  EXPECT_EQ(chosen, 0);
 
+  // Once the list is empty only Cancel is left.
   Show([&] { chosen = VaspUserChoiceDialog::Run({u"anna"}); });
   ASSERT_TRUE(robot_.WaitForText(u"anna"));
   robot_.Tap(u"Delete");
+  EXPECT_FALSE(robot_.Find(u"anna"));
+  robot_.Press(VirtualKey::Return);
+  EXPECT_FALSE(done_) << "OK has nothing to answer";
   robot_.Tap(u"Cancel");
   ASSERT_TRUE(WaitUntilDone());
   EXPECT_FALSE(chosen);

@@ -153,7 +153,9 @@ class VaspSavePromptWindow : public DialogBase {
   platform::ComboBox* choice_;
 };
 
-/// The deleted entry is gone from the engine's list too, so the positions of the list stay those of the engine.
+/// The deleted entry is gone from the engine's list too, so the positions of the list stay those of the engine. The
+/// dialog keeps the position last chosen: OK answers it and Delete acts on it, after a deletion on the name that moved
+/// up into it.
 class VaspUserChoiceWindow : public DialogBase {
  public:
   explicit VaspUserChoiceWindow(const std::vector<WideString>& user_names)
@@ -163,30 +165,39 @@ class VaspUserChoiceWindow : public DialogBase {
       items.push_back({.text = name.empty() ? GetLocalizedString(kTextNoUserName) : name});
     list_.SetItems(std::move(items));
     list_.SetFramed(true);
-    list_.on_select = [this](size_t) { UpdateCommands(); };
+    list_.on_select = [this](size_t index) {
+      chosen_ = index;
+      EnableChoice(true);
+    };
     list_.on_activate = [this](size_t) { SendCommand(kCommandOk); };
     AddOkButton();
     AddButton(kCommandDelete, GetLocalizedString(kTextDeleteItem), platform::Button::Style::Critical);
     AddCancelButton();
-    // The first name is chosen to begin with; after a deletion OK and Delete wait until another is picked.
-    if (!user_names.empty()) list_.Select(0);
-    UpdateCommands();
+    // The first name is chosen to begin with.
+    if (!user_names.empty()) {
+      chosen_ = 0;
+      list_.Select(0);
+    }
+    EnableChoice(chosen_.has_value());
   }
 
   std::optional<int> Chosen(int command) const {
-    if (command != kCommandOk || !list_.Selection()) return std::nullopt;
-    return static_cast<int>(*list_.Selection());
+    if (command != kCommandOk || !chosen_) return std::nullopt;
+    return static_cast<int>(*chosen_);
   }
 
  protected:
   bool OnCommand(int command) override {
     if (command != kCommandDelete) return true;
-    if (const auto index = list_.Selection()) {
-      ZupoVaspDeleteListEntry(static_cast<int>(*index));
-      list_.RemoveItem(*index);
-      // Nothing stays chosen, so that a second Delete cannot take the entry that moved up into its place.
-      list_.Select(std::nullopt);
-      UpdateCommands();
+    if (!chosen_) return false;
+    // Past the end of the list the engine finds no entry either, and the list stays as it is.
+    ZupoVaspDeleteListEntry(static_cast<int>(*chosen_));
+    if (*chosen_ < list_.Items().size()) list_.RemoveItem(*chosen_);
+    if (list_.Items().empty()) {
+      EnableChoice(false);
+    } else if (*chosen_ < list_.Items().size()) {
+      // The name that moved up into the chosen place is the one that OK and Delete now act on.
+      list_.Select(*chosen_);
     }
     return false;
   }
@@ -196,13 +207,13 @@ class VaspUserChoiceWindow : public DialogBase {
     Add<platform::Label>(question);
     return Add<platform::ListView>();
   }
-  void UpdateCommands() {
-    const bool chosen = list_.Selection().has_value();
-    EnableCommand(kCommandOk, chosen);
-    EnableCommand(kCommandDelete, chosen);
+  void EnableChoice(bool enabled) {
+    EnableCommand(kCommandOk, enabled);
+    EnableCommand(kCommandDelete, enabled);
   }
 
   platform::ListView& list_;
+  std::optional<size_t> chosen_;
 };
 
 }  // namespace
