@@ -532,7 +532,7 @@ TEST_P(Dialogs, TheExitQuestionAndNoticesAnswerAsTheirButtonsSay) {
   Show([] { NoticeDialog::Run(u"Memory is low", u"Close some tabs.", NoticeDialog::Kind::Warning); });
   ASSERT_TRUE(robot_.WaitForText(u"Close some tabs."));
   Shoot("notice");
-  robot_.Tap(u"OK");
+  robot_.Tap(u"Ok");
   EXPECT_TRUE(WaitUntilDone());
 }
 
@@ -595,7 +595,7 @@ TEST_P(Dialogs, ATextThatCannotBeSentIsToldInAPlainBox) {
   };
   Show([] { SendLink(MessageComposer::Kind::Sms, u"http://example.com/"); });
   EXPECT_EQ(notice_icon(), true) << "a link\n" << robot_.ScreenText();
-  robot_.Tap(u"OK");
+  robot_.Tap(u"Ok");
   ASSERT_TRUE(WaitUntilDone());
 
   Show([] { SendTextBySms(u"Selected words"); });

@@ -52,7 +52,8 @@ void MessageDialog::Run(WideView caption, WideView text) {
 
 void NoticeDialog::Run(WideView title, WideView message, Kind kind) {
   TextCard dialog(title, message, kNoticeImages[static_cast<size_t>(kind)]);
-  dialog.AddOkButton();
+  // The notice's one button has a caption of its own, which the language file does not give.
+  dialog.AddButton(kCommandOk, u"Ok");
   dialog.RunModal();
 }
 
