@@ -28,6 +28,18 @@ INSTANTIATE_TEST_SUITE_P(Script, LanguageTest,
                                                           "texts", "numbers", "dates", "patterns", "errors"),
                                           testing::Values(0, 1), testing::Bool()));
 
+// A read-only global that the code kept at a place of its writes and counts stays as it is there, at the top level
+// and in a function, however often they run; a writable one beside it takes them.
+TEST_F(ScriptTest, AReadOnlyGlobalStaysUnwrittenWhereTheCodeKeptIt) {
+  shell_.GetEngineRuntime().DefineProperty(EsAtom::FromText(u"fixed"), EsValue::Int32(1), kEsConstant);
+  EXPECT_EQ(Run(u"var open = 1, seen = [];"
+                u"function write(n) { fixed = n; open = n; fixed++; open++; return [fixed, open]; }"
+                u"for (var n = 10; n < 13; n++) { fixed = n; open = n; fixed++; open++; seen.push(fixed, open); }"
+                u"for (fixed = 0; fixed < 3 && seen.length < 9; fixed++) seen.push(fixed);"
+                u"seen.concat(write(20), write(30)).join()"),
+            "1,11,1,12,1,13,1,1,1,1,21,1,31");
+}
+
 // The local texts carry the device's offset from UTC as hours and minutes, and the locale ones keep their fixed
 // order whatever the device's regional settings.
 TEST_F(ScriptTest, LocalDateTextsNameTheOffsetOfTheZone) {

@@ -125,12 +125,17 @@ class EsFunctionCode final : public EsCell {
     }
     return name_index < cached_variable_count ? &cached_variables[name_index] : nullptr;
   }
-  /// What the code's last reads and writes of globals found, in the same way. Made at the first such access.
-  std::unique_ptr<EsCachedName[]> cached_names;
-  EsCachedName& CachedNameAt(uint32_t name_index) const { return cached_names[name_index & cache_mask_]; }
+  /// What the code's last reads and writes of globals found, in the same way. Until the first such access they are
+  /// entries shared by all code that hold nothing, so that every access tests its entry and nothing before it.
+  const EsCachedName* KeptNames() const { return cached_names_; }
+  bool HasCachedNames() const { return owned_names_ != nullptr; }
+  EsCachedName& CachedNameAt(uint32_t name_index) const { return owned_names_[name_index & cache_mask_]; }
   /// Of the caches of names, which all have as many entries, less one.
   uint32_t CacheMask() const { return cache_mask_; }
-  void MakeCachedNames() { cached_names = std::make_unique<EsCachedName[]>(MakeCacheMask() + 1); }
+  void MakeCachedNames() {
+    owned_names_ = std::make_unique<EsCachedName[]>(MakeCacheMask() + 1);
+    cached_names_ = owned_names_.get();
+  }
 
  private:
   void Trace(EsHeap& heap) override {
@@ -138,7 +143,7 @@ class EsFunctionCode final : public EsCell {
                  source_length * sizeof(char16_t));
     const uint32_t entries = cache_mask_ + 1;
     if (cached_reads) heap.Account(entries * sizeof(EsCachedRead));
-    if (cached_names) heap.Account(entries * sizeof(EsCachedName));
+    if (owned_names_) heap.Account(entries * sizeof(EsCachedName));
     if (cached_inherited) heap.Account(entries * sizeof(EsCachedInherited));
     if (literal_sites) heap.Account(kLiteralSites * sizeof(EsLiteralSite));
     for (const auto& [slots, count] :
@@ -160,10 +165,15 @@ class EsFunctionCode final : public EsCell {
   }
   /// Every cache of names has the number of entries that the first one was made with.
   uint32_t MakeCacheMask() {
-    if (!cached_reads && !cached_slots && !cached_names && !cached_inherited) cache_mask_ = CacheEntries() - 1;
+    if (!cached_reads && !cached_slots && !owned_names_ && !cached_inherited) cache_mask_ = CacheEntries() - 1;
     return cache_mask_;
   }
 
+  /// As many as a cache has at most: none is the entry of any name.
+  static inline const EsCachedName kNoCachedNames[kMostCacheEntries] = {};
+
+  std::unique_ptr<EsCachedName[]> owned_names_;
+  const EsCachedName* cached_names_ = kNoCachedNames;
   uint32_t cache_mask_ = 0;
   uint32_t declaration_mask_ = 0;
 };

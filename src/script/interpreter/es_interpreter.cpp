@@ -401,6 +401,7 @@ EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess
         keep->value = slot.value;
         keep->plain = true;
         keep->read_only = slot.attributes.Has(EsPropertyAttribute::ReadOnly);
+        keep->plain_writable = !keep->read_only;
         keep_passed();
       }
       return slot;
@@ -438,9 +439,7 @@ inline bool PassesAlike(const EsCachedName& kept, uint32_t index, const EsScopeL
 /// entry then holds as it is: its slot holds no accessor, as one put in a slot moves the generation.
 [[gnu::always_inline]] inline const EsCachedName* KeptGlobalAtScope(const EsFunctionCode& code, uint32_t index,
                                                                     const EsScopeLink* scope) {
-  const EsCachedName* const names = code.cached_names.get();
-  if (!names) return nullptr;
-  const EsCachedName& kept = names[index & code.CacheMask()];
+  const EsCachedName& kept = code.KeptNames()[index & code.CacheMask()];
   if (kept.scope != scope || kept.name_index != index || kept.generation != EsCachedRead::Generation()) return nullptr;
   return &kept;
 }
@@ -476,7 +475,7 @@ inline bool PassesAlike(const EsCachedName& kept, uint32_t index, const EsScopeL
                                                              bool write) {
   if (const EsCachedName* const kept = KeptGlobalAtScope(code, index, scope))
     return KeptGlobalHolds(*kept, access, write);
-  if (!code.cached_names) return nullptr;
+  if (!code.HasCachedNames()) return nullptr;
   const EsCachedName& kept = code.CachedNameAt(index);
   if (!kept.passed_count || !PassesAlike(kept, index, scope)) return nullptr;
   return KeptGlobalHolds(kept, access, write);
@@ -484,7 +483,7 @@ inline bool PassesAlike(const EsCachedName& kept, uint32_t index, const EsScopeL
 
 void KeepGlobal(EsFunctionCode& code, uint32_t index, const EsCachedName& found) {
   if (!found.value && !found.found) return;
-  if (!code.cached_names) code.MakeCachedNames();
+  if (!code.HasCachedNames()) code.MakeCachedNames();
   EsCachedName& kept = code.CachedNameAt(index);
   kept = found;
   kept.name_index = index;
@@ -871,7 +870,8 @@ void EsInterpreter::RunInstructions() {
     set({GetTemporary}, &&get_temporary);
     set({PutTemporary}, &&put_temporary);
     set({DeleteTemporary}, &&delete_temporary);
-    set({EsOpcode::GetName, GetNameWithBase}, &&get_name);
+    set({EsOpcode::GetName}, &&get_name);
+    set({GetNameWithBase}, &&get_name_with_base);
     set({PutName}, &&put_name);
     set({DeclareVariable}, &&declare_variable);
     set({EsOpcode::GetProperty}, &&get_property);
@@ -1103,13 +1103,23 @@ void EsInterpreter::RunInstructions() {
     locals[instruction.Operand()] = {};
     ES_NEXT();
 
-  get_name : {
-    const EsCachedName* kept = KeptGlobalAtScope(*frame->code, instruction.Index(), frame->scope);
-    if (kept && kept->plain) {
+    // The read of a global of a plain global object where the code last found it, in the fewest steps, with or
+    // without the null base of a call.
+  get_name:
+    if (const EsCachedName* const kept = KeptGlobalAtScope(*frame->code, instruction.Index(), frame->scope);
+        kept && kept->plain) {
       *sp++ = *kept->value;
-      if (instruction.Opcode() == GetNameWithBase) *sp++ = EsValue::Null();
       ES_NEXT();
     }
+    goto get_name_kept;
+  get_name_with_base:
+    if (const EsCachedName* const kept = KeptGlobalAtScope(*frame->code, instruction.Index(), frame->scope);
+        kept && kept->plain) {
+      sp[0] = *kept->value, sp[1] = EsValue::Null(), sp += 2;
+      ES_NEXT();
+    }
+  get_name_kept : {
+    const EsCachedName* kept = KeptGlobalAtScope(*frame->code, instruction.Index(), frame->scope);
     kept = kept ? KeptGlobalHolds(*kept, access_, false)
                 : KeptGlobal(*frame->code, instruction.Index(), frame->scope, access_, false);
     if (kept) {
@@ -1136,11 +1146,16 @@ void EsInterpreter::RunInstructions() {
     goto general;
   }
   put_name:
-    if (const EsCachedName* kept = KeptGlobalAtScope(*frame->code, instruction.Index(), frame->scope);
-        kept && (kept->plain || (kept = KeptGlobalHolds(*kept, access_, true)))) {
-      if (!kept->read_only) *kept->value = sp[-1];
-      --sp;
-      ES_NEXT();
+    if (const EsCachedName* kept = KeptGlobalAtScope(*frame->code, instruction.Index(), frame->scope)) {
+      if (kept->plain_writable) {
+        *kept->value = *--sp;
+        ES_NEXT();
+      }
+      if (kept->plain || (kept = KeptGlobalHolds(*kept, access_, true))) {
+        if (!kept->read_only) *kept->value = sp[-1];
+        --sp;
+        ES_NEXT();
+      }
     }
     if (const EsCachedName* kept = KeptGlobal(*frame->code, instruction.Index(), frame->scope, access_, true)) {
       if (!kept->read_only) *kept->value = sp[-1];
@@ -1415,7 +1430,7 @@ void EsInterpreter::RunInstructions() {
     // A writable global of a plain global object that holds an integer, where the code last found it: the write goes
     // where the read came from.
     const EsCachedName* const kept = KeptGlobalAtScope(*frame->code, instruction.Index(), frame->scope);
-    if (!kept || !kept->plain || kept->read_only || !kept->value->IsInt32()) ES_FALL_BACK();
+    if (!kept || !kept->plain_writable || !kept->value->IsInt32()) ES_FALL_BACK();
     *kept->value = EsValue::Integer(int64_t{kept->value->AsInt32()} + pc[0].Immediate()), pc += 2;
     ES_NEXT();
   }

@@ -73,6 +73,8 @@ struct EsCachedName {
   bool read_only = false;
   /// Of a global object without a host, and so a slot of its own.
   bool plain = false;
+  /// Plain and not read-only: a write goes straight to the slot.
+  bool plain_writable = false;
   /// How many objects of variables the lookup passed, and their shapes, which are shared ones.
   uint8_t passed_count = 0;
   const EsShape* passed[kMaxPassed] = {};

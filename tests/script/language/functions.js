@@ -71,6 +71,10 @@ keptReads.push(readKeptTwice());
 global.__defineGetter__("kept", function () { return "got"; });
 keptReads.push(readKept());
 is(keptReads, [1, 1, 2, 2, 3, ["gone", "gone"], "got"]);
+global.__defineGetter__("kept", function () { throw "from the getter"; });
+var thrown = [];
+for (var n = 0; n < 2; n++) try { readKept(); } catch (error) { thrown.push(error); }
+is(thrown, ["from the getter", "from the getter"]);
 throws(ReferenceError, "delete global.kept; readKept()");
 // The same after a global that the code kept turns into an accessor where it stands, and after a name that no global
 // holds is given to the global object's prototype, and then to the global object itself.
