@@ -297,7 +297,9 @@ TEST_F(Converters, BadBytesAreReplacedAndNeverSwallowMarkup) {
       {"euc-tw", "\x8E\xA2<\x8E\xA2\xA1>", u"\uFFFD<\uFFFD>"},
       {"big5-hkscs", "\x88'", u"\uFFFD'"},
       {"iso-2022-jp", "\x1B\"\x1B(<\x1B(Zx", u"\uFFFD\"\uFFFD<\uFFFDx"},
-      {"iso-2022-cn", "\x1BZx\x1B$)A\x0E\x21\n<", u"\uFFFDx\uFFFD\n<"},
+      // A line break cuts the character before it short, and ends the double-byte text.
+      {"iso-2022-cn", "\x1BZx\x1B$)A\x0E\x21\n<", u"\uFFFDx\n<"},
+      {"iso-2022-kr", "\x1B$)C\x0E\x21\n\x21\x21", u"\n!!"},
       {"hz-gb-2312", "~{\x7F~}<", u"\uFFFD<"},
       {"utf-7", "a\x80+AGE\x80", u"a\uFFFDa\uFFFD"},
       {"utf-8", "\xC0\x80 \xED\xA0\x80 \xE0\x80\x80 \xFF padding", u"\uFFFD \uFFFD \uFFFD \uFFFD padding"},

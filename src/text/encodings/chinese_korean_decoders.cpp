@@ -244,7 +244,9 @@ class Iso2022CnDecoder final : public MultiByteDecoder {
       return;
     }
 
-    const bool broken = state_.row || state_.single_shift;
+    // A line break after the first byte of a character ends the double-byte text with it: the break is kept and
+    // counted once, as a break that comes between characters is.
+    const bool broken = (state_.row && !(byte == '\n' && state_.shifted_out)) || state_.single_shift;
     state_.row = state_.single_shift = false;
     if (broken) EmitInvalid();
     if (byte == kShiftOut || byte == kShiftIn) {
