@@ -201,7 +201,12 @@ TEST_F(Prefs, TheMostSpecificHostWinsAlsoAfterARestart) {
 
 TEST_F(Prefs, AnInternationalHostKeepsOneSpelling) {
   struct Decoding : PrefsUrlServices {
-    WideString HostToUnicode(WideView) const override { return u"bücher.de"; }
+    WideString HostToUnicode(WideView host) const override {
+      WideString decoded(host);
+      if (const size_t label = decoded.find(u"xn--bcher-kva"); label != decoded.npos)
+        decoded.replace(label, 13, u"bücher");
+      return decoded;
+    }
   };
   Restart(std::make_unique<Decoding>());
   ASSERT_EQ(OverrideScale(u"xn--bcher-kva.de", 50), STATUS_OK);
@@ -209,6 +214,10 @@ TEST_F(Prefs, AnInternationalHostKeepsOneSpelling) {
   ASSERT_EQ(PrefsManager::Get().Commit(), STATUS_OK);
   Restart(std::make_unique<Decoding>());
   EXPECT_EQ(Scale(u"bücher.de"), 60);
+  // A page's address names its host in the form that the network uses.
+  EXPECT_EQ(Scale(u"xn--bcher-kva.de"), 60);
+  EXPECT_EQ(Scale(u"www.xn--bcher-kva.de"), 60);
+  EXPECT_EQ(Scale(u"xn--bcher-kva.com"), 100);
 }
 
 TEST_F(Prefs, ASitePreferenceFileDisclosesAllAndSetsOnlyWhatItMay) {

@@ -96,15 +96,20 @@ WideString PrefsCollection::HostInMemory(WideView host) const {
   return host.find(u"xn--") == host.npos ? WideString(host) : context_.urls.HostToUnicode(host);
 }
 
+/// Hosts are kept with their international labels decoded, and pages name them encoded.
+const PrefsCollection::HostEntry* PrefsCollection::FindHostOf(WideView host) const {
+  return host.find(u"xn--") == host.npos ? hosts_.FindHost(host) : hosts_.FindHost(HostInMemory(host));
+}
+
 const int* PrefsCollection::IntegerOverride(int index, WideView host) const {
-  const auto* entry = hosts_.FindHost(host);
+  const auto* entry = FindHostOf(host);
   if (!entry) return nullptr;
   const auto found = entry->values.integers.find(index);
   return found == entry->values.integers.end() ? nullptr : &found->second;
 }
 
 const WideString* PrefsCollection::StringOverride(int index, WideView host) const {
-  const auto* entry = hosts_.FindHost(host);
+  const auto* entry = FindHostOf(host);
   if (!entry) return nullptr;
   const auto found = entry->values.strings.find(index);
   return found == entry->values.strings.end() ? nullptr : &found->second;

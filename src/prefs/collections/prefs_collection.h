@@ -135,7 +135,10 @@ class PrefsCollection {
   const PrefsContext context_;
 
  private:
+  using HostEntry = OverrideHostList<HostValues>::Entry;
+
   WideString HostInMemory(WideView host) const;
+  const HostEntry* FindHostOf(WideView host) const;
   void HostChanged(WideView host);
   template <typename Notify>
   void TellListeners(Notify notify);
