@@ -76,8 +76,9 @@ class Dialogs : public testing::TestWithParam<Size> {
 
 INSTANTIATE_TEST_SUITE_P(, Dialogs, testing::Values(Size{480, 800}, Size{240, 320}));
 
-// A text that the language file lacks still shows which one it is: its id, as a signed number.
-TEST(LocalizedStringTest, AMissingTextShowsItsIdAsASignedNumber) {
+// A text that the language file lacks still shows which one it is: its id, as a signed number. Read into a buffer
+// of a given size, a text keeps what fits before the buffer's terminator.
+TEST(LocalizedStringTest, AMissingTextShowsItsIdAsASignedNumberAndABufferCutsWhatDoesNotFit) {
   const TemporaryDevice device;
   ASSERT_EQ(PlatformStartup(), STATUS_OK);
   ASSERT_EQ(ZupoCreateInstance([](const ZupoEvent&) { return true; }), STATUS_OK);
@@ -85,6 +86,18 @@ TEST(LocalizedStringTest, AMissingTextShowsItsIdAsASignedNumber) {
   EXPECT_EQ(GetLocalizedString(0xFFFFFFF0), u"< -16 >");
   EXPECT_EQ(GetLocalizedString(0x7FFFFFF0), u"< 2147483632 >");
   EXPECT_EQ(GetLocalizedString(0x1DC7B7DD), u"History");
+
+  const std::u16string long_text = GetLocalizedString(0x84185323);
+  ASSERT_GT(long_text.size(), 64u);
+  const struct {
+    uint32_t id;
+    size_t capacity;
+    std::u16string shown;
+  } kCases[] = {{0x1DC7B7DD, 24, u"History"}, {0x1DC7B7DD, 8, u"History"}, {0x1DC7B7DD, 7, u"Histor"},
+                {0x1DC7B7DD, 1, u""},         {0x1DC7B7DD, 0, u""},        {0x84185323, 64, long_text.substr(0, 63)},
+                {0xFFFFFFF0, 5, u"< -1"}};
+  for (const auto& [id, capacity, shown] : kCases)
+    EXPECT_EQ(GetLocalizedString(id, capacity), shown) << std::hex << id << " in " << std::dec << capacity;
   ZupoShutdown();
 }
 
@@ -580,7 +593,7 @@ TEST_P(Dialogs, AConfirmationsButtonsStandAtTheEdgesAndAMessagesOkInTheMiddle) {
 // With no messaging program on the device, a link that cannot be sent is told with the error icon, selected text in a
 // plain box.
 TEST_P(Dialogs, ATextThatCannotBeSentIsToldInAPlainBox) {
-  constexpr WideView kNotSent = u"The message could not be sent. This device may have no program for such messages.";
+  constexpr WideView kNotSent = u"The message could not be sent by this device.";
   // Whether the open notice says so, and with an icon.
   const auto notice_icon = [this, kNotSent] {
     std::optional<bool> icon;

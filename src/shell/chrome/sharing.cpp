@@ -28,8 +28,14 @@ constexpr uint32_t kTextWallpaperNotSet = 0x6C0A0020;
 
 constexpr std::string_view kWallpaperProgram = "wallpaper.exe";
 
+// The failure boxes read their texts into buffers of these sizes; a longer translation is cut.
+constexpr size_t kCaptionBuffer = 24;
+constexpr size_t kTextBuffer = 64;
+
+WideString Caption() { return GetLocalizedString(kTextErrorCaption, kCaptionBuffer); }
+
 void ReportFailure(uint32_t text_id) {
-  NoticeDialog::Run(GetLocalizedString(kTextErrorCaption), GetLocalizedString(text_id), NoticeDialog::Kind::Error);
+  NoticeDialog::Run(Caption(), GetLocalizedString(text_id, kTextBuffer), NoticeDialog::Kind::Error);
 }
 
 std::optional<WideView> TelephoneNumberOf(WideView link) {
@@ -72,7 +78,7 @@ void SendLink(Kind kind, WideView link) {
 /// Unlike the other failures, this one is told in a plain box, without the error icon.
 void SendTextBySms(WideView text) {
   if (!MessageComposer{.kind = Kind::Sms, .body = WideString(text)}.Send())
-    MessageDialog::Run(GetLocalizedString(kTextErrorCaption), GetLocalizedString(kTextMessageNotSent));
+    MessageDialog::Run(Caption(), GetLocalizedString(kTextMessageNotSent, kTextBuffer));
 }
 
 void SendImage(Kind kind, WideView address) {
