@@ -2,9 +2,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+
 #include "platform/kernel/dynamic_library.h"
 #include "platform/kernel/message_window.h"
 #include "platform/kernel/named_objects.h"
+#include "platform/kernel/system_error.h"
 #include "platform/kernel/thread.h"
 #include "platform/kernel/version_resource.h"
 #include "support/temporary_device.h"
@@ -124,6 +131,19 @@ TEST(ThreadRegistry, ClearedRegistryIsForgottenByItsThreads) {
   registry.reset();
   release.Set();
   thread.Close();
+}
+
+// The last error is each thread's own, and the system words only the errors it knows.
+TEST(SystemError, TheLastErrorIsTheThreadsOwnAndOnlyKnownOnesHaveText) {
+  platform::SetLastError(ENOENT);
+  std::thread([] {
+    platform::SetLastError(EACCES);
+    EXPECT_EQ(platform::GetLastError(), EACCES);
+  }).join();
+  EXPECT_EQ(platform::GetLastError(), ENOENT);
+  EXPECT_EQ(platform::FormatSystemMessage(ENOENT), std::optional<std::string>(strerror(ENOENT)));
+  EXPECT_EQ(platform::FormatSystemMessage(0x7FFF), std::nullopt);
+  EXPECT_EQ(platform::FormatSystemMessage(-1), std::nullopt);
 }
 
 TEST(MessageWindow, DeliversOnItsOwnThreadInOrder) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +16,7 @@
 #include "foundation/core/engine_globals.h"
 #include "foundation/files/folder_manager.h"
 #include "foundation/messages/ui_request.h"
+#include "platform/com/com_types.h"
 #include "platform/files/device.h"
 #include "platform/registry/registry.h"
 #include "platform/services/programs.h"
@@ -263,12 +266,13 @@ TEST_F(ContentHandoffTest, TheMimeDatabaseHandlerOfATypeLoadsItsAddress) {
   EXPECT_EQ(Title(), "the page");
   EXPECT_TRUE(dialogs_.shown.empty());
 
-  // A class that cannot be made is reported once.
+  // A class that cannot be made is reported once, with the system's words for what the failing step left: a class
+  // that the registry does not name is not found.
   ASSERT_EQ(type.Write("CLSID", "{00000000-0000-0000-0000-00000000DEAD}"), STATUS_OK);
   LoadUrl(server_.Address("/other.crt"));
   Settle();
   ASSERT_EQ(dialogs_.shown.size(), 1u);
-  EXPECT_TRUE(dialogs_.shown[0].starts_with("Error: ")) << dialogs_.shown[0];
+  EXPECT_EQ(dialogs_.shown[0], "Error: " + std::to_string(platform::REGDB_E_CLASSNOTREG) + "\n" + strerror(ENOENT));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "browsing/handoff/content_handoff.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/com/com_runtime.h"
 #include "platform/files/device.h"
 #include "platform/kernel/dynamic_library.h"
+#include "platform/kernel/system_error.h"
 #include "platform/registry/registry.h"
 #include "platform/services/programs.h"
 #include "platform/windows/copy_data.h"
@@ -285,13 +287,15 @@ bool ContentHandoff::PassToOmaLibrary() {
 
 namespace {
 
-/// Tells the user that a step of the hand-off failed, as the device words the failure.
+/// Tells the user that a step of the hand-off failed: its result, and the system's words for the error that the
+/// failing call left. An error the system has no words for is not told.
 void ShowComError(platform::HRESULT result) {
+  const int error = platform::GetLastError();
   if (platform::Succeeded(result)) return;
+  const std::optional<std::string> message = platform::FormatSystemMessage(error);
   MessageHandler* handler = MainMessageHandler();
-  if (!handler) return;
-  const WideString text =
-      Concat(u"Error: ", FromUtf8(std::to_string(result)), u"\n", GetLanguageString(kStringNoProgramForContent));
+  if (!message || !handler) return;
+  const WideString text = Concat(u"Error: ", FromUtf8(std::to_string(result)), u"\n", FromUtf8(*message));
   handler->PostUiRequest({.kind = UiRequestKind::MessageBox, .first_text = WideString(u"Torvi"), .second_text = text});
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 
 #include "platform/com/com_ref_counted.h"
 #include "platform/kernel/dynamic_library.h"
+#include "platform/kernel/system_error.h"
 #include "platform/registry/registry.h"
 
 namespace torvi::platform {
@@ -207,9 +209,18 @@ HRESULT CoCreateInstance(const Guid& class_id, IUnknown* outer, uint32_t context
   }
   const RegistryKey server(RegistryHive::ClassesRoot, "CLSID\\" + FormatGuid(class_id) + "\\InprocServer32");
   const std::optional<std::string> path = server.ReadString("");
-  if (!path || path->empty()) return REGDB_E_CLASSNOTREG;
+  // A class that the registry does not name, or whose library has no entry for it, is not found; a library that
+  // cannot be loaded leaves the loader's own error.
+  if (!path || path->empty()) {
+    SetLastError(ENOENT);
+    return REGDB_E_CLASSNOTREG;
+  }
+  SetLastError(0);
   const DllGetClassObjectFunction get_class_object = LoadServer(*path);
-  if (!get_class_object) return REGDB_E_CLASSNOTREG;
+  if (!get_class_object) {
+    if (GetLastError() == 0) SetLastError(ENOENT);
+    return REGDB_E_CLASSNOTREG;
+  }
   IClassFactory* factory = nullptr;
   const HRESULT got = get_class_object(class_id, IID_IClassFactory, reinterpret_cast<void**>(&factory));
   if (Failed(got) || !factory) return Failed(got) ? got : CLASS_E_CLASSNOTAVAILABLE;
