@@ -210,6 +210,32 @@ TEST_F(Browsing, BackspaceOnAPageReachesItsScriptsAndThenGoesOneStepBack) {
   EXPECT_TRUE(WaitForTitle(u"Heard down=8"));
 }
 
+// The phone and system keys go down to the page, and come up to the device's own shell, which the page never hears
+// of; the Start key is the shell's from the first.
+TEST_F(Browsing, TheReleasesOfThePhoneKeysAndTheStartKeyGoToTheDevicesShell) {
+  using platform::DisplayEvent;
+  using platform::VirtualKey;
+  Start();
+  TypeAddress(u"Enter an address", Address("/listening"));
+  Robot().Press(VirtualKey::Return);
+  ASSERT_TRUE(WaitForTitle(u"Listening"));
+  Robot().Do([] { MainWindow::Get().FocusPage(); });
+  for (const VirtualKey key : {VirtualKey::F3, VirtualKey::F4}) {
+    const std::u16string heard = u"Listening, heard " + FromUtf8(std::to_string(static_cast<int>(key)));
+    Robot().Send({.type = DisplayEvent::Type::KeyDown, .key = {key}});
+    ASSERT_TRUE(WaitForTitle(heard));
+    Robot().Send({.type = DisplayEvent::Type::KeyUp, .key = {key}});
+  }
+  Robot().Press(VirtualKey::F22);
+  Robot().Press(VirtualKey::Start);
+  EXPECT_TRUE(WaitUntil([this] { return Robot().Display().SystemKeys().size() == 4; }));
+  EXPECT_EQ(Robot().Display().SystemKeys(),
+            (std::vector{VirtualKey::F3, VirtualKey::F4, VirtualKey::F22, VirtualKey::Start}));
+  TypeAddress(Address("/listening"), Address("/heard"));
+  Robot().Press(VirtualKey::Return);
+  EXPECT_TRUE(WaitForTitle(u"Heard down=115"));
+}
+
 TEST_F(Browsing, TheFirstBackspaceAfterEnterEditsTheAddressWithoutOfferingCompletions) {
   Start();
   TypeAddress(u"Enter an address", Address("/alpha"));

@@ -21,6 +21,7 @@ class LentDisplay final : public platform::ScreenDisplay {
   std::u16string ClipboardText() const override { return display_.ClipboardText(); }
   bool HasClipboardText() const override { return display_.HasClipboardText(); }
   void SetClipboardText(std::u16string_view text) override { display_.SetClipboardText(text); }
+  void SendSystemKey(platform::VirtualKey key) override { display_.SendSystemKey(key); }
 
  private:
   platform::ScreenDisplay& display_;

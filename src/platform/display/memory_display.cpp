@@ -58,6 +58,16 @@ void MemoryDisplay::SetClipboardText(std::u16string_view text) {
   clipboard_ = text;
 }
 
+void MemoryDisplay::SendSystemKey(VirtualKey key) {
+  const std::lock_guard lock(mutex_);
+  system_keys_.push_back(key);
+}
+
+std::vector<VirtualKey> MemoryDisplay::SystemKeys() const {
+  const std::lock_guard lock(mutex_);
+  return system_keys_;
+}
+
 void MemoryDisplay::SetMinimized(bool minimized) {
   const std::lock_guard lock(mutex_);
   if (std::exchange(minimized_, minimized) != minimized)

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/display/screen_display.h"
 
@@ -27,6 +28,9 @@ class MemoryDisplay : public ScreenDisplay {
   std::u16string ClipboardText() const override;
   bool HasClipboardText() const override;
   void SetClipboardText(std::u16string_view text) override;
+  void SendSystemKey(VirtualKey key) override;
+  /// The keys handed to the device's shell so far, oldest first.
+  std::vector<VirtualKey> SystemKeys() const;
 
  private:
   void SetMinimized(bool minimized);
@@ -37,6 +41,7 @@ class MemoryDisplay : public ScreenDisplay {
   std::u16string title_;
   std::optional<std::u16string> clipboard_;
   bool minimized_ = false;
+  std::vector<VirtualKey> system_keys_;
 };
 
 }  // namespace torvi::platform

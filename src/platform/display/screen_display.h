@@ -56,6 +56,9 @@ class ScreenDisplay {
   /// Whether the clipboard holds text, which may be empty: an empty text that was copied is there to be pasted.
   virtual bool HasClipboardText() const = 0;
   virtual void SetClipboardText(std::u16string_view text) = 0;
+  /// Hands a key to the device's own shell, which answers the phone and system keys; no window sees it again. A
+  /// display without such a shell lets the key go.
+  virtual void SendSystemKey(VirtualKey) {}
 };
 
 /// The size that `TORVI_SCREEN` names, such as "240x320"; otherwise 480x800.

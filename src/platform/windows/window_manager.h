@@ -96,6 +96,7 @@ class WindowManager {
   bool HasClipboardText() const { return display_.HasClipboardText(); }
   void SetClipboardText(std::u16string_view text) { display_.SetClipboardText(text); }
   void Minimize() { display_.Minimize(); }
+  void SendSystemKey(VirtualKey key) { display_.SendSystemKey(key); }
   void BringToForeground() { display_.Raise(); }
   void SetWaitCursor(bool waiting) { display_.SetWaitCursor(waiting); }
 

@@ -54,6 +54,7 @@ bool PageView::OnKeyDown(const platform::KeyEvent& event) {
     case VirtualKey::F8:
     case VirtualKey::F21:
     case VirtualKey::F23: return true;
+    case VirtualKey::Start: WindowManager::Get().SendSystemKey(event.key); return true;
     case VirtualKey::Escape:
       if (editing_)
         ZupoFocusedInputAction();
@@ -88,6 +89,10 @@ bool PageView::OnKeyUp(const platform::KeyEvent& event) {
       if (!function_key_down_) ZoomOut();
       return true;
     case VirtualKey::F23: OnActionKeyUp(); return true;
+    // The page has heard these going down; as they come up they are the device's, for its phone and its shell.
+    case VirtualKey::F3:
+    case VirtualKey::F4:
+    case VirtualKey::F22: WindowManager::Get().SendSystemKey(event.key); return true;
     case VirtualKey::Backspace:
       // The page has had the key going down; outside a text field its release is the window's, and goes back.
       if (editing_ || ZupoGetInputType() == ZupoInputType::TextField) break;
