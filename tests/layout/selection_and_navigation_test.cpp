@@ -158,6 +158,24 @@ TEST_F(SelectionAndNavigationTest, ASelectionThatEndsWithAWordHighlightsTheBlank
   EXPECT_LT(highlighted("kept", 2), highlighted("kept", 3));
 }
 
+// A selection widens one step at a time, to its word, its sentence and its block; a step out of turn does nothing. A
+// word keeps its apostrophe and ends at a hyphen, and a sentence ends at a full stop that ends a word.
+TEST_F(SelectionAndNavigationTest, ASelectionWidensToItsWordSentenceAndBlockInTurn) {
+  Load("<p>Pi is 3.14 <span id=word>today</span>. Don't stop at well-known marks.</p><p>Next</p>");
+  const Rect word = RectOf("word");
+  Page().StartSelectionAtPoint({word.x + word.width / 2, word.y + word.height / 2});
+  Page().ExpandSelection(2);
+  EXPECT_EQ(Selected(), "");
+  Page().ExpandSelection(1);
+  EXPECT_EQ(Selected(), "today");
+  Page().ExpandSelection(1);
+  EXPECT_EQ(Selected(), "today");
+  Page().ExpandSelection(2);
+  EXPECT_EQ(Selected(), "Pi is 3.14 today.");
+  Page().ExpandSelection(3);
+  EXPECT_EQ(Selected(), "Pi is 3.14 today. Don't stop at well-known marks.");
+}
+
 TEST_F(SelectionAndNavigationTest, FindCrossesInlineElementsButNotBlocks) {
   Load(R"(<p id=one>one <b>two</b> <a href=x>thr</a>ee</p><p>four</p><p>one two three</p>)");
   ASSERT_TRUE(Find("one two three"));

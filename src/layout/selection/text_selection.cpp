@@ -8,10 +8,15 @@
 namespace torvi {
 namespace {
 
-/// Whether a unit ends before the character.
-bool IsOutsideUnit(char16_t c, SelectionUnit unit) {
+/// Whether the character at `index` is no part of the unit: for a word, one that is neither a letter, a digit nor an
+/// apostrophe; for a sentence, a break or the full stop that ends a word; for a block, a break.
+bool IsOutsideUnit(WideView text, size_t index, SelectionUnit unit) {
+  const char16_t c = text[index];
   if (unit == SelectionUnit::Word) return !UniIsAlnum(c) && !UniIsMark(c) && c != u'\'' && c != u'\u2019';
-  return PageText::IsBreak(c) || (unit == SelectionUnit::Sentence && c == u'.');
+  if (PageText::IsBreak(c)) return true;
+  // A full stop inside a word, as in a number or an address, ends no sentence.
+  const bool ends_word = index + 1 == text.size() || UniIsSpace(text[index + 1]) || PageText::IsBreak(text[index + 1]);
+  return unit == SelectionUnit::Sentence && c == u'.' && ends_word;
 }
 
 }  // namespace
@@ -48,8 +53,8 @@ void TextSelection::Expand(DocumentParts& frames_doc, SelectionUnit unit) {
   const WideView text = page.text();
   size_t start = *index;
   size_t end = *index;
-  while (start > 0 && !IsOutsideUnit(text[start - 1], unit)) --start;
-  while (end < text.size() && !IsOutsideUnit(text[end], unit)) ++end;
+  while (start > 0 && !IsOutsideUnit(text, start - 1, unit)) --start;
+  while (end < text.size() && !IsOutsideUnit(text, end, unit)) ++end;
   while (start < end && UniIsSpace(text[start])) ++start;
   if (unit == SelectionUnit::Sentence && text.substr(end).starts_with(u'.')) ++end;
   if (start == end) return;
