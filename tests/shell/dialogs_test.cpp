@@ -303,6 +303,20 @@ TEST_P(Dialogs, TheExitQuestionLeavesTheSoftKeysAlone) {
   }
 }
 
+/// The texts of the open dialog's rows.
+std::vector<WideString> ListedRows() {
+  std::vector<WideString> rows;
+  const auto dialogs = DialogBase::OpenDialogs();
+  if (dialogs.empty()) return rows;
+  std::function<void(const platform::Window&)> look = [&](const platform::Window& window) {
+    if (const auto* list = dynamic_cast<const platform::ListView*>(&window))
+      for (const platform::ListItem& item : list->Items()) rows.push_back(item.text);
+    for (const platform::Window* child : window.Children()) look(*child);
+  };
+  look(*dialogs.back());
+  return rows;
+}
+
 // The choice keeps the position last chosen: Delete acts on it again after a deletion, on the name that moved up
 // into it, and OK answers it; past the end of the list Delete finds nothing.
 TEST_P(Dialogs, TheUserNameChoiceStartsOnTheFirstNameAndKeepsItsPlaceAfterADeletion) {
@@ -314,19 +328,17 @@ TEST_P(Dialogs, TheUserNameChoiceStartsOnTheFirstNameAndKeepsItsPlaceAfterADelet
   EXPECT_EQ(chosen, 0);
 
   Show([&] { chosen = VaspUserChoiceDialog::Run({u"anna", u"ben", u"", u"dora"}); });
-  ASSERT_TRUE(robot_.WaitForText(u"(no user name)"));
+  ASSERT_TRUE(robot_.WaitForText(u"dora"));
+  EXPECT_NE(robot_.ScreenText().find("Select the username"), std::string::npos) << robot_.ScreenText();
   Shoot("choose-login");
   robot_.Tap(u"Delete");  // the first name is chosen to begin with
   robot_.Tap(u"Delete");  // and then the one that moved up into its place
-  EXPECT_FALSE(robot_.Find(u"anna"));
-  EXPECT_FALSE(robot_.Find(u"ben"));
-  EXPECT_TRUE(robot_.Find(u"(no user name)"));
+  robot_.Do([] { EXPECT_EQ(ListedRows(), (std::vector<WideString>{u"", u"dora"})); });
   robot_.Tap(u"dora");
   robot_.Tap(u"Delete");
   robot_.Tap(u"Delete");  // nothing is left at the last place
-  EXPECT_FALSE(robot_.Find(u"dora"));
-  EXPECT_TRUE(robot_.Find(u"(no user name)"));
-  robot_.Tap(u"(no user name)");
+  robot_.Do([] { EXPECT_EQ(ListedRows(), (std::vector<WideString>{u""})); });
+  robot_.Press(VirtualKey::Up);  // the login without a user name
   robot_.Tap(u"OK");
   ASSERT_TRUE(WaitUntilDone());
   EXPECT_EQ(chosen, 0);
@@ -725,20 +737,6 @@ TEST_P(Dialogs, TheMenuSoftKeySendsItsCommandAfterTheChoiceAndWithoutAMenu) {
         has_entries ? std::vector<int>{77, kCommandMenu, kCommandClose} : std::vector<int>{kCommandMenu, kCommandClose};
     EXPECT_EQ(commands, expected);
   }
-}
-
-/// The texts of the open dialog's rows.
-std::vector<WideString> ListedRows() {
-  std::vector<WideString> rows;
-  const auto dialogs = DialogBase::OpenDialogs();
-  if (dialogs.empty()) return rows;
-  std::function<void(const platform::Window&)> look = [&](const platform::Window& window) {
-    if (const auto* list = dynamic_cast<const platform::ListView*>(&window))
-      for (const platform::ListItem& item : list->Items()) rows.push_back(item.text);
-    for (const platform::Window* child : window.Children()) look(*child);
-  };
-  look(*dialogs.back());
-  return rows;
 }
 
 /// Whether the rows of the open dialog's list wear the skin's folder picture.

@@ -25,8 +25,8 @@ constexpr uint32_t kTextSaveQuestion = 0x464BCD1A;
 constexpr std::array<uint32_t, 4> kTextSaveChoices = {0x3602A8AB, 0x753B57F4, 0x1BAAB0F1, 0x46F6AA03};
 constexpr std::array<ZupoVaspChoice, 4> kSaveChoices = {ZupoVaspChoice::Store, ZupoVaspChoice::StoreForServer,
                                                         ZupoVaspChoice::NeverForPage, ZupoVaspChoice::NeverForServer};
-constexpr uint32_t kTextChooseUserName = 0x2398CA29;
-constexpr uint32_t kTextNoUserName = 0x3B8931C2;
+/// The user-name choice asks in these words in every language.
+constexpr WideView kChooseUserNameQuestion = u"Select the username you want to use.";
 
 constexpr std::string_view kSiteImage = "Doc Status Finished Enable";
 
@@ -159,10 +159,10 @@ class VaspSavePromptWindow : public DialogBase {
 class VaspUserChoiceWindow : public DialogBase {
  public:
   explicit VaspUserChoiceWindow(const std::vector<WideString>& user_names)
-      : DialogBase(Style::Card, kTextPasswords), list_(AddListUnder(GetLocalizedString(kTextChooseUserName))) {
+      : DialogBase(Style::Card, kTextPasswords), list_(AddListUnder(kChooseUserNameQuestion)) {
     std::vector<platform::ListItem> items;
-    for (const WideString& name : user_names)
-      items.push_back({.text = name.empty() ? GetLocalizedString(kTextNoUserName) : name});
+    // A login without a user name has a row of its own, with no text.
+    for (const WideString& name : user_names) items.push_back({.text = name});
     list_.SetItems(std::move(items));
     list_.SetFramed(true);
     list_.on_select = [this](size_t index) {
