@@ -750,6 +750,30 @@ template <EsOpcode comparison>
   return Compares<comparison>(a.Text().compare(b.Text()), 0);
 }
 
+/// What an equality that a fused instruction does gives, at once, for two values that are not both numbers or both
+/// strings: null and undefined equal each other loosely and only themselves strictly, and nothing else either way;
+/// two booleans, and two objects that no host stands behind, are equal when they are the same. Nothing for an
+/// ordering, and for values that a loose equality converts or a host compares.
+template <EsOpcode comparison>
+[[gnu::always_inline]] inline std::optional<bool> IdentityCompares(EsValue a, EsValue b) {
+  using enum EsOpcode;
+  constexpr bool strict = comparison == StrictEqual || comparison == StrictNotEqual;
+  constexpr bool negated = comparison == NotEqual || comparison == StrictNotEqual;
+  if constexpr (!strict && !negated && comparison != Equal) {
+    return std::nullopt;
+  } else {
+    bool equal;
+    if (a.IsNullOrUndefined() || b.IsNullOrUndefined())
+      equal = strict ? a.IsSame(b) : a.IsNullOrUndefined() && b.IsNullOrUndefined();
+    else if ((a.IsBoolean() && b.IsBoolean()) ||
+             (a.IsObject() && b.IsObject() && !a.AsObject()->HasHost() && !b.AsObject()->HasHost()))
+      equal = a.IsSame(b);
+    else
+      return std::nullopt;
+    return equal != negated;
+  }
+}
+
 EsValue AddToNumber(EsValue value, int32_t immediate) {
   return value.IsInt32() ? EsValue::Integer(int64_t{value.AsInt32()} + immediate)
                          : EsValue::Number(EsToNumber(value) + immediate);
@@ -1479,6 +1503,8 @@ void EsInterpreter::RunInstructions() {
       truth = Compares<comparison>(a.AsNumber(), b.AsNumber());       \
     else if (a.IsString() && b.IsString())                            \
       truth = TextsCompare<comparison>(*a.AsString(), *b.AsString()); \
+    else if (const auto same = IdentityCompares<comparison>(a, b))    \
+      truth = *same;                                                  \
     else                                                              \
       ES_FALL_BACK();                                                 \
     sp -= 2;                                                          \

@@ -24,6 +24,9 @@ cases([
   " for (var i = 0; i < v.length; i++) { var a = v[i][0], b = v[i][1], s = ''; if (a < b) s += 'l'; if (a <= b) s += 'e'; if (a > b) s += 'g'; if (a >= b) s += 'f';" +
   " if (a == b) s += 'q'; if (a === b) s += 's'; if (a != b) s += 'n'; if (a !== b) s += 't'; if (a & 2) s += 'b'; if (a < 2) s += '2'; if (a == 1) s += '1'; r[i] = s; } return r; })()",
   ["lent21", "efqsb", "gfntb", "efqs2", "nt", "lentb", "gfntb", "gfnt"],
+  "(function(){ var o = {}, p = {}, r = [], v = [[null, undefined], [undefined, undefined], [null, null], [null, 0], [undefined, false], [o, null], [o, o], [o, p], [true, true], [true, false], [false, 0], [o, '[object Object]']];" +
+  " for (var i = 0; i < v.length; i++) { var a = v[i][0], b = v[i][1], s = ''; if (a == b) s += 'q'; if (a === b) s += 's'; if (a != b) s += 'n'; if (a !== b) s += 't'; r[i] = s; } return r; })()",
+  ["qt", "qs", "qs", "nt", "nt", "nt", "qs", "nt", "qs", "nt", "qt", "qt"],
   "(function(){ var n = 0, x = 0.5; while (x < 3) { x += 0.5; n++; } for (var i = 10; i >= 0; i -= 3) n += 100; do n += 1000; while (n < 5000); while (x != 0) x--; return [n, x]; })()", [5405, 0],
   "[,].length", 1,
   "[1,].length", 1,
