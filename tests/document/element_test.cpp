@@ -688,6 +688,23 @@ TEST_F(ElementTest, DescribesAccessKeys) {
   EXPECT_FALSE(keys.Find(u'Z'));
 }
 
+// Each header of a Link META makes a LINK, whose parameters are read up to the first one that a LINK does not take.
+TEST_F(ElementTest, ALinkMetaMakesALinkOfEachHeader) {
+  const DocumentProfile& profile =
+      Load(
+          "<meta http-equiv=Link content='<a.css>; rel=stylesheet; type=text/css, <b.css>; title=x; rel=stylesheet, "
+          "<c.ico>; REL=icon'>")
+          .profile();
+  std::map<std::u16string, LinkKind> kinds;
+  for (const LinkRelation& link : profile.link_records()) {
+    const WideString address = link.GetHrefUrl().UniName();
+    kinds[address.substr(address.rfind(u'/') + 1)] = link.kind();
+  }
+  EXPECT_EQ(kinds[u"a.css"], LinkKind::StyleSheet);
+  EXPECT_EQ(kinds[u"b.css"], LinkKind::None);
+  EXPECT_EQ(kinds[u"c.ico"], LinkKind::Icon);
+}
+
 TEST_F(ElementTest, ReadsRefreshOrders) {
   const struct {
     const char* content;

@@ -69,15 +69,23 @@ void HandleLinkHeaders(WideView content, HtmlElement& parent, DocumentProfile& p
     for (bool quoted = false; end < content.size() && (quoted || content[end] != ','); ++end)
       quoted ^= content[end] == '"';
 
-    const ParameterList parameters =
-        ParameterList::Parse(ToUtf8(content.substr(close + 1, end - close - 1)), kSemicolonParameters);
-    const WideString type = FromUtf8(parameters.GetValue("type"));
-    const WideString rel = FromUtf8(parameters.GetValue("rel"));
-    const WideString media = FromUtf8(parameters.GetValue("media"));
+    // The parameters are read up to the first that is none of the three a LINK takes; of two of one name, the first
+    // counts, as of two attributes.
+    std::optional<WideString> rel, type, media;
+    for (const ParameterElement& parameter :
+         ParameterList::Parse(ToUtf8(content.substr(close + 1, end - close - 1)), kSemicolonParameters)) {
+      std::optional<WideString>* const attribute = EqualsIgnoreCase(parameter.name, "rel")     ? &rel
+                                                   : EqualsIgnoreCase(parameter.name, "type")  ? &type
+                                                   : EqualsIgnoreCase(parameter.name, "media") ? &media
+                                                                                               : nullptr;
+      if (!attribute) break;
+      if (!*attribute) *attribute = FromUtf8(parameter.value.value_or(""));
+    }
+    const WideString texts[] = {rel.value_or(u""), type.value_or(u""), media.value_or(u"")};
     const HtmlTokenAttr attributes[] = {{HtmlAttr::Href, content.substr(1, close - 1)},
-                                        {HtmlAttr::Rel, rel},
-                                        {HtmlAttr::Type, type},
-                                        {HtmlAttr::Media, media}};
+                                        {HtmlAttr::Rel, texts[0]},
+                                        {HtmlAttr::Type, texts[1]},
+                                        {HtmlAttr::Media, texts[2]}};
     profile.HandleStyleLink(parent.AppendChild(HtmlElement::Construct(&profile, NamespaceIndex::Html, ElementType::Link,
                                                                       attributes, InsertionKind::StyleImport)));
     content.remove_prefix(std::min(end + 1, content.size()));
