@@ -19,6 +19,7 @@
 #include "foundation/core/engine_globals.h"
 #include "foundation/memory/allocator.h"
 #include "images/image_samples.h"
+#include "layout/interaction/html_document.h"
 #include "network/url_errors.h"
 #include "platform/registry/registry.h"
 #include "platform/services/programs.h"
@@ -935,18 +936,22 @@ TEST_F(NavigationTest, AWindowOpenedByTheEmbeddersWindowForAFileForTheDeviceClos
 }
 
 /// A link chosen with the pointer opens in a window of its own, whether the user asked for a new one or not: the page
-/// it was chosen on stays in its tab.
+/// it was chosen on stays in its tab. Without such a link a plain "Open link" from the pointer has nothing to open;
+/// the highlighted link is only what the others open in its place.
 TEST_F(NavigationTest, ALinkRememberedFromThePointerOpensInANewWindow) {
   TabMaker maker;
-  Serve("/", "<p>start");
+  Serve("/", "<a id=next href=/next>next</a>");
   Serve("/next", "<title>next</title>");
+  const auto act = [this](Action id) {
+    InputAction action(id);
+    action.source = InputSource::Mouse;
+    return Doc().GetVisualDevice()->GetViews().GetInputContext().OnInputAction(action);
+  };
   for (const Action id : {Action::OpenLink, Action::OpenLinkInNewWindow}) {
     Visit("/");
     const std::string start = Address();
     TabManager::Get().GetContextMenuTarget().link = UrlApi::GetUrlNarrow(server_.Address("/next"));
-    InputAction action(id);
-    action.source = InputSource::Mouse;
-    EXPECT_TRUE(Doc().GetVisualDevice()->GetViews().GetInputContext().OnInputAction(action));
+    EXPECT_TRUE(act(id));
     ASSERT_TRUE(RunMessagesUntil([&] { return !maker.tabs.empty(); })) << static_cast<int>(id);
     ASSERT_TRUE(maker.tabs.back()->WaitUntilLoaded());
     EXPECT_EQ(ToUtf8(maker.tabs.back()->Commander().GetTitle()), "next");
@@ -954,6 +959,14 @@ TEST_F(NavigationTest, ALinkRememberedFromThePointerOpensInANewWindow) {
     TabManager::Get().GetContextMenuTarget() = {};
     maker.tabs.clear();
   }
+
+  Visit("/");
+  const std::string start = Address();
+  ASSERT_TRUE(Doc().GetHtmlDocument()->HighlightElement(&ById("next")));
+  EXPECT_FALSE(act(Action::OpenLink));
+  Settle();
+  EXPECT_EQ(Address(), start);
+  EXPECT_TRUE(maker.tabs.empty());
 }
 
 TEST_F(NavigationTest, ARefreshLeadsOn) {

@@ -91,6 +91,8 @@ bool DocumentViewActions::OpenLink(PaintDevice&, const InputAction& action) {
                                        .user_gesture = true});
     return true;
   }
+  // From the pointer a plain "Open link" opens only the remembered link; the others fall back to the highlight.
+  if (!by_key && action.id == Action::OpenLink) return false;
   HtmlElement* const focused = document->GetHtmlDocument() ? document->GetHtmlDocument()->GetCurrentElement() : nullptr;
   if (by_key && focused && SubmitFocusedFormControl(*document, *focused, disposition)) return true;
   if (document->GetLinks().GetCurrentLink().url.IsEmpty()) return false;
