@@ -770,8 +770,15 @@ TEST_P(Dialogs, TheFileDialogsSaveUnderAPlainNameAndAskBeforeReplacing) {
   EXPECT_TRUE(robot_.Find(u"page.html"));
   EXPECT_TRUE(robot_.Find(u".html"));
   Shoot("save-as");
+  // The heading, the labels, the buttons and the first location are the language file's texts of their numbers.
+  constexpr uint32_t kShownTexts[] = {0xC234BF2B, 0xFC4153B8, 0xE5C59274, 0xC4417CF9,
+                                      0xF63BCFE4, 0xC453A8EE, 0x3FF7B951, 0x17E400D7};
+  for (const uint32_t id : kShownTexts)
+    EXPECT_TRUE(robot_.Find(GetLocalizedString(id))) << std::hex << id << "\n" << robot_.ScreenText();
   robot_.Tap(u"Save");
   ASSERT_TRUE(robot_.WaitForText(u"page.html exists already. Replace it?"));
+  EXPECT_TRUE(robot_.Find(GetLocalizedString(0x4D59C9F7)));
+  EXPECT_EQ(GetLocalizedString(0x5BFC71DC), u"%s exists already. Replace it?");
   robot_.Tap(u"Cancel");
   EXPECT_FALSE(done_);
   robot_.Tap(u"Save");
@@ -804,6 +811,8 @@ TEST_P(Dialogs, TheFileDialogsSaveUnderAPlainNameAndAskBeforeReplacing) {
   robot_.Type(u"x:y.png");
   robot_.Press(VirtualKey::Return);
   ASSERT_NE(robot_.ScreenText().find("without slashes"), std::string::npos) << robot_.ScreenText();
+  EXPECT_TRUE(GetLocalizedString(0x7F1A45A3).starts_with(u"Type a name without slashes"));
+  EXPECT_TRUE(robot_.Find(GetLocalizedString(0xAF3BAB7E)));
   robot_.Press(VirtualKey::Return);
   EXPECT_FALSE(done_);
   robot_.Press(VirtualKey::Escape);

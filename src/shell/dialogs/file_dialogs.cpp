@@ -24,12 +24,13 @@ namespace torvi {
 namespace {
 
 constexpr uint32_t kTextOpenFile = 0xBAA11D7E;
-constexpr uint32_t kTextSaveFile = 0xAFE7D4A1;
-constexpr uint32_t kTextFileName = 0x39616CAA;
+constexpr uint32_t kTextSaveHeading = 0xC234BF2B;
+constexpr uint32_t kTextFileName = 0xFC4153B8;
 constexpr uint32_t kTextEmptyFolder = 0xC0624A7D;
-constexpr uint32_t kTextReplaceCaption = 0x6C9EB18D;
-constexpr uint32_t kTextReplaceQuestion = 0x377476D2;
-constexpr uint32_t kTextBadName = 0x0BE9D809;
+constexpr uint32_t kTextReplaceCaption = 0x4D59C9F7;
+constexpr uint32_t kTextReplaceQuestion = 0x5BFC71DC;
+constexpr uint32_t kTextBadNameCaption = 0xAF3BAB7E;
+constexpr uint32_t kTextBadName = 0x7F1A45A3;
 constexpr uint32_t kTextDeviceFolders = 0xCD0180DA;
 constexpr uint32_t kTextFileType = 0xC4417CF9;
 constexpr uint32_t kTextAnyFile = 0x4E2A91C3;
@@ -110,7 +111,7 @@ WideView ExtensionOf(WideView name) {
 class SaveFileDialog : public DialogBase {
  public:
   SaveFileDialog(WideView suggested_name, std::string_view content_type)
-      : DialogBase(Style::Card, kTextSaveFile),
+      : DialogBase(Style::Card, kTextSaveHeading),
         content_type_(content_type),
         name_(AddField<platform::Edit>(GetLocalizedString(kTextFileName), SafeSuggestion(suggested_name))),
         folder_(AddField<platform::ComboBox>(GetLocalizedString(kTextFolder))),
@@ -135,7 +136,7 @@ class SaveFileDialog : public DialogBase {
     if (command != kCommandOk) return true;
     const WideView name = name_.Text();
     if (!IsPlainFileName(name)) {
-      MessageDialog::Run(GetLocalizedString(kTextSaveFile), GetLocalizedString(kTextBadName));
+      MessageDialog::Run(GetLocalizedString(kTextBadNameCaption), GetLocalizedString(kTextBadName));
       name_.SetFocus();
       return false;
     }
