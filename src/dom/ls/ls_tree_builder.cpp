@@ -1,5 +1,6 @@
 #include "dom/ls/ls_tree_builder.h"
 
+#include <algorithm>
 #include <array>
 
 #include "document/html_element.h"
@@ -73,19 +74,22 @@ Status LSMoveIntoDocument(LSParsedText& parsed, DomDocument& document) {
 /// Carries one filter answer back; it outlives a builder that goes first, and then drops the answer.
 class LSTreeBuilder::AnswerRelay final : public EsAsyncResultCallback {
  public:
-  explicit AnswerRelay(LSTreeBuilder& builder) : builder_(&builder) {}
+  /// A relay that `ends_hold` tells the builder that the handlers before it have run, and carries no answer.
+  explicit AnswerRelay(LSTreeBuilder& builder, bool ends_hold = false) : builder_(&builder), ends_hold_(ends_hold) {}
   void Forget() { builder_ = nullptr; }
 
   Status HandleResult(Source, Outcome outcome, const EsExportedValue& value) override {
     LSTreeBuilder* builder = builder_;
     // The engine is done with the relay once this returns.
     std::unique_ptr<AnswerRelay> self(this);
-    if (builder) builder->TakeAnswer(outcome, value);
+    if (builder && ends_hold_) builder->EndHold();
+    if (builder && !ends_hold_) builder->TakeAnswer(outcome, value);
     return STATUS_OK;
   }
 
  private:
   LSTreeBuilder* builder_;
+  bool ends_hold_;
 };
 
 LSTreeBuilder::LSTreeBuilder(LSTreeBuilderClient& client, DomEnvironment& environment, DomDocument& owner,
@@ -104,6 +108,9 @@ void LSTreeBuilder::GCTrace(EsHeap& heap) const {
   mark(first_);
   mark(current_.parent);
   mark(current_.reference);
+  mark(moving_from_);
+  mark(moving_level_.parent);
+  mark(moving_level_.reference);
   for (const Level& level : saved_) {
     mark(level.parent);
     mark(level.reference);
@@ -132,12 +139,18 @@ void LSTreeBuilder::Flatten(HtmlElement& parent) {
 }
 
 void LSTreeBuilder::Run() {
-  if (running_ || finished_) return;
+  if (running_ || finished_ || holding_) return;
   running_ = true;
-  while (next_ < entries_.size()) {
-    Entry& entry = entries_[next_];
-    const Step step = entry.end ? (current_.parent ? FinishNode(*current_.parent, true) : (PopLevel(), Step::Continue))
-                                : StartElement(entry);
+  while (moving_from_ || next_ < entries_.size()) {
+    const bool takes_entry = !moving_from_;
+    Step step = Step::Continue;
+    if (!takes_entry) {
+      step = MoveChildren();
+    } else {
+      Entry& entry = entries_[next_];
+      step = entry.end ? (current_.parent ? FinishNode(*current_.parent, true) : (PopLevel(), Step::Continue))
+                       : StartElement(entry);
+    }
     if (step == Step::Wait) {
       running_ = false;
       return;
@@ -146,7 +159,11 @@ void LSTreeBuilder::Run() {
       failed_ = true;
       break;
     }
-    ++next_;
+    if (takes_entry) ++next_;
+    if (step == Step::Hold) {
+      running_ = false;
+      return;
+    }
   }
   running_ = false;
   Finish();
@@ -234,22 +251,56 @@ LSTreeBuilder::Step LSTreeBuilder::InsertAt(const Level& level, DomNode& node) {
   if (level.parent == target_ && !first_) first_ = &node;
   const Status status = level.parent->InsertIntoTree(node, level.reference, &environment_.GetRuntime());
   if (status == STATUS_NO_MEMORY) return Step::Fail;
-  if (IsError(status)) return Step::Continue;
-  if (level.parent == target_ && RanOutOfMemory(DomNode::FireInsertEvents(node, waiting_.get()))) return Step::Fail;
-  return Step::Continue;
+  if (IsError(status) || level.parent != target_) return Step::Continue;
+  // The handlers of an insertion into the target see the tree as it stands after that insertion alone.
+  EsThread* const hold = StartHold();
+  if (RanOutOfMemory(DomNode::FireInsertEvents(node, hold ? hold : waiting_.get()))) return Step::Fail;
+  return hold ? Step::Hold : Step::Continue;
+}
+
+EsThread* LSTreeBuilder::StartHold() {
+  constexpr DomEventType kInsertEvents[] = {DomEventType::DomNodeInserted, DomEventType::DomNodeInsertedIntoDocument,
+                                            DomEventType::DomSubtreeModified};
+  if (!environment_.IsEnabled() ||
+      std::ranges::none_of(kInsertEvents, [&](DomEventType type) { return environment_.HasHandlers(type); }))
+    return nullptr;
+  auto relay = std::make_unique<AnswerRelay>(*this, true);
+  EsAsyncInterface& scripts = environment_.GetAsyncInterface();
+  if (IsError(scripts.Evaluate(u"", relay.get(), waiting_.get()))) return nullptr;
+  relay_ = relay.release();
+  holding_ = true;
+  return scripts.GetLastStartedThread();
+}
+
+void LSTreeBuilder::EndHold() {
+  relay_ = nullptr;
+  holding_ = false;
+  Run();
 }
 
 LSTreeBuilder::Step LSTreeBuilder::Insert(DomNode& node) { return InsertAt(InsertionLevel(), node); }
 
 LSTreeBuilder::Step LSTreeBuilder::InsertChildrenOf(DomNode& node) {
-  const Level level = InsertionLevel();
+  moving_from_ = &node;
+  moving_level_ = InsertionLevel();
+  return MoveChildren();
+}
+
+LSTreeBuilder::Step LSTreeBuilder::MoveChildren() {
   for (;;) {
     DomNode* child = nullptr;
-    if (IsError(node.GetFirstChild(child))) return Step::Fail;
-    if (!child) return Step::Continue;
-    if (IsError(node.RemoveFromTree(*child, nullptr))) return Step::Fail;
-    if (InsertAt(level, *child) == Step::Fail) return Step::Fail;
+    if (IsError(moving_from_->GetFirstChild(child))) break;
+    if (!child) {
+      moving_from_ = nullptr;
+      return Step::Continue;
+    }
+    if (IsError(moving_from_->RemoveFromTree(*child, nullptr))) break;
+    const Step step = InsertAt(moving_level_, *child);
+    if (step == Step::Fail) break;
+    if (step == Step::Hold) return step;
   }
+  moving_from_ = nullptr;
+  return Step::Fail;
 }
 
 void LSTreeBuilder::PushLevel(DomNode* parent, DomNode* reference) {

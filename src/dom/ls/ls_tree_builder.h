@@ -87,7 +87,9 @@ class LSTreeBuilder final {
     bool skip = false;
     bool reject = false;
   };
-  enum class Step { Continue, Wait, Fail };
+  /// Wait: the entry is taken again once the filter has answered. Hold: the entry has been taken, and the build goes
+  /// on once the handlers of the mutation events of its insertion have run.
+  enum class Step { Continue, Wait, Hold, Fail };
 
   /// Takes the children out of `parent` into the entries, in document order.
   void Flatten(HtmlElement& parent);
@@ -96,6 +98,8 @@ class LSTreeBuilder final {
   Step FinishNode(DomNode& node, bool at_end);
   Step Insert(DomNode& node);
   Step InsertChildrenOf(DomNode& node);
+  /// Moves the children of `moving_from_` one by one, holding after each insertion whose handlers have to run.
+  Step MoveChildren();
   Step InsertAt(const Level& level, DomNode& node);
   const Level& InsertionLevel() const;
   void PushLevel(DomNode* parent, DomNode* reference);
@@ -108,6 +112,9 @@ class LSTreeBuilder final {
 
   class AnswerRelay;
   void TakeAnswer(EsAsyncResultCallback::Outcome outcome, const EsExportedValue& value);
+  /// Starts a thread that runs once the mutation events sent to it have been handled; null when none started.
+  EsThread* StartHold();
+  void EndHold();
 
   LSTreeBuilderClient& client_;
   DomEnvironment& environment_;
@@ -121,6 +128,10 @@ class LSTreeBuilder final {
   std::vector<Level> saved_;
   DomNode* target_ = nullptr;
   DomNode* first_ = nullptr;
+  /// A skipped node whose children are being moved to `moving_level_`.
+  DomNode* moving_from_ = nullptr;
+  Level moving_level_;
+  bool holding_ = false;
   bool waiting_for_answer_ = false;
   std::optional<LSFilterAnswer> answer_;
   bool running_ = false;

@@ -133,6 +133,26 @@ TEST_F(LoadAndSaveTest, ParseWithContextInsertsAroundTheContext) {
   for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << c.script;
 }
 
+// Each node that goes into the target is seen by the handlers of its insertion before the next one goes in.
+TEST_F(LoadAndSaveTest, TheTargetsMutationHandlersRunAfterEachInsertion) {
+  const std::string setup =
+      "var d = parse('<r><m/></r>'), m = d.documentElement.firstChild, p = impl.createLSParser(1, null), seen = [];"
+      "m.addEventListener('DOMNodeInserted', function(e) {"
+      "  if (e.target.parentNode == m) seen.push((e.target.nodeName || e.target.data) + m.childNodes.length); }, "
+      "false);"
+      "function input(t) { var i = impl.createLSInput(); i.stringData = t; return i; }";
+  const ScriptCase cases[] = {
+      {setup + "p.parseWithContext(input('<a><x/></a>t<b/>'), m, 1); show(m) + ' ' + seen",
+       "<m><a><x/></a>t<b/></m> a1,#text2,b3"},
+      // The children of a skipped element go in one at a time as well.
+      {setup + "p.filter = { startElement: function(e) { return e.nodeName == 'k' ? 3 : 1; },"
+               " acceptNode: function() { return 1; } };"
+               "p.parseWithContext(input('<k><a/><b/></k><c/>'), m, 1); show(m) + ' ' + seen",
+       "<m><a/><b/><c/></m> a1,b2,c3"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << c.script;
+}
+
 TEST_F(LoadAndSaveTest, TheErrorHandlerHearsOfAFailedParse) {
   EXPECT_EQ(Run("var p = impl.createLSParser(1, null), heard = 'none';"
                 "p.domConfig.setParameter('error-handler', function(e) { heard = e.severity + ' ' + e.message + ' ' +"
