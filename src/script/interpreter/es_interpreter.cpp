@@ -1112,9 +1112,18 @@ void EsInterpreter::RunInstructions() {
     *sp++ = SlotOf(instruction, locals, frame->closure);
     ES_NEXT();
   get_slot_callee:
+    if (instruction.Count() == 0) [[likely]] {
+      sp[0] = locals[instruction.Index()], sp[1] = EsValue::Null(), sp += 2;
+      ES_NEXT();
+    }
     *sp++ = SlotOf(instruction, locals, frame->closure), *sp++ = EsValue::Null();
     ES_NEXT();
   put_slot:
+    // Most writes are of the running function's own slots, which need nothing of its closure.
+    if (instruction.Count() == 0) [[likely]] {
+      locals[instruction.Index()] = *--sp;
+      ES_NEXT();
+    }
     SlotOf(instruction, locals, frame->closure) = *--sp;
     ES_NEXT();
   get_temporary:
