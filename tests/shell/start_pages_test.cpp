@@ -16,14 +16,14 @@ class StartPages : public RunningBrowser {
   }
 };
 
-// The window is headed by the device's own title for the browser, cut to 31 characters, or else by "Torvi", until a
-// page titles it.
-TEST(WindowTitle, IsTheDevicesOwnOrElseTorvi) {
-  const TemporaryDevice device;
-  EXPECT_EQ(DefaultWindowTitle(), u"Torvi");
+// The window is headed by the device's own title for the browser, cut to 31 characters, or else by the product's name
+// in the user's language, while its page has no title.
+TEST_F(StartPages, AWindowWithoutAPageTitleIsHeadedByTheDevicesTitleOrTheProductsName) {
+  Start("torvi:blank");
+  Robot().Do([] { EXPECT_EQ(DefaultWindowTitle(), u"Torvi9"); });
   const platform::RegistryKey info(platform::RegistryHive::LocalMachine, "\\Software\\Torvi\\Info");
   ASSERT_EQ(info.Write("MainWindowTitle", std::string("Browser of the device, with a long name")), STATUS_OK);
-  EXPECT_EQ(DefaultWindowTitle(), u"Browser of the device, with a l");
+  Robot().Do([] { EXPECT_EQ(DefaultWindowTitle(), u"Browser of the device, with a l"); });
 }
 
 // A new device comes with its home page and its help, which are the browser's own files and not error pages.

@@ -5,6 +5,8 @@
 #include "platform/files/file_system.h"
 #include "platform/registry/registry.h"
 #include "shell/files/paths.h"
+#include "shell/framework/localized_string.h"
+#include "shell/shell_string_ids.h"
 
 namespace torvi {
 namespace {
@@ -12,6 +14,7 @@ namespace {
 constexpr std::string_view kDefaultsKey = "\\Software\\Torvi\\Defaults";
 constexpr std::string_view kInfoKey = "\\Software\\Torvi\\Info";
 constexpr size_t kMaxTitleLength = 31;
+constexpr size_t kMaxProductNameLength = 32;
 
 platform::RegistryKey MachineKey(std::string_view path) { return {platform::RegistryHive::LocalMachine, path}; }
 
@@ -33,7 +36,8 @@ void WriteHomePageToRegistry(WideView address, bool use_given) {
 
 WideString DefaultWindowTitle() {
   const auto title = MachineKey(kInfoKey).ReadString("MainWindowTitle");
-  return title ? FromUtf8(*title).substr(0, kMaxTitleLength) : WideString(u"Torvi");
+  if (title) return FromUtf8(*title).substr(0, kMaxTitleLength);
+  return WideString(WideView(GetLocalizedString(kTextProductName)).substr(0, kMaxProductNameLength));
 }
 
 WideString GetHelpAddress() {

@@ -9,7 +9,8 @@ namespace torvi {
 WideString ReadHomePageFromRegistry();
 /// Without `use_given` the factory's home page is written instead, if there is one.
 void WriteHomePageToRegistry(WideView address, bool use_given);
-/// The title of the window while the page has none: the device's own for the browser, else "Torvi".
+/// The title of the window while the page has none: the device's own for the browser, else the product's name as
+/// the language file gives it.
 WideString DefaultWindowTitle();
 /// Of the help page in the user's language.
 WideString GetHelpAddress();
