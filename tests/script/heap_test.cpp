@@ -103,6 +103,40 @@ TEST_F(HeapTest, AJoinWritesIntoSpareRoomOnlyBehindTheLastTextWrittenThere) {
       "1000,0123456789,7");
 }
 
+TEST_F(HeapTest, JoinsMadeToMeasureAndJoinsWrittenInPlaceShowTheSameTexts) {
+  // Short joins are made at once and long ones may be written behind their left half: each case crosses from one to
+  // the other, and a string that another variable still holds must show its own text after the first is joined to.
+  const struct {
+    const char16_t* source;
+    const char* result;
+  } cases[] = {
+      {u"var a = 'abc', b = a; a += 'd'; b += 'e'; [a, b].join()", "abcd,abce"},
+      {u"var a = 'abcdefghijklmnopqrstuvwxyz'; a += '0'; var b = a; a += '1'; b += '2'; a += '3';"
+       u"[a, b, a.length, b.length].join()",
+       "abcdefghijklmnopqrstuvwxyz013,abcdefghijklmnopqrstuvwxyz02,29,28"},
+      {u"var s = '', seen = 0; for (var i = 0; i < 60; i++) { s += String.fromCharCode(65 + i % 26);"
+       u"  seen += s.length + s.charCodeAt(i) + (s[i] == s.charAt(s.length - 1) ? 1 : 0); } [seen, s.slice(20, "
+       u"30)].join()",
+       "6468,UVWXYZABCD"},
+      {u"var s = 'ab'; for (var i = 0; i < 6; i++) s += s; var t = s; s += s; [s.length, t.length, s.slice(125, 131),"
+       u" s === t + t].join()",
+       "256,128,bababa,true"},
+      // A surrogate pair split across joins, short and then long.
+      {u"var s = '\\uD83D', high = s; s += '\\uDE00'; s += 'abcdefghijklmnopqrstuvwxyz\\uD83D'; s += '\\uDE01';"
+       u"[high.length, s.length, s.charCodeAt(1), s.charCodeAt(s.length - 2), s.charCodeAt(s.length - 1)].join()",
+       "1,30,56832,55357,56833"},
+      // Joined strings as keys: a name, an array index, and a long name read back by a literal.
+      {u"var o = {}, k = 'pro'; k += 'p'; o[k] = 1; var n = '1'; n += '2'; var list = []; list[n] = 'x';"
+       u"var long = 'abcdefghijklmnopqrstuvwxyz'; long += 'Z'; o[long] = 2;"
+       u"[o.prop, list.length, list[12], o['abcdefghijklmnopqrstuvwxyzZ'], k in o].join()",
+       "1,13,x,2,true"},
+      {u"var codes = []; for (var i = 0; i < 300; i++) codes.push(i % 3 ? 65 + i % 26 : 65536 + 97 + i % 26);"
+       u"var s = String.fromCharCode.apply(null, codes); [s.length, s.slice(0, 6), s.charCodeAt(299)].join()",
+       "300,aBCdEF,78"},
+  };
+  for (const auto& [source, result] : cases) EXPECT_EQ(Run(source), result) << ToUtf8(source);
+}
+
 TEST_F(HeapTest, AStringThatSharesAnothersTextKeepsItAlive) {
   // A long substring and a join written into another's spare room show text in the other string's cell, which
   // nothing else keeps once the script lets go of it.

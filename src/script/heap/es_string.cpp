@@ -22,7 +22,7 @@ constexpr size_t kMaxRecentLength = 16;
 /// Every short string made is hashed for its place among those made lately, so the hash reads four units, not all:
 /// texts of one length that are made again and again, such as ids and names with a number, differ at their ends or
 /// in their middle. A text that it misses is only not shared.
-size_t HashOfRecent(WideView text) {
+[[gnu::always_inline]] inline size_t HashOfRecent(WideView text) {
   if (text.empty()) return 0;
   const size_t last = text.size() - 1;
   const uint64_t units =
@@ -31,7 +31,7 @@ size_t HashOfRecent(WideView text) {
 }
 
 /// Copies a text into a string's room. A call of memcpy costs more than a few moves, and much less than a loop over
-/// many units; up to eight units are moved as two words that may overlap, or one unit.
+/// many units; up to sixteen units are moved as two words that may overlap, or one unit.
 [[gnu::always_inline]] inline void CopyUnits(WideView text, char16_t* to) {
   const size_t size = text.size();
   const char16_t* const from = text.data();
@@ -43,8 +43,13 @@ size_t HashOfRecent(WideView text) {
     std::memcpy(to, &head, sizeof(Word));
     std::memcpy(to + size - kUnits, &tail, sizeof(Word));
   };
-  if (size > 8) {
+  if (size > 16) {
     std::memcpy(to, from, size * sizeof(char16_t));
+  } else if (size >= 8) {
+    struct Units8 {
+      char16_t units[8];
+    };
+    move(Units8{});
   } else if (size >= 4) {
     move(uint64_t{});
   } else if (size >= 2) {
@@ -61,9 +66,16 @@ size_t BytesOf(size_t units) {
 
 }  // namespace
 
-EsString::EsString(EsCellKind kind, char16_t* storage, WideView text)
+// In line: every string is made through it, and the shortest are made most often.
+[[gnu::always_inline]] inline EsString::EsString(EsCellKind kind, char16_t* storage, WideView text)
     : EsCell(kind), length_(static_cast<uint32_t>(text.size())), text_(storage) {
   CopyUnits(text, storage);
+}
+
+EsString::EsString(WideView first, WideView second)
+    : EsString(EsCellKind::String, reinterpret_cast<char16_t*>(this + 1), first) {
+  CopyUnits(second, const_cast<char16_t*>(text_) + length_);
+  length_ += static_cast<uint32_t>(second.size());
 }
 
 EsString::EsString(WideView text, size_t capacity)
@@ -118,45 +130,49 @@ EsString* EsString::FromUnit(char16_t unit) {
   return predefined[unit];
 }
 
-EsString* EsString::Concat(EsString& left, EsString& right) {
-  if (left.length_ == 0) return &right;
-  return Concat(left, right.Text());
+/// Most results are made to measure, at once: a short one, or one whose left half is short beside the right. Only a
+/// left half whose text has room behind it may be added to in place, and a long left half is given room to grow.
+EsString* EsString::ConcatText(EsString& left, WideView right) {
+  if (right.empty()) return &left;
+  if (left.length_ == 0) return FromText(right);
+  const size_t length = size_t{left.length_} + right.size();
+  if (length >= kMinLengthToGrow && (2 * size_t{left.length_} > length || left.has_room_ || left.shares_text_))
+      [[unlikely]]
+    return ConcatInRoom(left, right, length);
+  EsString* made = EsHeap::NewWithTail<EsString>(BytesOf(length), left.Text(), right);
+  if (length <= kMaxRecentLength) EsHeap::Get().RecentString(HashOfRecent(made->Text())) = made;
+  return made;
 }
 
-EsString* EsString::Concat(EsString& left, WideView first, WideView second) {
-  if (first.empty()) std::swap(first, second);
-  if (first.empty()) return &left;
-  if (left.length_ == 0) return FromText(first, second);
-  const size_t right_size = first.size() + second.size();
-  const size_t length = size_t{left.length_} + right_size;
+EsString* EsString::Concat(EsString& left, EsString& right) {
+  if (left.length_ == 0) return &right;
+  return ConcatText(left, right.Text());
+}
 
+EsString* EsString::Concat(EsString& left, WideView right) { return ConcatText(left, right); }
+
+EsString* EsString::ConcatInRoom(EsString& left, WideView right, size_t length) {
   EsString* owner = left.Owner();
   Room* room = owner->RoomOf();
   EsString* result;
-  if (room && left.text_ + left.length_ == owner->text_ + room->used && right_size <= room->spare) {
+  if (room && left.text_ + left.length_ == owner->text_ + room->used && right.size() <= room->spare) {
     result = EsHeap::NewWithTail<EsString>(sizeof(EsString*), *owner, left.Text());
+  } else if (2 * size_t{left.length_} > length) {
+    const size_t capacity = std::max(length, std::min(2 * size_t{left.length_}, kMaxLength));
+    result = owner = EsHeap::NewWithTail<EsString>(sizeof(Room) + BytesOf(capacity), left.Text(), capacity);
+    room = owner->RoomOf();
   } else {
-    const size_t doubled = std::min(2 * size_t{left.length_}, kMaxLength);
-    const size_t capacity = length < kMinLengthToGrow ? length : std::max(length, doubled);
-    if (capacity > length) {
-      result = owner = EsHeap::NewWithTail<EsString>(sizeof(Room) + BytesOf(capacity), left.Text(), capacity);
-      room = owner->RoomOf();
-    } else {
-      // Made to measure: the right half goes straight behind the left, in room for both.
-      result = EsHeap::NewWithTail<EsString>(BytesOf(length), left.Text());
-      room = nullptr;
-    }
+    // Made to measure: the right half goes straight behind the left, in room for both.
+    result = EsHeap::NewWithTail<EsString>(BytesOf(length), left.Text());
+    room = nullptr;
   }
-  const auto units = static_cast<uint32_t>(right_size);
-  char16_t* const end = const_cast<char16_t*>(result->text_) + result->length_;
-  CopyUnits(first, end);
-  CopyUnits(second, end + first.size());
+  const auto units = static_cast<uint32_t>(right.size());
+  CopyUnits(right, const_cast<char16_t*>(result->text_) + result->length_);
   if (room) {
     room->used += units;
     room->spare -= units;
   }
   result->length_ += units;
-  if (length <= kMaxRecentLength) EsHeap::Get().RecentString(HashOfRecent(result->Text())) = result;
   return result;
 }
 

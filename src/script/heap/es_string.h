@@ -51,9 +51,7 @@ class EsString : public EsCell {
   static EsString* FromAscii(std::string_view text) { return FromText(FromLatin1(text)); }
   static EsString* FromUnit(char16_t unit);
   static EsString* Concat(EsString& left, EsString& right);
-  static EsString* Concat(EsString& left, WideView right) { return Concat(left, right, {}); }
-  /// The left string and then two texts, in one string.
-  static EsString* Concat(EsString& left, WideView first, WideView second);
+  static EsString* Concat(EsString& left, WideView right);
   /// For a text that a built-in puts together piece by piece before anything else sees it: `builder` (null at first,
   /// then what the last call gave) with the texts on its end, written in place while its room lasts. Null while
   /// nothing has been added. Once the built-in hands the string out it is an ordinary one, and is never added to
@@ -96,12 +94,17 @@ class EsString : public EsCell {
 
   /// In room for the text, or for as much more as the cell was made with.
   explicit EsString(WideView text) : EsString(EsCellKind::String, reinterpret_cast<char16_t*>(this + 1), text) {}
+  /// The two texts one after the other, in room for both.
+  EsString(WideView first, WideView second);
   /// With room for `capacity` units, of which the text takes the first.
   EsString(WideView text, size_t capacity);
   /// Shares the text that lies in the owner's cell; made with room behind it to name the owner.
   EsString(EsString& owner, WideView text);
 
   static EsString* Unwritten(size_t length);
+  static EsString* ConcatText(EsString& left, WideView right);
+  /// Concat of a long result: in the room behind the left half's text when that is free, or else with room to grow.
+  [[gnu::noinline]] static EsString* ConcatInRoom(EsString& left, WideView right, size_t length);
   [[gnu::noinline]] static EsString* Grown(EsString* builder, size_t added);
   Room* RoomOf() { return has_room_ ? reinterpret_cast<Room*>(this + 1) : nullptr; }
   /// The string whose cell holds the text: this one, or the one named behind the cell of a string that shares it.
