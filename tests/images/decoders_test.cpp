@@ -494,6 +494,26 @@ TEST(JpegOutputTest, ChromaIsResampledAndConvertedInWholeNumbers) {
   EXPECT_EQ(lines, std::vector<Pixel>(4, PackPixel(102, 98, 103)));
 }
 
+// Chroma halved both ways is smoothed towards the nearer of its other rows, which may lie in the padding below a
+// picture's foot; only the top line, and a foot that ends its band, are smoothed along alone.
+TEST(JpegOutputTest, HalvedChromaAtThePicturesFootTakesTheRowBelow) {
+  JpegFrame frame{.size = {2, 2}, .color_space = JpegColorSpace::YCbCr, .max_horizontal = 2, .max_vertical = 2};
+  std::vector<uint8_t> blue_difference(kJpegBlockSize, 200);
+  std::fill_n(blue_difference.begin(), kJpegBlockSide, 100);
+  frame.components = {{.horizontal = 2,
+                       .vertical = 2,
+                       .size = {2, 2},
+                       .blocks_across = 2,
+                       .samples = std::vector<uint8_t>(4 * kJpegBlockSize, 128)},
+                      {.size = {1, 1}, .blocks_across = 1, .samples = blue_difference},
+                      {.size = {1, 1}, .blocks_across = 1, .samples = std::vector<uint8_t>(kJpegBlockSize, 128)}};
+  std::vector<int> blues;
+  JpegOutput output(frame, [&](std::span<const uint32_t> pixels, int) { blues.push_back(BlueOf(pixels[0])); });
+  output.OutputBand(0);
+  // 128 + (100 - 128) x 3629 / 2048, and (3 x 100 + 200 + 2) / 4 = 125 for the second line.
+  EXPECT_EQ(blues, (std::vector<int>{79, 123}));
+}
+
 TEST(SniffTest, WaitsForTheLongestSignatureAhead) {
   const ImageDecoderFactory* factory = nullptr;
   EXPECT_EQ(SniffType(FileBytes{'B', 'M', 0, 0, 0, 0, 0}, Undetermined, factory), SniffResult::NeedMoreData);

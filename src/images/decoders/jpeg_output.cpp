@@ -78,8 +78,11 @@ void JpegOutput::OutputSmoothedBand(int first_line, int lines) {
   const Planes above = first_line > 0 ? Planes{nullptr, last_rows_[1].data(), last_rows_[2].data()} : chroma(0);
   if (first_line > 0) OutputSmoothedRow(last_rows_[0].data(), above, chroma(0), first_line - 1);
   const bool is_last_band = first_line + lines == frame_.size.height;
+  // A band's chroma rows are all there, the padding below a picture's foot included; only a foot that ends the band
+  // has no row below it.
+  const int last_chroma_row = kJpegBlockSide - 1;
   for (int row = 0; row < (is_last_band ? lines : lines - 1); ++row) {
-    const int far_row = std::min(row / 2 + (row % 2 ? 1 : -1), (lines - 1) / 2);
+    const int far_row = std::min(row / 2 + (row % 2 ? 1 : -1), last_chroma_row);
     OutputSmoothedRow(components[0].Row(row), chroma(row / 2), far_row < 0 ? above : chroma(far_row), first_line + row);
   }
   for (size_t i = 0; i < last_rows_.size(); ++i) {
