@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "foundation/numbers/integer_text.h"
@@ -203,40 +204,52 @@ size_t DoubleToExponentText(double value, char (&text)[kExponentTextRoom]) {
     });
     return static_cast<size_t>(std::copy_n(made.begin(), std::min(made.size(), kExponentTextRoom), text) - text);
   }
-  // The shortest digits in scientific form, "d.ddde-dd", written out again in one buffer: numbers are turned into
-  // text as often as pages and scripts join them into strings.
+  // The shortest digits in scientific form, "d.ddde-dd", written out again in one buffer, in runs rather than unit by
+  // unit: numbers are turned into text as often as pages and scripts join them into strings.
   char scientific[32];
   const char* const scientific_end =
       std::to_chars(std::begin(scientific), std::end(scientific), std::fabs(value), std::chars_format::scientific).ptr;
   const char* const letter = std::find(static_cast<const char*>(scientific), scientific_end, 'e');
   char digits[20];
-  size_t digit_count = 0;
-  for (const char* each = scientific; each < letter; ++each)
-    if (*each != '.') digits[digit_count++] = *each;
+  digits[0] = scientific[0];
+  const size_t fraction_count = letter > scientific + 2 ? static_cast<size_t>(letter - (scientific + 2)) : 0;
+  std::memcpy(digits + 1, scientific + 2, fraction_count);
+  const size_t digit_count = 1 + fraction_count;
   int exponent = 0;
   std::from_chars(letter + (letter[1] == '+' ? 2 : 1), scientific_end, exponent);
   const int point = exponent + 1;
 
   size_t length = 0;
   const auto put = [&](char c) { text[length++] = c; };
+  const auto put_run = [&](const char* run, size_t count) {
+    std::memcpy(text + length, run, count);
+    length += count;
+  };
+  const auto put_zeros = [&](size_t count) {
+    std::memset(text + length, '0', count);
+    length += count;
+  };
   if (value < 0) put('-');
   if (point < kSmallestPlainPoint || point > kLargestPlainPoint) {
     put(digits[0]);
-    if (digit_count > 1) put('.');
-    for (size_t index = 1; index < digit_count; ++index) put(digits[index]);
+    if (digit_count > 1) {
+      put('.');
+      put_run(digits + 1, digit_count - 1);
+    }
     put('e');
     put(exponent < 0 ? '-' : '+');
     length = static_cast<size_t>(std::to_chars(text + length, std::end(text), std::abs(exponent)).ptr - text);
   } else if (point <= 0) {
-    put('0');
-    put('.');
-    for (int zero = point; zero < 0; ++zero) put('0');
-    for (size_t index = 0; index < digit_count; ++index) put(digits[index]);
+    put_run("0.", 2);
+    put_zeros(static_cast<size_t>(-point));
+    put_run(digits, digit_count);
+  } else if (static_cast<size_t>(point) >= digit_count) {
+    put_run(digits, digit_count);
+    put_zeros(static_cast<size_t>(point) - digit_count);
   } else {
-    for (size_t index = 0; index < std::max(digit_count, static_cast<size_t>(point)); ++index) {
-      if (index == static_cast<size_t>(point)) put('.');
-      put(index < digit_count ? digits[index] : '0');
-    }
+    put_run(digits, static_cast<size_t>(point));
+    put('.');
+    put_run(digits + point, digit_count - static_cast<size_t>(point));
   }
   return length;
 }
