@@ -18,9 +18,11 @@ EsValue ConstructString(EsCall& call) {
 EsValue FromCharCode(EsCall& call) {
   // Most calls make a single unit, which is a string of its own.
   if (call.arguments.size() == 1) return EsValue(EsString::FromUnit(static_cast<char16_t>(EsToUint32(call[0]))));
-  WideString text;
-  for (const EsValue code : call.arguments) text += static_cast<char16_t>(EsToUint32(code));
-  return EsValue(EsString::FromText(text));
+  if (call.arguments.empty()) return EsValue(EsPredefined().empty);
+  // The arguments are primitives by now, which become numbers without making a cell: the units go straight in.
+  return EsValue(EsString::Written(call.arguments.size(), [&](char16_t* units) {
+    for (const EsValue code : call.arguments) *units++ = static_cast<char16_t>(EsToUint32(code));
+  }));
 }
 
 std::optional<char16_t> UnitAt(const EsCall& call) {
