@@ -176,6 +176,19 @@ TEST_F(SelectionAndNavigationTest, ASelectionWidensToItsWordSentenceAndBlockInTu
   EXPECT_EQ(Selected(), "Pi is 3.14 today. Don't stop at well-known marks.");
 }
 
+// The highlight follows what the pointer selects: a press on text takes it away, and a drag over a link's text gives
+// it to the link, which the action key then opens.
+TEST_F(SelectionAndNavigationTest, TheHighlightGoesToTheLinkWhoseTextIsSelected) {
+  Load("<p><a id=link href=x><span id=words>link words here</span></a></p><p><a id=other href=y>other</a></p>");
+  Page().SetHighlightedElement(&ById("other"));
+  const Rect words = RectOf("words");
+  const int y = words.y + words.height / 2;
+  Page().StartSelectionAtPoint({words.x + 5, y});
+  EXPECT_EQ(Page().GetHighlightedElement(), nullptr);
+  Page().ExtendSelectionToPoint({words.Right() - 5, y});
+  EXPECT_EQ(Page().GetHighlightedElement(), &ById("link"));
+}
+
 TEST_F(SelectionAndNavigationTest, FindCrossesInlineElementsButNotBlocks) {
   Load(R"(<p id=one>one <b>two</b> <a href=x>thr</a>ee</p><p>four</p><p>one two three</p>)");
   ASSERT_TRUE(Find("one two three"));

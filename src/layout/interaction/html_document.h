@@ -199,6 +199,7 @@ class HtmlDocument final : public WeakTarget, public PageInteraction {
                 HtmlElement* map_image);
 
   void Select(const TextRange& range);
+  void FollowSelection(HtmlElement* found);
   Rect RevealMatch(const TextRange& match);
 
   DocumentParts& parts_;

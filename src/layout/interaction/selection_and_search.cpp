@@ -74,13 +74,25 @@ void HtmlDocument::ClearSelection(SelectionClearing clearing) {
 void HtmlDocument::StartSelectionAtPoint(Point position) {
   ClearSelection({.drop_search_selection = true});
   selection_ = std::make_unique<TextSelection>();
-  selection_->SetAtPoint(parts_, position);
+  FollowSelection(selection_->SetAtPoint(parts_, position).found);
 }
 
 void HtmlDocument::ExtendSelectionToPoint(Point position) {
   if (!selection_) return;
-  RepaintRange(parts_, rendering_.GetView(), selection_->SetAtPoint(parts_, position));
+  const TextSelection::Step step = selection_->SetAtPoint(parts_, position);
+  RepaintRange(parts_, rendering_.GetView(), step.changed);
   if (HasSelection()) selection_form_element_ = nullptr;
+  FollowSelection(step.found);
+}
+
+/// The highlight goes where the pointer selects text, to the link around it when there is one; a selection that has
+/// become empty takes it away. A point that found no text leaves it.
+void HtmlDocument::FollowSelection(HtmlElement* found) {
+  if (!found) return;
+  if (!HasSelection()) return SetHighlightedElement(nullptr);
+  if (found == highlighted_element_) return;
+  HtmlElement* link = found->FindLinkAncestor(&parts_);
+  SetHighlightedElement(link ? link : found);
 }
 
 void HtmlDocument::ExpandSelection(int unit) {

@@ -27,7 +27,7 @@ TextSelection TextSelection::FromAnchorToFocus(const SelectionPoint& anchor, con
   return selection;
 }
 
-TextRange TextSelection::SetAtPoint(DocumentParts& frames_doc, Point point) {
+TextSelection::Step TextSelection::SetAtPoint(DocumentParts& frames_doc, Point point) {
   const SelectionPoint found = FindNearestSelectionPoint(frames_doc, point, pending_anchor_);
   if (!found.element) {
     if (!range_.start.element && !pending_anchor_) pending_anchor_ = point;
@@ -39,7 +39,7 @@ TextRange TextSelection::SetAtPoint(DocumentParts& frames_doc, Point point) {
   const SelectionPoint moved = start_moves_ ? range_.start : range_.end;
   range_ = TextRange::Between(anchor, found);
   start_moves_ = range_.start != anchor;
-  return TextRange::Between(moved, found);
+  return {TextRange::Between(moved, found), found.element};
 }
 
 void TextSelection::Expand(DocumentParts& frames_doc, SelectionUnit unit) {

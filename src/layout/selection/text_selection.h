@@ -21,10 +21,16 @@ class TextSelection {
   const SelectionPoint& focus() const { return start_moves_ ? range_.start : range_.end; }
   bool IsEmpty() const { return range_.IsEmpty(); }
 
-  /// Starts the selection at a point of the document, or takes its moving end there. Returns the text that changed.
-  /// A first point that finds no text is kept, and the selection begins at the text nearest to it once a later point
-  /// reaches some.
-  TextRange SetAtPoint(DocumentParts& frames_doc, Point point);
+  /// What a point of the document did to the selection.
+  struct Step {
+    /// The text that was selected or no longer is.
+    TextRange changed;
+    /// The text that the point found, which the selection now ends in; null when it found none.
+    HtmlElement* found = nullptr;
+  };
+  /// Starts the selection at a point of the document, or takes its moving end there. A first point that finds no text
+  /// is kept, and the selection begins at the text nearest to it once a later point reaches some.
+  Step SetAtPoint(DocumentParts& frames_doc, Point point);
   /// Does nothing unless `unit` is the next after the one that the selection has.
   void Expand(DocumentParts& frames_doc, SelectionUnit unit);
   /// Moves the ends out of a subtree that is about to leave the document.
