@@ -152,6 +152,15 @@ TEST_F(ScriptTest, CallsAndTryBlocksShareTheDepthLimit) {
       {u"function t(n) { try { return n && t(n - 1) + 1; } catch (e) { return e; } } t(4998)", "4998"},
       {u"t(4999)", "terminated"},
       {u"f(5)", "5"},
+      // Frames of many variables and operands, made where the stack has room for all of them.
+      {u"function w(n) { var a = 1, b = 2, c = 3, d = 4, e = 5, g = 6, h = 7, i = 8, j = 9, k = 10, l = 11, m = 12;"
+       u"  return n && [a, b, c, d, e, g, h, i, j, k, l, m, a, b, c, d, e, g, h, i, j, k, l, m, w(n - 1)][24] + 1; }"
+       u"w(3000)",
+       "3000"},
+      {u"function W(n) { var a = 1, b = 2, c = 3, d = 4, e = 5, g = 6, h = 7, i = 8, j = 9, k = 10, l = 11, m = 12;"
+       u"  this.n = n && [a, b, c, d, e, g, h, i, j, k, l, m, a, b, c, d, e, g, h, i, j, new W(n - 1).n][21] + 1; }"
+       u"new W(3000).n",
+       "3000"},
   };
   for (const auto& [source, result] : cases) EXPECT_EQ(Run(source), result) << ToUtf8(source);
 }

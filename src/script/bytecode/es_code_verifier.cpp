@@ -31,6 +31,7 @@ class Verifier {
       } while (position != kNoPosition);
     }
     code_.temporary_count = static_cast<uint32_t>(temporaries_.size());
+    code_.frame_size = code_.variable_count + code_.max_stack_depth;
     return std::ranges::all_of(code_.constants, [this](EsCell* constant) {
       return constant->Kind() != EsCellKind::Code || Verifier(*static_cast<EsFunctionCode*>(constant), this).Verify();
     });

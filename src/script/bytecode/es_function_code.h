@@ -62,6 +62,8 @@ class EsFunctionCode final : public EsCell {
   // Found by EsVerifyCode.
   uint32_t temporary_count = 0;
   uint32_t max_stack_depth = 0;
+  /// The variables and the greatest depth together: what a frame of it on the stack takes.
+  uint32_t frame_size = 0;
   /// The caches of names below keep an entry for each of the code's constants, up to this many, by the constant of the
   /// name; past it, names share entries and take them from one another.
   static constexpr uint32_t kMostCacheEntries = 64;

@@ -1673,7 +1673,8 @@ EsInterpreter::Frame* EsInterpreter::TryConstructOnStack(EsFunction& function, u
   if (!prototype || !prototype.value->IsObject()) return nullptr;
   sp_ = base + 2 + argument_count;
   base[1] = EsValue(Construct(*function.code, *prototype.value->AsObject()));
-  return TryFrameOnStack(function, argument_count, base, Frame::Kind::Construct);
+  // Making the object grows neither the stack nor the list of frames.
+  return &MakeFrameOnStack(function, argument_count, base, Frame::Kind::Construct);
 }
 
 /// The frame of a function whose variables live on the stack, over its callee, this and arguments at `base`; null
@@ -1681,9 +1682,16 @@ EsInterpreter::Frame* EsInterpreter::TryConstructOnStack(EsFunction& function, u
 [[gnu::always_inline]] inline EsInterpreter::Frame* EsInterpreter::TryFrameOnStack(EsFunction& function,
                                                                                    uint32_t argument_count,
                                                                                    EsValue* base, Frame::Kind kind) {
+  if (!HasRoomOnStack(*function.code, base + 2 + argument_count)) return nullptr;
+  return &MakeFrameOnStack(function, argument_count, base, kind);
+}
+
+/// That frame, where the stack and the frames have room for it.
+[[gnu::always_inline]] inline EsInterpreter::Frame& EsInterpreter::MakeFrameOnStack(EsFunction& function,
+                                                                                    uint32_t argument_count,
+                                                                                    EsValue* base, Frame::Kind kind) {
   EsFunctionCode& code = *function.code;
   EsValue* const locals = base + 2;
-  if (!HasRoomOnStack(code, locals + argument_count)) return nullptr;
   --steps_;
   const uint32_t local_count = code.variable_count;
   ChargeValues(local_count);
@@ -1694,8 +1702,8 @@ EsInterpreter::Frame* EsInterpreter::TryConstructOnStack(EsFunction& function, u
   std::fill(locals + bound, locals + local_count, EsValue());
   // The room was looked for above, so the frame is made where it goes.
   if (frames_.size() == frames_.capacity()) __builtin_unreachable();
-  return &frames_.emplace_back(&code, &function.runtime, function.scope, base, locals,
-                               locals + local_count + (argument_count - bound), argument_count, kind);
+  return frames_.emplace_back(&code, &function.runtime, function.scope, base, locals,
+                              locals + local_count + (argument_count - bound), argument_count, kind);
 }
 
 /// A plain call of that built-in when its quick course takes its this and arguments as they are: its result in place

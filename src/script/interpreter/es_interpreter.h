@@ -165,10 +165,11 @@ class EsInterpreter final : public EsRootHolder {
   Frame* TryEnterPlainFunction(EsFunction& function, EsInstruction instruction, EsValue* sp);
   Frame* TryConstructOnStack(EsFunction& function, uint32_t argument_count, EsValue* base);
   Frame* TryFrameOnStack(EsFunction& function, uint32_t argument_count, EsValue* base, Frame::Kind kind);
+  Frame& MakeFrameOnStack(EsFunction& function, uint32_t argument_count, EsValue* base, Frame::Kind kind);
   /// Whether the stack above `top` holds the slots and operands of a frame of the code, and the control stack has
   /// room for its frame without growing: the general course grows it.
   bool HasRoomOnStack(const EsFunctionCode& code, const EsValue* top) const {
-    return code.variable_count + code.max_stack_depth <= static_cast<size_t>(stack_.data() + stack_.size() - top) &&
+    return code.frame_size <= static_cast<size_t>(stack_.data() + stack_.size() - top) &&
            std::to_address(frames_.end()) < frame_room_end_;
   }
   /// Sets where the frames that calls make at once must end: within the list's room, and under the limit of frames
