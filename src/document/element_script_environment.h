@@ -11,6 +11,7 @@ class DocumentParts;
 class EsThread;
 class FramesDocument;
 class HtmlElement;
+class Url;
 
 /// The script environment of a document as its element tree reaches it: the changes that scripts watch, the handlers
 /// and listeners that attributes declare, the checks before a SCRIPT runs or loads, and the script objects of
@@ -26,6 +27,9 @@ class ElementScriptEnvironment {
   /// The script of this document that is inserting elements through the DOM now, if any; not one of another
   /// document that inserts into this one.
   virtual EsThread* GetInsertingScript() const = 0;
+  /// The address of the document whose script is changing this one through the DOM now, which may be another
+  /// document's; null outside a script.
+  virtual const Url* GetCallerUrl() const = 0;
 
   // Handlers.
   /// An empty text removes the handler.

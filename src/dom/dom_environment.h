@@ -74,8 +74,6 @@ class DomEnvironment : public DocumentScriptEnvironment {
   // The script on whose behalf the current operation runs, as a DomEnvironmentScope has set it.
   /// The thread running in the calling runtime's scheduler, if any.
   virtual EsThread* GetCurrentThread() const = 0;
-  /// The address of the calling runtime's document; null outside a script.
-  virtual const Url* GetCallerUrl() const = 0;
   virtual bool GetScriptInsertionFlag() const = 0;
 
   /// The element's node object, made on first request with the scope's owner document.

@@ -125,5 +125,21 @@ TEST_F(InlineLoadsTest, OfflineAPictureWaitsUntilTheWindowIsOnline) {
   EXPECT_FALSE(NetworkPrefs::Get().Boolean(NetworkPref::OfflineMode));
 }
 
+/// A script that sends a frame elsewhere by its address is where that load comes from, also when the frame is another
+/// document's: the page of the script is the referrer, not the page that holds the frame.
+TEST_F(InlineLoadsTest, AFrameThatAScriptSendsElsewhereHasTheScriptsPageAsReferrer) {
+  Serve("/", "<iframe id=left src=left.html></iframe><iframe id=right src=first.html></iframe>");
+  Serve("/left.html",
+        "<script>onload = function() { parent.document.getElementById('right').src = 'second.html' }</script>");
+  Serve("/first.html", "first");
+  Serve("/second.html", "second");
+  LoadUrl(server_.Address("/"));
+  ASSERT_TRUE(RunMessagesUntil([&] { return Hits("/second.html") == 1; }, 8000));
+  std::map<std::string, std::string> referrers;
+  for (const Exchange& exchange : server_.Requests()) referrers[exchange.Path()] = exchange.Header("Referer");
+  EXPECT_EQ(referrers["/second.html"], server_.Address("/left.html"));
+  EXPECT_EQ(referrers["/first.html"], server_.Address("/"));
+}
+
 }  // namespace
 }  // namespace torvi

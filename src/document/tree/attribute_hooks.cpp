@@ -148,8 +148,11 @@ void AttributeChange::StartLoad() const {
 }
 
 void AttributeChange::LoadFrame(DocumentRendering& document) const {
+  // The load comes from the page of the script that changed the attribute, which may be another frame's.
+  const Url* caller = context_.environment ? context_.environment->GetCallerUrl() : nullptr;
+  const Url& referrer = caller && !caller->IsEmpty() ? *caller : document.GetUrl();
   // A frame that is still to be made loads the new address by itself.
-  if (!document.GetFrameTree().LoadInFrameOf(element_, element_.GetUrlAttr(key_), document.GetUrl()))
+  if (!document.GetFrameTree().LoadInFrameOf(element_, element_.GetUrlAttr(key_), referrer))
     element_.MarkPropsDirty(&document);
 }
 
