@@ -58,6 +58,11 @@ TEST_F(SvgStyleTest, InvalidValuesLeaveTheCascadeToWhatComesBefore) {
       {"<rect id='t' stroke-miterlimit='0.5' />", "stroke-miterlimit", "4"},
       {"<rect id='t' stroke-dasharray='5 -1' />", "stroke-dasharray", "none"},
       {"<rect id='t' fill='bogus' />", "fill", "rgb(0, 0, 255)"},
+      // Only viewport-fill and a paint's fallback take none.
+      {"<stop id='t' stop-color='none' />", "stop-color", "rgb(0, 0, 0)"},
+      {"<stop id='t' style='stop-color: none' />", "stop-color", "rgb(0, 0, 0)"},
+      {"<filter><feFlood id='t' flood-color='none' /></filter>", "flood-color", "rgb(0, 0, 0)"},
+      {"<svg id='t' viewport-fill='none' />", "viewport-fill", "none"},
   });
 }
 

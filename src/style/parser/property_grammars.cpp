@@ -102,7 +102,8 @@ constexpr ValueGrammar kMarqueeStyle{{}, {Scroll, Slide, Alternate}};
 constexpr ValueGrammar kMarqueeDirection{{}, {Ltr, Rtl, Up, Down}};
 constexpr ValueGrammar kMarqueeLoop{Kind::Integer, {Infinite}};
 constexpr ValueGrammar kMarqueeSpeed{{}, {Slow, Normal, Fast}};
-constexpr ValueGrammar kSvgColor{Kind::Color, {None}};
+// Of the SVG colour properties only viewport-fill may be none, as may a paint's fallback colour.
+constexpr ValueGrammar kSvgColorOrNone{Kind::Color, {None}};
 constexpr ValueGrammar kSvgReference{Kind::Image, {None}};
 // SVG takes a plain number as a length in user units.
 constexpr ValueGrammar kSvgLength{kSignedLengthOrPercent | Kind::Number};
@@ -276,7 +277,7 @@ CssValue ParseAccessKeys(ValueParser& parser) {
 CssValue ParsePaintServer(ValueParser& parser) {
   const CssValue server = parser.Read(kImage);
   if (server.IsEmpty() || parser.AtEnd()) return server;
-  return CssValue::FromItems(Type::List, {server, parser.Read(kSvgColor)});
+  return CssValue::FromItems(Type::List, {server, parser.Read(kSvgColorOrNone)});
 }
 
 /// An opacity is a number or a percentage, kept as a number from 0 to 1.
