@@ -145,6 +145,25 @@ TEST_P(FileChooserTest, AnAnswerAfterTheChooserWentIsDropped) {
   host_.Answer(u"late.txt");
 }
 
+// The page's text colour is the field's alone: the button keeps the colours of every button.
+TEST_P(FileChooserTest, TheButtonKeepsTheTextColourOfEveryButton) {
+  ASSERT_EQ(chooser_.SetText(u""), STATUS_OK);
+  chooser_.SetForegroundColor(CssColor::FromRgb(0xFF00FF));
+  const std::vector<Pixel> pixels = Pixels();
+  const Rect rect = chooser_.ToScreen(chooser_.GetBounds());
+  const auto magenta_in = [&](int from_x, int to_x) {
+    int count = 0;
+    for (int y = rect.y; y < rect.Bottom(); ++y) {
+      for (int x = from_x; x < to_x; ++x) {
+        const Pixel pixel = pixels[y * kScreen.width + x];
+        count += (pixel >> 16 & 0xFF) > 0xC0 && (pixel >> 8 & 0xFF) < 0x40 && (pixel & 0xFF) > 0xC0;
+      }
+    }
+    return count;
+  };
+  EXPECT_EQ(magenta_in(rect.Right() - rect.height, rect.Right()), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Skins, FileChooserTest, testing::Bool(),
                          [](const auto& info) { return info.param ? "Skinned" : "Plain"; });
 

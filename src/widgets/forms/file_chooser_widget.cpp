@@ -112,6 +112,8 @@ void FileChooserWidget::OnLayout() {
 void FileChooserWidget::OnBeforePaint() {
   PassFrameStyleTo(edit_);
   edit_.SetForegroundColor(GetForegroundColor());
+  // The page styles the field; the button looks as every button does.
+  button_.SetForegroundColor(std::nullopt);
   button_.SetHasCssBorder(HasCssBorder());
 }
 
