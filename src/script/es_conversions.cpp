@@ -52,7 +52,12 @@ double TakeDecimal(WideView& text) {
   return length > 0 ? value : kNaN;
 }
 
-EsString* IntegerToString(int32_t value) { return EsString::FromText(EsIntegerText(value).View()); }
+EsString* IntegerToString(int32_t value) {
+  if (value < 0 || value >= EsEngine::kSharedIntegerCount) return EsString::FromText(EsIntegerText(value).View());
+  EsAtom*& shared = EsEngine::Get().small_integers[static_cast<size_t>(value)];
+  if (!shared) shared = EsAtom::FromText(EsIntegerText(value).View());
+  return shared;
+}
 
 }  // namespace
 

@@ -56,6 +56,7 @@ void EsEngine::Roots::Trace(EsHeap& heap) {
 #include "script/es_names.inc"
 #undef ES_NAME
   for (EsAtom* atom : engine.single_units) heap.Mark(atom);
+  for (EsAtom* atom : engine.small_integers) heap.Mark(atom);
   for (EsFunctionCode* code : engine.library) heap.Mark(code);
   for (EsFunctionCode* code : engine.call_stubs) heap.Mark(code);
   for (const auto& [text, code] : engine.eval_codes) {

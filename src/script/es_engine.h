@@ -51,6 +51,10 @@ class EsEngine final : public Singleton<EsEngine> {
   /// The strings of one unit below this are shared atoms, made when first asked for.
   static constexpr size_t kSharedUnitCount = 256;
   std::array<EsAtom*, kSharedUnitCount> single_units{};
+  /// The texts of the whole numbers from 0 below this are shared atoms too, made when first asked for: counters,
+  /// indexes and the fields of dates are turned into text over and over.
+  static constexpr int32_t kSharedIntegerCount = 1024;
+  std::array<EsAtom*, kSharedIntegerCount> small_integers{};
   /// The compiled part of the library that is written in script.
   std::vector<EsFunctionCode*> library;
   /// The programs of one call, by argument count, that host code runs to call a function: a listener of an event

@@ -137,6 +137,21 @@ TEST_F(HeapTest, JoinsMadeToMeasureAndJoinsWrittenInPlaceShowTheSameTexts) {
   for (const auto& [source, result] : cases) EXPECT_EQ(Run(source), result) << ToUtf8(source);
 }
 
+TEST_F(HeapTest, TheTextsOfSmallWholeNumbersAreSharedAndOutliveCollections) {
+  EXPECT_EQ(
+      Run(u"var n = 0; for (var i = -2; i < 1100; i++) n += String(i).length; [n, String(5) === String(5)].join()"),
+      "3294,true");
+  EsEngine::Get().RunCollection();
+  // Nothing in the script holds those texts now. Names made since take the places of freed atoms, so a shared text
+  // that the collection freed would show another name's.
+  EXPECT_EQ(Run(u"var filler = {}; for (var i = 0; i < 5000; i++) filler['n' + i] = i;"
+                u"var same = 0; for (var i = -2; i < 1100; i++) if (String(i) === '' + i && (i).toString() === '' + i"
+                u"  && new String(i).length === ('' + i).length) same++;"
+                u"var o = {}, list = []; o[String(7)] = 'seven'; list[String(1023)] = 1;"
+                u"[same, o[7], list.length, String(1024), 12 + String(3)].join()"),
+            "1102,seven,1024,1024,123");
+}
+
 TEST_F(HeapTest, AStringThatSharesAnothersTextKeepsItAlive) {
   // A long substring and a join written into another's spare room show text in the other string's cell, which
   // nothing else keeps once the script lets go of it.
