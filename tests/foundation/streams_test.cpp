@@ -11,6 +11,7 @@
 namespace torvi {
 namespace {
 
+using namespace std::string_literals;
 using namespace std::string_view_literals;
 
 constexpr std::string_view kFile =
@@ -157,6 +158,16 @@ TEST(DataStreamVector, RefusesALengthBeyondItsMaximumOrItsSource) {
   EXPECT_EQ(read("\3xyz", 4), STATUS_OK);
   EXPECT_EQ(read("\3xyz", 3), STATUS_STREAM_TRUNCATED);
   EXPECT_EQ(read("\4wxyz", 5), STATUS_BAD_ARGUMENT);
+
+  // A new vector takes no more than 0xFFFF bytes, whatever its width, until its maximum is raised.
+  const std::string long_vector = "\1\0\0"s + std::string(0x10000, 'a');
+  DataStreamVector vector(3, 0xFFFFFF);
+  DataStreamByteArray source(AsBytes(long_vector));
+  EXPECT_EQ(TrapFrame::Run([&] { vector.ReadFrom(source); }), STATUS_BAD_ARGUMENT);
+  vector.SetMaximum(0xFFFFFF);
+  source.Rewind();
+  ASSERT_EQ(TrapFrame::Run([&] { vector.ReadFrom(source); }), STATUS_OK);
+  EXPECT_EQ(vector.PayloadLength(), 0x10000u);
 }
 
 TEST(DataStreamByteArray, GrowsFromItselfAndRespectsAFixedSize) {

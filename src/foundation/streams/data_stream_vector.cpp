@@ -5,7 +5,9 @@
 namespace torvi {
 
 DataStreamVector::DataStreamVector(uint8_t length_width, size_t maximum)
-    : TaggedRecord(0, {.tag_width = 0, .length_width = length_width}), length_width_(length_width), maximum_(maximum) {}
+    : TaggedRecord(0, {.tag_width = 0, .length_width = length_width}),
+      length_width_(length_width),
+      maximum_(std::min<size_t>(maximum, kMaximumAtConstruction)) {}
 
 void DataStreamVector::SetMaximum(size_t maximum) {
   if (length_width_ >= 4 || maximum >> 8 * length_width_ == 0) maximum_ = maximum;

@@ -8,7 +8,9 @@ namespace torvi {
 /// connection to turn into its alert.
 class DataStreamVector : public TaggedRecord {
  public:
-  explicit DataStreamVector(uint8_t length_width = 4, size_t maximum = 0xFFFF);
+  /// A new vector takes at most kMaximumAtConstruction bytes, whatever its width; SetMaximum allows more.
+  static constexpr size_t kMaximumAtConstruction = 0xFFFF;
+  explicit DataStreamVector(uint8_t length_width = 4, size_t maximum = kMaximumAtConstruction);
 
   /// Ignored when the length field could not hold it.
   void SetMaximum(size_t maximum);
