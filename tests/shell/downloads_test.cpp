@@ -394,6 +394,18 @@ TEST_F(Downloads, ASavedFileThatArrivesWhileTheWindowIsClosedIsAnnouncedWhenTheS
   EXPECT_EQ(DownloadedBytes(), bytes_);
 }
 
+// With nothing transferred the window stays empty, and its menu offers nothing to act on.
+TEST_F(Downloads, AnEmptyListShowsAnEmptyWindowAndNoMenuEntries) {
+  Start();
+  Robot().Do([] { Transfers().ShowWindow(); });
+  ASSERT_TRUE(Robot().WaitForText(u"Downloads"));
+  const std::string shown = Robot().ScreenText();
+  Robot().Tap(u"Menu");
+  EXPECT_FALSE(Robot().Find(u"Remove finished"));
+  EXPECT_FALSE(Robot().Find(u"Stop"));
+  EXPECT_EQ(shown.find("No downloads"), std::string::npos) << shown;
+}
+
 TEST(DownloadRecords, AnUnknownSizeShowsNoProgress) {
   TransferRecord record(1, {.address = u"http://a/", .target_path = u"\\Temp\\a", .total_bytes = 0}, ZupoTransfer{7});
   EXPECT_TRUE(record.OnUpdate(0, TransferState::Progress) == false);

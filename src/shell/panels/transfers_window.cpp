@@ -15,7 +15,6 @@ namespace {
 
 constexpr uint32_t kTextResume = 0x2F207674;
 constexpr uint32_t kTextRemoveFinished = 0xE99BFF57;
-constexpr uint32_t kTextNoDownloads = 0x6C0B0002;
 constexpr uint32_t kTextPartOfSize = 0x6C0B0009;
 constexpr int64_t kProgressRefreshMs = 500;
 
@@ -60,7 +59,6 @@ void TransfersWindow::Rows::PaintRow(const platform::DeviceContext& context, con
 TransfersWindow::TransfersWindow(TransferList& list)
     : DialogBase(Style::Page, kTextDownloads), list_(list), rows_(AddFilling<Rows>()) {
   AddSoftKeys({kCommandMenu, kCommandClose});
-  rows_.SetEmptyText(GetLocalizedString(kTextNoDownloads));
   rows_.on_activate = [this](size_t row) { ActivateRow(row); };
 }
 
