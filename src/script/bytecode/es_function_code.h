@@ -77,9 +77,15 @@ class EsFunctionCode final : public EsCell {
   /// Where the code's last reads and writes of plain objects' own properties found them, in the same way.
   std::unique_ptr<EsCachedSlot[]> cached_slots;
   EsCachedSlot& CachedSlotAt(uint32_t name_index) {
-    if (!cached_slots) cached_slots = std::make_unique<EsCachedSlot[]>(MakeCacheMask() + 1);
+    if (!cached_slots) {
+      cached_slots = std::make_unique<EsCachedSlot[]>(MakeCacheMask() + 1);
+      kept_slots_ = cached_slots.get();
+    }
     return cached_slots[name_index & cache_mask_];
   }
+  /// The entry that a read or write tests first: until the first is kept, one of entries shared by all code that
+  /// hold nothing, so that the test needs no table.
+  const EsCachedSlot& KeptSlotAt(uint32_t name_index) const { return kept_slots_[name_index & cache_mask_]; }
   /// Where the code's last reads of names that objects lacked found them on prototypes, in the same way. Made at the
   /// first such read.
   std::unique_ptr<EsCachedInherited[]> cached_inherited;
@@ -173,9 +179,11 @@ class EsFunctionCode final : public EsCell {
 
   /// As many as a cache has at most: none is the entry of any name.
   static inline const EsCachedName kNoCachedNames[kMostCacheEntries] = {};
+  static inline const EsCachedSlot kNoCachedSlots[kMostCacheEntries] = {};
 
   std::unique_ptr<EsCachedName[]> owned_names_;
   const EsCachedName* cached_names_ = kNoCachedNames;
+  const EsCachedSlot* kept_slots_ = kNoCachedSlots;
   uint32_t cache_mask_ = 0;
   uint32_t declaration_mask_ = 0;
 };

@@ -210,7 +210,7 @@ template <bool look_in_line>
     base = EsValue::Integer(text.AsString()->Length());
     return true;
   }
-  if (const EsValue* value = FindCachedSlot(base, name, code.CachedSlotAt(cache_index))) {
+  if (const EsValue* value = FindCachedSlot(base, name, code.KeptSlotAt(cache_index))) {
     base = *value;
     return true;
   }
@@ -327,7 +327,7 @@ bool HasOwnPlainName(EsValue object, EsValue key, EsFunctionCode& code) {
   if (!object.IsObject() || !key.IsString() || key.AsString()->Kind() != EsCellKind::Atom) return false;
   const auto* const name = static_cast<const EsAtom*>(key.AsString());
   if (name->array_index != EsAtom::kNotAnIndex) return false;
-  if (code.cached_slots && FindCachedSlot(object, name, code.CachedSlotAt(CacheIndexOf(name)))) return true;
+  if (FindCachedSlot(object, name, code.KeptSlotAt(CacheIndexOf(name)))) return true;
   return static_cast<bool>(FindPlainProperty(*object.AsObject(), name));
 }
 
@@ -643,10 +643,10 @@ bool TryGetByName(EsValue* sp, EsFunctionCode& code, const EsRuntime& runtime) {
 /// name, which each read of it by that name keeps, says it is: a loop that reads the properties of an object by the
 /// names it goes through, say. Null where the entry tells nothing.
 [[gnu::always_inline]] inline const EsValue* FindKeptNamedElement(EsValue base, EsValue key, EsFunctionCode& code) {
-  if (!key.IsString() || key.AsString()->Kind() != EsCellKind::Atom || !code.cached_slots) return nullptr;
+  if (!key.IsString() || key.AsString()->Kind() != EsCellKind::Atom) return nullptr;
   const auto* const name = static_cast<const EsAtom*>(key.AsString());
   if (name->array_index != EsAtom::kNotAnIndex) return nullptr;
-  return FindCachedSlot(base, name, code.CachedSlotAt(CacheIndexOf(name)));
+  return FindCachedSlot(base, name, code.KeptSlotAt(CacheIndexOf(name)));
 }
 
 /// Puts the element in place of the object, with the key still above it, when it gives true.

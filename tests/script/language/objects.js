@@ -1,5 +1,9 @@
 // Object and Array: the methods of both, holes, length, sparse and general (array-like) receivers, sort.
 cases([
+  // The first reads of a function, before it has kept any place of a property, of objects with no property, with
+  // some, and by a computed name.
+  "function firstReads(o, k) { return [o.x, o.y, o[k], k in o]; } [firstReads({}, 'x'), firstReads({y: 2}, 'y'), firstReads({x: 1}, 'z')]",
+  [[undefined, undefined, undefined, false], [undefined, 2, 2, true], [1, undefined, undefined, false]],
   "var a = []; for (var i = 0; i < 100; i++) a[a.length] = i; a[a.length + 1] = 'gap'; [a.length, a[99], 100 in a, a[101]]", [102, 99, false, "gap"],
   "var a = [1]; a.length = 3; a[3] = 4; [a.length, 1 in a, a[3]]", [4, false, 4],
   // A name that spells an index is that index, whether it was read from a loop, a literal or made by joining.
