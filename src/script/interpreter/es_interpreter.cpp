@@ -1211,6 +1211,14 @@ void EsInterpreter::RunInstructions() {
     if (TryDeclareAlong(*frame->code, frame->scope, instruction)) ES_NEXT();
     goto general;
   get_property:
+    // An own property where the last object read here of the same shape had it, first and alone, so that the rest
+    // of the read keeps nothing in the way of it.
+    if (const EsAtom* const name = name_at(instruction.Operand()); !name->names_lazy) {
+      if (const EsValue* const value = FindCachedSlot(sp[-1], name, frame->code->KeptSlotAt(instruction.Operand()))) {
+        sp[-1] = *value;
+        ES_NEXT();
+      }
+    }
     if (TryGetProperty<false>(sp[-1], name_at(instruction.Operand()), *frame->runtime, *frame->code,
                               instruction.Operand()))
       ES_NEXT();
