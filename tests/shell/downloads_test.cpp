@@ -13,6 +13,7 @@
 #include "platform/registry/registry.h"
 #include "platform/services/programs.h"
 #include "running_browser.h"
+#include "shell/framework/skin_image_set.h"
 #include "shell/main_window/main_window.h"
 #include "shell/panels/download_dialog.h"
 #include "shell/panels/transfer_list.h"
@@ -192,6 +193,28 @@ TEST_F(Downloads, StopAndResumeGiveTheSameBytesWhichOutlastARestart) {
   EXPECT_EQ(bar_at(0.2f), kLoaded.To565());
   EXPECT_EQ(bar_at(0.8f), kToLoad.To565());
   EXPECT_GE(IconContrast(), kReadable) << "stopped";
+  {
+    // The chosen row is 48 pixels high in a frame two pixels wide, with its state icon five pixels from its left.
+    const platform::Surface screen = Robot().Screenshot();
+    const uint16_t frame = platform::Color::Rgb(0xC00000).To565();
+    int framed = 0;
+    for (int y = 0; y < screen.GetSize().height; ++y) framed += screen.PixelAt({0, y}) == frame;
+    EXPECT_EQ(framed, 48);
+    const auto name = Robot().Find(u"data.bin");
+    ASSERT_TRUE(name);
+    int icon_row = 0, icon_column = 0;
+    Robot().Do([&] {
+      const platform::Picture icon = LoadSkinBitmap("Transfer State Pause");
+      icon_row = icon.GetSize().height / 2;
+      while (icon_column < icon.GetSize().width && (icon.Row(icon_row)[icon_column] >> 24) < 0x80) ++icon_column;
+    });
+    const int middle = name->y + name->height / 2;
+    int x = 0;
+    while (screen.PixelAt({x, middle}) == frame) ++x;
+    EXPECT_EQ(x, 2);
+    while (x < screen.GetSize().width / 2 && screen.PixelAt({x, middle}) == kLoaded.To565()) ++x;
+    EXPECT_NEAR(x, 5 + icon_column, 1);
+  }
 
   Robot().Tap(u"Menu");
   Robot().Tap(u"Resume");

@@ -17,6 +17,10 @@ constexpr uint32_t kTextResume = 0x2F207674;
 constexpr uint32_t kTextRemoveFinished = 0xE99BFF57;
 constexpr uint32_t kTextPartOfSize = 0x6C0B0009;
 constexpr int64_t kProgressRefreshMs = 500;
+// A skinned row's measures, in the screen's pixels.
+constexpr int kRowHeight = 48;
+constexpr int kIconLeft = 5;
+constexpr int kFrameWidth = 2;
 
 std::string_view StateIconName(TransferState state) {
   switch (state) {
@@ -42,11 +46,11 @@ void TransfersWindow::Rows::PaintRow(const platform::DeviceContext& context, con
   const int loaded = static_cast<int>(std::clamp(item.progress.value_or(0.0f), 0.0f, 1.0f) * row.width);
   context.DrawPicture(loaded_, {row.x, row.y + 1, loaded, row.height - 1});
   const Size icon = item.icon.GetSize();
-  context.DrawPicture(item.icon, Rect{row.x + platform::theme::Units(2), row.y + row.height / 2 - icon.height / 2,
-                                      icon.width, icon.height});
+  context.DrawPicture(item.icon,
+                      Rect{row.x + kIconLeft, row.y + row.height / 2 - icon.height / 2, icon.width, icon.height});
   if (&item == SelectedItem()) {
     constexpr platform::Color kFrame = platform::Color::Rgb(0xC00000);
-    const int side = platform::theme::Units(1);
+    const int side = kFrameWidth;
     context.Fill({row.x, row.y, row.width, side}, kFrame);
     context.Fill({row.x, row.y, side, row.height}, kFrame);
     context.Fill({row.Right() - side, row.y, side, row.height}, kFrame);
@@ -87,7 +91,8 @@ platform::ListItem TransfersWindow::RowFor(const TransferRecord& record) const {
                         : FormatByteSize(loaded),
           .icon = LoadSkinBitmap(StateIconName(record.State())),
           .data = record.Id(),
-          .progress = done ? std::optional(1.0f) : record.Progress()};
+          .progress = done ? std::optional(1.0f) : record.Progress(),
+          .height = rows_.IsSkinned() ? kRowHeight : 0};
 }
 
 std::optional<size_t> TransfersWindow::RowOf(int record_id) const {

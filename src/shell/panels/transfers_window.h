@@ -42,6 +42,8 @@ class TransfersWindow : public DialogBase {
   class Rows : public platform::ListView {
    public:
     Rows();
+    /// Without the skin's pictures a row is the list's plain one, with the room that its own content needs.
+    bool IsSkinned() const { return full_ && loaded_; }
 
    protected:
     void PaintRow(const platform::DeviceContext& context, const Rect& row, const platform::ListItem& item) override;
