@@ -10,6 +10,7 @@
 #include "embedding/api/settings.h"
 #include "platform/controls/list_view.h"
 #include "platform/files/device.h"
+#include "shell/chrome/chrome_bar.h"
 #include "shell/chrome/sharing.h"
 #include "shell/dialogs/file_dialogs.h"
 #include "shell/dialogs/message_dialogs.h"
@@ -558,6 +559,61 @@ TEST_P(Dialogs, TheExitQuestionAndNoticesAnswerAsTheirButtonsSay) {
   ASSERT_TRUE(robot_.WaitForText(u"Close some tabs."));
   Shoot("notice");
   robot_.Tap(u"Ok");
+  EXPECT_TRUE(WaitUntilDone());
+}
+
+// The exit question stands as its dialog places it, upright and turned: with h the soft-key bar's height, an h x h
+// picture at the top left, the title beside it two bars high, and the three answers as big as "Yes" along the foot,
+// "Minimize" 12 wider and ending at the right margin. Nothing overlaps or leaves the card.
+TEST_P(Dialogs, TheExitQuestionPlacesItsControlsByTheSizeOfItsCard) {
+  Show([] { (void)ExitDialog::Run(); });
+  ASSERT_TRUE(robot_.WaitForText(u"Minimize"));
+  const WideString title = GetLocalizedString(0x5B7512DB);
+  for (const char* turn : {"upright", "turned"}) {
+    SCOPED_TRACE(turn);
+    Shoot(std::string("exit-") + turn);
+    struct Placed {
+      Rect card, picture, title, question, yes, no, minimize;
+    } shown;
+    ASSERT_TRUE(robot_.WaitUntil([&] {
+      const std::vector<DialogBase*> open = DialogBase::OpenDialogs();
+      if (open.empty()) return false;
+      const Point origin = open.back()->ScreenRect().Origin();
+      shown.card = open.back()->CardRect().Offset(origin.x, origin.y);
+      for (const platform::Window* child : open.back()->Children()) {
+        const Rect at = child->Bounds().Offset(origin.x, origin.y);
+        if (child->Bounds().IsEmpty()) continue;
+        const WideString& text = child->Text();
+        if (text.empty()) shown.picture = at;
+        if (text == title) shown.title = at;
+        if (text == u"Would you like to exit Torvi9?") shown.question = at;
+        if (text == u"Yes") shown.yes = at;
+        if (text == u"No") shown.no = at;
+        if (text == u"Minimize") shown.minimize = at;
+      }
+      return true;
+    }));
+    const int h = ChromeBar::BarHeight();
+    const Rect& card = shown.card;
+    const int w = shown.yes.width;
+    const int b = shown.yes.height;
+    const int d = (card.width - 3 * w - 10) / 2 + w - 6;
+    const int y = card.height - b - 10;
+    EXPECT_EQ(shown.picture, Rect(card.x + 5, card.y + 5, h, h));
+    EXPECT_EQ(shown.title, Rect(card.x + h + 10, card.y + 5, card.width - h - 15, 2 * h));
+    EXPECT_EQ(shown.yes, Rect(card.x + 5, card.y + y, w, b));
+    EXPECT_EQ(shown.no, Rect(card.x + 5 + d, card.y + y, w, b));
+    EXPECT_EQ(shown.minimize, Rect(card.x + 5 + 2 * d, card.y + y, w + 12, b));
+    EXPECT_GE(shown.minimize.width, robot_.Find(u"Minimize")->width) << "the caption is cut";
+    EXPECT_LE(shown.minimize.Right(), card.Right());
+    EXPECT_LE(shown.question.Bottom(), shown.yes.y);
+    EXPECT_GT(shown.no.x, shown.yes.Right());
+    EXPECT_GT(shown.minimize.x, shown.no.Right());
+    EXPECT_TRUE(Rect::At({}, GetParam()).Contains(card) ||
+                Rect::At({}, {GetParam().height, GetParam().width}).Contains(card));
+    robot_.Rotate();
+  }
+  robot_.Tap(u"No");
   EXPECT_TRUE(WaitUntilDone());
 }
 

@@ -174,6 +174,14 @@ void Dialog::OnLayout() {
   if (room.height < heading_height + footer + theme::Units(kLeastFormHeight)) heading_height = 0;
   const int header = heading_height ? heading_height + margin + theme::Units(kSectionGap) : 0;
 
+  if (const std::optional<int> placed = style_ == Style::Card ? PlacedCardHeight(width) : std::nullopt) {
+    const int height = std::clamp(*placed, 0, room.height);
+    const Rect card{(room.width - width) / 2, (room.height - height) / 2, width, height};
+    if (std::exchange(card_, card) != card) Invalidate();
+    heading_.SetBounds({});
+    form_.SetBounds({});
+    return OnSize(card);
+  }
   Rect card = room;
   if (style_ == Style::Card) {
     const int height = std::min(header + form_.PreferredHeight(width) + footer, room.height - margin);

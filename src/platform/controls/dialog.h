@@ -91,6 +91,8 @@ class Dialog : public TopLevelWindow {
   /// Beside the heading of a card.
   void SetIcon(Picture icon) { heading_.SetIcon(std::move(icon)); }
   bool HasIcon() const { return heading_.HasIcon(); }
+  /// Where the card stands, in the dialog's coordinates; the whole room for a page.
+  const Rect& CardRect() const { return card_; }
 
   /// Shows it and waits. The command that closed it; `kCommandCancel` when the program is quitting.
   int RunModal();
@@ -108,6 +110,11 @@ class Dialog : public TopLevelWindow {
   virtual bool OnCommand(int /*command*/) { return true; }
   /// A dialog that is not modal may be destroyed from here.
   virtual void OnClosed(int /*result*/) {}
+  /// A card that places its own controls gives its height at a width, and is then centred and given to `OnSize`,
+  /// never taller than the room. None lays the card out from its rows.
+  virtual std::optional<int> PlacedCardHeight(int /*width*/) const { return std::nullopt; }
+  /// Places the controls of such a card; `card` is its client area in the dialog's coordinates.
+  virtual void OnSize(const Rect& /*card*/) {}
 
   void OnActivate(bool active) override;
   void OnPaint(const DeviceContext& context) override;
