@@ -314,6 +314,26 @@ TEST_F(ApiTest, AQuestionHoldsTheEngineButNotTheUserInterface) {
   EXPECT_EQ(ZupoWindowGetState(window), ZupoWindowState::Missing);
 }
 
+// A box that the engine asks for later, from its loop, reaches the user interface with the icon its raiser chose.
+TEST_F(ApiTest, AnEngineMessageBoxCarriesItsIconToTheUserInterface) {
+  for (const auto& [icon, shown] : {std::pair{MessageIcon::Error, ZupoDialogIcon::Error},
+                                    std::pair{MessageIcon::Information, ZupoDialogIcon::Information},
+                                    std::pair{MessageIcon::None, ZupoDialogIcon::None}}) {
+    ZupoRunOnCoreThread([icon] {
+      MainMessageHandler()->PostUiRequest(
+          {.kind = UiRequestKind::MessageBox, .first_text = u"Torvi", .second_text = u"Told", .icon = icon});
+    });
+    std::optional<ZupoEvent> event;
+    while ((event = Step()) && event->code != ZUPO_EVENT_MESSAGE_BOX) continue;
+    ASSERT_TRUE(event);
+    const ZupoDialog dialog = event->Get<ZupoDialog>();
+    EXPECT_EQ(dialog.message, u"Told");
+    EXPECT_FALSE(dialog.has_cancel);
+    EXPECT_EQ(dialog.icon, shown) << static_cast<int>(icon);
+    ZupoUiRequestAnswer(dialog.request, ZupoAnswer::Ok);
+  }
+}
+
 // A page's login is listed with the user name that its form filled in, and with none when the form had no user
 // field or the page is never to be stored; removing one removes exactly it.
 TEST_F(ApiTest, PageLoginsWithoutAUserNameAreListedWithAnEmptyOne) {

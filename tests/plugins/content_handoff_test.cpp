@@ -79,10 +79,12 @@ TEST(HandoffBaseNameTest, KeepsOnlyTheLastSegment) {
 struct RecordingDialogs final : UiRequestRunner {
   int RunUiRequest(Tab*, const UiRequest& request) override {
     shown.push_back(ToUtf8(request.second_text));
+    icons.push_back(request.icon);
     return 0;
   }
   MessageHandler* GetReplyHandler(Tab&) override { return nullptr; }
   std::vector<std::string> shown;
+  std::vector<MessageIcon> icons;
 };
 
 class ContentHandoffTest : public PageTest {
@@ -223,10 +225,12 @@ TEST_F(ContentHandoffTest, WithNothingMappedTheUserIsTold) {
   for (const char* path : {"/app.jad", "/x.dd", "/cert.crt"}) {
     SCOPED_TRACE(path);
     dialogs_.shown.clear();
+    dialogs_.icons.clear();
     LoadUrl(server_.Address(path));
     Settle();
     ASSERT_EQ(dialogs_.shown.size(), 1u);
     EXPECT_TRUE(dialogs_.shown[0].starts_with("No program on this device opens this content.")) << dialogs_.shown[0];
+    EXPECT_EQ(dialogs_.icons[0], MessageIcon::Information);
   }
 }
 
@@ -273,6 +277,7 @@ TEST_F(ContentHandoffTest, TheMimeDatabaseHandlerOfATypeLoadsItsAddress) {
   Settle();
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_EQ(dialogs_.shown[0], "Error: " + std::to_string(platform::REGDB_E_CLASSNOTREG) + "\n" + strerror(ENOENT));
+  EXPECT_EQ(dialogs_.icons[0], MessageIcon::Error);
 }
 
 }  // namespace

@@ -685,6 +685,32 @@ TEST_P(Dialogs, ATextThatCannotBeSentIsToldInAPlainBox) {
   EXPECT_TRUE(WaitUntilDone());
 }
 
+// A message box of the engine shows the icon that its raiser gave it, as a notice with its own Ok; one without an icon
+// is a plain box.
+TEST_P(Dialogs, AnEngineMessageBoxShowsTheIconItCameWith) {
+  const struct {
+    ZupoDialogIcon icon;
+    bool has_icon;
+    WideView button;
+  } kCases[] = {{ZupoDialogIcon::Error, true, u"Ok"},
+                {ZupoDialogIcon::Information, true, u"Ok"},
+                {ZupoDialogIcon::None, false, u"OK"}};
+  for (const auto& [icon, has_icon, button] : kCases) {
+    Show([icon] {
+      AskDialogRequest(
+          {.kind = ZupoDialogKind::Question, .title = u"Torvi", .message = u"Told", .has_cancel = false, .icon = icon},
+          ZupoWindow::None);
+    });
+    ASSERT_TRUE(robot_.WaitForText(u"Told")) << robot_.ScreenText();
+    const auto dialogs = DialogBase::OpenDialogs();
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_EQ(dialogs.back()->HasIcon(), has_icon) << static_cast<int>(icon);
+    if (icon == ZupoDialogIcon::Error) Shoot("engine-error-box");
+    robot_.Tap(button);
+    ASSERT_TRUE(WaitUntilDone());
+  }
+}
+
 // A question about two texts together puts them into a sentence of its own.
 TEST_P(Dialogs, AQuestionWithAPlaceNamesBothPartsOfItsMessage) {
   Show([] {

@@ -154,8 +154,10 @@ void ContentHandoff::TellUser(StringId text, WideView detail) {
   if (!handler) return;
   WideString message = GetLanguageString(text);
   if (!detail.empty()) message = Concat(message, u"\n", detail);
-  handler->PostUiRequest(
-      {.kind = UiRequestKind::MessageBox, .first_text = WideString(u"Torvi"), .second_text = message});
+  handler->PostUiRequest({.kind = UiRequestKind::MessageBox,
+                          .first_text = WideString(u"Torvi"),
+                          .second_text = message,
+                          .icon = MessageIcon::Information});
 }
 
 Status ContentHandoff::Start() {
@@ -296,7 +298,10 @@ void ShowComError(platform::HRESULT result) {
   MessageHandler* handler = MainMessageHandler();
   if (!message || !handler) return;
   const WideString text = Concat(u"Error: ", FromUtf8(std::to_string(result)), u"\n", FromUtf8(*message));
-  handler->PostUiRequest({.kind = UiRequestKind::MessageBox, .first_text = WideString(u"Torvi"), .second_text = text});
+  handler->PostUiRequest({.kind = UiRequestKind::MessageBox,
+                          .first_text = WideString(u"Torvi"),
+                          .second_text = text,
+                          .icon = MessageIcon::Error});
 }
 
 /// Releases what it holds when it goes.

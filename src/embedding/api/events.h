@@ -208,6 +208,9 @@ enum class ZupoDialogKind {
   ClientCertificate = 12,   ///< Ok comes with the place of the chosen certificate in `certificates`, in decimal.
 };
 
+/// The icon beside a message box's text.
+enum class ZupoDialogIcon { None = 0, Error = 1, Question = 2, Warning = 3, Information = 4 };
+
 enum class ZupoAnswer {
   Ok = 1,
   Cancel = 2,
@@ -240,7 +243,8 @@ struct ZupoDialog {
   bool multiple_files = false;
   /// Of an OpenFile dialog: the kinds of file that the page asks for, the first to show first. Empty for any file.
   std::vector<ZupoFileFilter> file_filters{};
-  uint32_t message_id = 0;  ///< The text of the language file that a message box shows, if any.
+  uint32_t message_id = 0;                     ///< The text of the language file that a message box shows, if any.
+  ZupoDialogIcon icon = ZupoDialogIcon::None;  ///< Of a message box.
   std::vector<ZupoCertificateTexts> certificates{};
   std::vector<WideString> comments{};  ///< What is wrong with the certificates.
 };

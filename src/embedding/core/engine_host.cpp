@@ -184,7 +184,8 @@ bool EngineHost::Present(DocumentTab* window, const Request& request) {
        .has_cancel = is_question,
        .yes_no_wording = (request.button_style & kYesNoWording) != 0,
        .retry_wording = (request.button_style & kRetryWording) != 0,
-       .message_id = static_cast<uint32_t>(request.message_id)},
+       .message_id = static_cast<uint32_t>(request.message_id),
+       .icon = static_cast<ZupoDialogIcon>(request.icon)},
       [agreed](const UserAnswer& user) { *agreed = user.IsOk(); }, ZUPO_EVENT_MESSAGE_BOX);
   if (!is_question) return true;
   CoreThread::Get().WaitForUser([&] { return agreed->has_value(); });
@@ -192,8 +193,10 @@ bool EngineHost::Present(DocumentTab* window, const Request& request) {
 }
 
 int EngineHost::RunUiRequest(Tab* window, const UiRequest& request) {
-  return static_cast<int>(ShowMessageDialog(
-      window, {.kind = DialogKindOf(request.kind), .title = request.first_text, .message = request.second_text}));
+  return static_cast<int>(ShowMessageDialog(window, {.kind = DialogKindOf(request.kind),
+                                                     .title = request.first_text,
+                                                     .message = request.second_text,
+                                                     .icon = request.icon}));
 }
 
 MessageHandler* EngineHost::GetReplyHandler(Tab& window) { return window.GetMessageHandler(); }

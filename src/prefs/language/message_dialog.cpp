@@ -41,8 +41,8 @@ DialogAnswer ShowMessageDialog(DocumentTab* window, const MessageDialogRequest& 
     const bool has_standard = dialog.message_id != StringId{};
     const WideString message = Concat(dialog.message, !dialog.message.empty() && has_standard ? u"\n\n" : u"",
                                       has_standard ? GetLanguageString(dialog.message_id) : WideString());
-    const bool agreed =
-        presenter->Present(window, {dialog.message_id, OrProductName(title), OrProductName(message), buttons.style});
+    const bool agreed = presenter->Present(
+        window, {dialog.message_id, OrProductName(title), OrProductName(message), buttons.style, dialog.icon});
     answer = agreed ? buttons.positive : buttons.negative;
   }));
   return answer;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/messages/ui_request.h"
 #include "foundation/singleton.h"
 #include "foundation/strings/wide_string.h"
 #include "prefs/language/string_id.h"
@@ -18,6 +19,7 @@ struct MessageDialogRequest {
   StringId message_id{};
   WideString title{};
   WideString message{};
+  MessageIcon icon = MessageIcon::None;
 };
 
 /// Puts message dialogs on the screen. The embedding layer supplies the one instance.
@@ -33,6 +35,7 @@ class MessageDialogPresenter : public Singleton<MessageDialogPresenter> {
     NarrowString title;  ///< UTF-8, like the message.
     NarrowString message;
     int button_style;
+    MessageIcon icon = MessageIcon::None;
   };
 
   virtual ~MessageDialogPresenter() = default;

@@ -1,5 +1,7 @@
 #include "shell/main_window/engine_questions.h"
 
+#include <optional>
+
 #include "embedding/api/credentials.h"
 #include "embedding/api/windows.h"
 #include "shell/dialogs/file_dialogs.h"
@@ -22,6 +24,17 @@ struct Reply {
   WideString text{};
 };
 
+std::optional<NoticeDialog::Kind> NoticeKindOf(ZupoDialogIcon icon) {
+  switch (icon) {
+    case ZupoDialogIcon::Error: return NoticeDialog::Kind::Error;
+    case ZupoDialogIcon::Question: return NoticeDialog::Kind::Question;
+    case ZupoDialogIcon::Warning: return NoticeDialog::Kind::Warning;
+    case ZupoDialogIcon::Information: return NoticeDialog::Kind::Info;
+    case ZupoDialogIcon::None: break;
+  }
+  return std::nullopt;
+}
+
 ZupoAnswer OkIf(bool accepted) { return accepted ? ZupoAnswer::Ok : ZupoAnswer::Cancel; }
 
 Reply ReplyWith(std::optional<WideString> text, ZupoAnswer answer) {
@@ -39,6 +52,11 @@ Reply AskForScript(const ZupoDialog& dialog, ZupoWindow window) {
 Reply AskPlainQuestion(const ZupoDialog& dialog) {
   const WideString caption = dialog.title.empty() ? GetLocalizedString(kTextProductName) : dialog.title;
   if (dialog.has_ok && dialog.has_cancel) return {OkIf(ConfirmDialog::Run(caption, dialog.message))};
+  // A message that comes with an icon is told as a notice of that kind.
+  if (const std::optional<NoticeDialog::Kind> kind = NoticeKindOf(dialog.icon)) {
+    NoticeDialog::Run(caption, dialog.message, *kind);
+    return {OkIf(dialog.has_ok)};
+  }
   MessageDialog::Run(caption, dialog.message);
   return {OkIf(dialog.has_ok)};
 }
