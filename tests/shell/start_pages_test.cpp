@@ -35,6 +35,24 @@ TEST_F(StartPages, ANewDeviceStartsOnItsHomePageAndHasHelp) {
   EXPECT_TRUE(WaitForTitle(u"Torvi9 help"));
 }
 
+// The help folder is named by the language file: its name up to the first dot, cut to 19 bytes of UTF-8 without
+// splitting a character; a setting that names no folder gives the English help.
+TEST(HelpLanguageTest, TheLanguageFilesNameUpToItsFirstDotInAtMost19Bytes) {
+  const std::pair<WideView, WideView> kCases[] = {
+      {u"\\Windows\\de.lng", u"de"},
+      {u"/device/locale/english.lng", u"english"},
+      {u"a/b\\fr.x.lng", u"fr"},
+      {u"\\Windows\\abcdefghijklmnopqrstuvwxyz.lng", u"abcdefghijklmnopqrs"},
+      {u"\\Windows\\abcdefghijklmnopqrs.lng", u"abcdefghijklmnopqrs"},
+      {u"\\Windows\\\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4.lng",
+       u"\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4"},
+      {u"\\Windows\\nodot", u"nodot"},
+      {u"de.lng", u"en"},
+      {u"", u"en"},
+  };
+  for (const auto& [setting, language] : kCases) EXPECT_EQ(HelpLanguageOf(setting), language) << ToUtf8(setting);
+}
+
 // Without a home page, Home leaves the page where it is.
 TEST_F(StartPages, HomeWithoutAHomePageStaysOnThePage) {
   Start("torvi:about");

@@ -15,6 +15,7 @@ constexpr std::string_view kDefaultsKey = "\\Software\\Torvi\\Defaults";
 constexpr std::string_view kInfoKey = "\\Software\\Torvi\\Info";
 constexpr size_t kMaxTitleLength = 31;
 constexpr size_t kMaxProductNameLength = 32;
+constexpr size_t kMaxHelpLanguageBytes = 19;
 
 platform::RegistryKey MachineKey(std::string_view path) { return {platform::RegistryHive::LocalMachine, path}; }
 
@@ -22,7 +23,25 @@ WideString HelpPath(WideView language) {
   return CombinePath(kProgramDataFolder, Concat(u"help\\", language, u"\\index.html"));
 }
 
+/// The longest start of `text` whose UTF-8 form fits in `bytes`; a character that would be cut is left out whole.
+WideString CutToUtf8Bytes(WideView text, size_t bytes) {
+  NarrowString utf8 = ToUtf8(text);
+  if (utf8.size() <= bytes) return WideString(text);
+  size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
+  utf8.resize(end);
+  return FromUtf8(utf8);
+}
+
 }  // namespace
+
+WideString HelpLanguageOf(WideView language_file) {
+  size_t separator = language_file.rfind(u'\\');
+  if (separator == WideView::npos) separator = language_file.rfind(u'/');
+  if (separator == WideView::npos) return WideString(u"en");
+  const WideView name = language_file.substr(separator + 1);
+  return CutToUtf8Bytes(name.substr(0, name.find(u'.')), kMaxHelpLanguageBytes);
+}
 
 WideString ReadHomePageFromRegistry() {
   return FromUtf8(MachineKey(kDefaultsKey).ReadString("HomePageURI").value_or(""));
@@ -41,9 +60,7 @@ WideString DefaultWindowTitle() {
 }
 
 WideString GetHelpAddress() {
-  const WideString language_file = ZupoGetStringSetting(ZupoStringSetting::LanguageFile);
-  const WideView name = FileNameOf(language_file);
-  const WideString path = HelpPath(name.substr(0, name.find(u'.')));
+  const WideString path = HelpPath(HelpLanguageOf(ZupoGetStringSetting(ZupoStringSetting::LanguageFile)));
   return FileAddress(platform::StatHostPath(platform::ToHostPath(ToUtf8(path))) ? path : HelpPath(u"en"));
 }
 

@@ -12,6 +12,9 @@ void WriteHomePageToRegistry(WideView address, bool use_given);
 /// The title of the window while the page has none: the device's own for the browser, else the product's name as
 /// the language file gives it.
 WideString DefaultWindowTitle();
+/// The name of the help folder for a language file: its name up to the first dot, at most 19 bytes of it in UTF-8,
+/// or "en" when the setting names no file in a folder.
+WideString HelpLanguageOf(WideView language_file);
 /// Of the help page in the user's language.
 WideString GetHelpAddress();
 /// Hands the engine the parts of the User-Agent that the device provides.
