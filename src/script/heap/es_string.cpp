@@ -131,14 +131,19 @@ EsString* EsString::FromUnit(char16_t unit) {
 }
 
 /// Most results are made to measure, at once: a short one, or one whose left half is short beside the right. Only a
-/// left half whose text has room behind it may be added to in place, and a long left half is given room to grow.
-EsString* EsString::ConcatText(EsString& left, WideView right) {
+/// left half whose text has room behind it may be added to in place, and a long left half is given room to grow. The
+/// choice is made before anything needs a register of its own, so that either course is entered at once.
+[[gnu::always_inline]] inline EsString* EsString::ConcatText(EsString& left, WideView right) {
+  const size_t length = size_t{left.length_} + right.size();
+  if (length >= kMinLengthToGrow && !right.empty() && left.length_ != 0 &&
+      (2 * size_t{left.length_} > length || left.has_room_ || left.shares_text_))
+    return ConcatInRoom(left, right, length);
+  return ConcatToMeasure(left, right, length);
+}
+
+EsString* EsString::ConcatToMeasure(EsString& left, WideView right, size_t length) {
   if (right.empty()) return &left;
   if (left.length_ == 0) return FromText(right);
-  const size_t length = size_t{left.length_} + right.size();
-  if (length >= kMinLengthToGrow && (2 * size_t{left.length_} > length || left.has_room_ || left.shares_text_))
-      [[unlikely]]
-    return ConcatInRoom(left, right, length);
   EsString* made = EsHeap::NewWithTail<EsString>(BytesOf(length), left.Text(), right);
   if (length <= kMaxRecentLength) EsHeap::Get().RecentString(HashOfRecent(made->Text())) = made;
   return made;

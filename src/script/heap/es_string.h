@@ -103,6 +103,7 @@ class EsString : public EsCell {
 
   static EsString* Unwritten(size_t length);
   static EsString* ConcatText(EsString& left, WideView right);
+  [[gnu::noinline]] static EsString* ConcatToMeasure(EsString& left, WideView right, size_t length);
   /// Concat of a long result: in the room behind the left half's text when that is free, or else with room to grow.
   [[gnu::noinline]] static EsString* ConcatInRoom(EsString& left, WideView right, size_t length);
   [[gnu::noinline]] static EsString* Grown(EsString* builder, size_t added);
