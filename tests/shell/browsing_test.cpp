@@ -186,6 +186,20 @@ TEST_F(Browsing, ATypedAddressLoadsWithTitleProgressAndStopAndIsOfferedAgainAsIt
   EXPECT_TRUE(WaitForTitle(u"Alpha page"));
 }
 
+// The engine's question whether to store a login names the page it came from; the prompt shows only the question,
+// its four choices and its buttons.
+TEST_F(Browsing, TheQuestionWhetherToStoreALoginShowsOnlyItsQuestionAndChoices) {
+  Start();
+  Robot().Do([] {
+    MainWindow::Get().HandlePlatformEvent({ZUPO_EVENT_VASP_LOGIN_PROMPT, {}, WideString(u"http://site.example/login")});
+  });
+  ASSERT_TRUE(Robot().WaitForText(u"Store it for this page"));
+  const std::string shown = Robot().ScreenText();
+  EXPECT_EQ(shown.find("site.example"), std::string::npos) << shown;
+  Robot().Tap(u"Cancel");
+  EXPECT_TRUE(WaitUntil([] { return DialogBase::OpenDialogs().empty(); }));
+}
+
 // Outside a text field Backspace reaches the page as it goes down, and the window goes one step back as it comes up.
 TEST_F(Browsing, BackspaceOnAPageReachesItsScriptsAndThenGoesOneStepBack) {
   Start();

@@ -358,14 +358,14 @@ TEST_P(Dialogs, TheUserNameChoiceStartsOnTheFirstNameAndKeepsItsPlaceAfterADelet
 
 TEST_P(Dialogs, TheStorePromptAnswersWhatWasChosenAndDiscardsOnCancel) {
   ZupoVaspChoice choice = ZupoVaspChoice::Store;
-  Show([&] { choice = VaspSavePromptDialog::Run(u"http://site.example/login"); });
+  Show([&] { choice = VaspSavePromptDialog::Run(); });
   ASSERT_TRUE(robot_.WaitForText(u"Store it for this page"));
   Shoot("store-prompt");
   robot_.Tap(u"Cancel");
   ASSERT_TRUE(WaitUntilDone());
   EXPECT_EQ(choice, ZupoVaspChoice::Discard);
 
-  Show([&] { choice = VaspSavePromptDialog::Run(u"http://site.example/login"); });
+  Show([&] { choice = VaspSavePromptDialog::Run(); });
   ASSERT_TRUE(robot_.WaitForText(u"Store it for this page"));
   robot_.Tap(u"Store it for this page");
   robot_.Tap(u"Never for this site");

@@ -131,10 +131,9 @@ class VaspListWindow : public DialogBase {
 
 class VaspSavePromptWindow : public DialogBase {
  public:
-  explicit VaspSavePromptWindow(WideView server) : DialogBase(Style::Card, kTextPasswords) {
+  VaspSavePromptWindow() : DialogBase(Style::Card, kTextPasswords) {
     SetIcon(LoadSkinBitmap("Dialog Password"));
     Add<platform::Label>(GetLocalizedString(kTextSaveQuestion));
-    if (!server.empty()) Add<platform::Label>(server, platform::Label::Style::Caption).SetMaxLines(2);
     choice_ = &Add<platform::ComboBox>();
     std::vector<WideString> choices;
     for (const uint32_t text : kTextSaveChoices) choices.push_back(GetLocalizedString(text));
@@ -243,8 +242,8 @@ void VaspListDialog::Run() {
   dialog.RunModal();
 }
 
-ZupoVaspChoice VaspSavePromptDialog::Run(WideView server) {
-  VaspSavePromptWindow dialog(server);
+ZupoVaspChoice VaspSavePromptDialog::Run() {
+  VaspSavePromptWindow dialog;
   return dialog.Choice(dialog.RunModal());
 }
 

@@ -21,7 +21,7 @@ WideString VaspLoginLine(WideView address, WideView user_name, size_t host_lengt
 /// Asks whether to store a login that has been submitted.
 class VaspSavePromptDialog {
  public:
-  static ZupoVaspChoice Run(WideView server);
+  static ZupoVaspChoice Run();
 };
 
 /// Asks which of several logins to fill in, and lets the user delete some.

@@ -110,7 +110,7 @@ void AskAboutInsecureForm(const ZupoFormWarning& warning) {
   ZupoUiRequestAnswer(warning.request, OkIf(accepted));
 }
 
-void AskToStoreLogin(WideView server) { ZupoVaspPromptAnswer(VaspSavePromptDialog::Run(server)); }
+void AskToStoreLogin() { ZupoVaspPromptAnswer(VaspSavePromptDialog::Run()); }
 
 void AskWhichLogin(const ZupoLoginChoice& choice) {
   if (const auto index = VaspUserChoiceDialog::Run(choice.user_names))

@@ -9,7 +9,7 @@ namespace torvi {
 void AskDialogRequest(const ZupoDialog& dialog, ZupoWindow window);
 void AskAuthentication(const ZupoAuthentication& request);
 void AskAboutInsecureForm(const ZupoFormWarning& warning);
-void AskToStoreLogin(WideView server);
+void AskToStoreLogin();
 void AskWhichLogin(const ZupoLoginChoice& choice);
 
 }  // namespace torvi

@@ -36,7 +36,7 @@ bool AskUser(const ZupoEvent& event) {
     case ZUPO_EVENT_AUTHENTICATION_REQUEST: AskAuthentication(event.Get<ZupoAuthentication>()); break;
     case ZUPO_EVENT_INSECURE_FORM_WARNING: AskAboutInsecureForm(event.Get<ZupoFormWarning>()); break;
     case ZUPO_EVENT_MESSAGE_BOX: AskDialogRequest(event.Get<ZupoDialog>(), event.window); break;
-    case ZUPO_EVENT_VASP_LOGIN_PROMPT: AskToStoreLogin(event.Get<WideString>()); break;
+    case ZUPO_EVENT_VASP_LOGIN_PROMPT: AskToStoreLogin(); break;
     case ZUPO_EVENT_VASP_CHOOSE_LOGIN: AskWhichLogin(event.Get<ZupoLoginChoice>()); break;
     case ZUPO_EVENT_OPEN_WITH_OTHER_PROGRAM: OpenWithShell(event.Get<WideString>()); break;
     case ZUPO_EVENT_PHONE_LINK:
