@@ -190,6 +190,10 @@ void LayoutWorkplace::LayoutRootBox(LayoutContext& context, VerticalBox& root) {
   if (rendering_->IsNarrowerThanMinimum())
     extent = place_positioned(viewport.width * 100 / std::max(minimum_width, 1)).first;
 
+  // A stacked inline frame keeps the height that it has grown to: a document that got shorter fills it, so that the
+  // frame does not shrink and the page below it stays where the reader saw it.
+  if (const int frame_height = GetStackedFrameHeight(); root.GetHeight() < frame_height)
+    root.EndLayout(context, frame_height);
   extent = extent.Union(root.GetBoundingRect());
   const LayoutBox* top = root.FirstChildBox();
   const LayoutBox* body = Profile()->body_element() ? Profile()->body_element()->layout_box() : nullptr;
@@ -307,11 +311,23 @@ Size LayoutWorkplace::GetFrameSize() const {
   if (viewport_.width != 0 && takes_viewport && shown.IsTopDocument()) return {viewport_.width, viewport_.height};
   const Size view{shown.GetViewWidth(), shown.GetViewHeight()};
   const DocumentFrame* frame = rendering_->GetFrameElement();
-  if (!frame || frame->IsInlineFrame()) return view;
-  if (rendering_->GetDisplayMode().GetMode().AreFramesStacked()) return {view.width, 0};
+  if (!frame) return view;
+  // Stacked frames have no scroll bars and take the height of the page that they show, which is laid out for none.
+  // A drawing that an inline frame shows is drawn to the frame's size instead.
+  const bool stacked = rendering_->GetDisplayMode().GetMode().AreFramesStacked();
+  if (stacked && !frame->IsInReplacedContent()) return {view.width, 0};
+  if (frame->IsInlineFrame()) return view;
   return rendering_->GetDisplayMode().GetMode().AreFramesSmart() && !frame->GetNaturalSize().IsEmpty()
              ? frame->GetNaturalSize()
              : view;
+}
+
+int LayoutWorkplace::GetStackedFrameHeight() const {
+  const DocumentFrame* frame = rendering_->GetFrameElement();
+  if (!frame || !frame->IsInlineFrame() || frame->IsInReplacedContent() ||
+      !rendering_->GetDisplayMode().GetMode().AreFramesStacked())
+    return 0;
+  return rendering_->GetView().GetViewHeight();
 }
 
 /// The part of the page that the user sees, where that is not what the page is laid out for: where zooming does not

@@ -120,6 +120,8 @@ class LayoutWorkplace final : public TreeLayout {
   bool RunPass(bool full);
   bool ReflowRoot(LayoutContext& context);
   Size GetFrameSize() const;
+  /// The height of the inline frame that shows this document where frames are stacked; 0 elsewhere.
+  int GetStackedFrameHeight() const;
   std::optional<Size> GetSeenSize() const;
   void LayoutRootBox(LayoutContext& context, VerticalBox& root);
   void LayoutPages(LayoutContext& context, VerticalBox& root, Size viewport);

@@ -1,6 +1,8 @@
 #include <utility>
 
+#include "browsing/frames_document.h"
 #include "layout/boxes/layout_box.h"
+#include "layout/interaction/html_document.h"
 #include "layout/layout_string_ids.h"
 #include "layout/replaced/replaced_size.h"
 #include "prefs/collections/file_prefs.h"
@@ -154,6 +156,44 @@ TEST_F(ReplacedTest, TheNarrowModesStackAFrameAsHighAsItsDocument) {
   GetTab().SetLayoutMode(LayoutMode::Normal);
   Load("<iframe id=t src=tall.html width=200 height=100></iframe>");
   EXPECT_EQ(RectOf("t").height, 104);
+}
+
+// A stacked frame starts from nothing and grows with what its document holds, but a document that gets shorter is
+// stretched to fill its frame: the frame never shrinks, so the page below it does not jump up under the reader.
+TEST_F(ReplacedTest, AStackedFrameGrowsWithItsDocumentAndNeverShrinks) {
+  std::string lines;
+  for (int line = 0; line < 9; ++line) lines += "<div>a further line</div>";
+  AddFile("grow.html",
+          "<body style='margin: 0'><div id=first>one line</div><div id=more style='display: none'>" + lines + "</div>");
+  const auto show_more = [&](bool shown) {
+    const std::string display = shown ? "block" : "none";
+    ASSERT_TRUE(Commander().OpenURL(
+        FromUtf8("javascript:void(frames[0].document.getElementById('more').style.display = '" + display + "')")));
+    Settle();
+  };
+  OpenNewTab({240, 320});
+  for (const LayoutMode mode : {LayoutMode::SmallScreen, LayoutMode::SingleColumn}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    GetTab().SetLayoutMode(mode);
+    Load("<iframe id=f src=grow.html width=200 height=100 style='border: 0'></iframe><p id=after>after");
+    Settle();
+    const int line = RectOf("first").height;
+    ASSERT_GT(line, 0);
+    EXPECT_EQ(RectOf("f").height, line) << "not the height that the page asked for";
+    show_more(true);
+    const int tall = RectOf("more").Bottom();
+    EXPECT_GE(tall, 10 * line);
+    EXPECT_EQ(RectOf("f").height, tall);
+    show_more(false);
+    EXPECT_EQ(RectOf("f").height, tall);
+    EXPECT_EQ(DocOf("first").GetHtmlDocument()->GetDocumentHeight(), tall) << "the document fills its frame";
+    EXPECT_GE(RectOf("after").y, RectOf("f").Bottom());
+  }
+  // A frame of normal layout keeps the height that the page gives it.
+  GetTab().SetLayoutMode(LayoutMode::Normal);
+  Load("<iframe id=f src=grow.html width=200 height=100 style='border: 0'></iframe>");
+  show_more(true);
+  EXPECT_EQ(RectOf("f").height, 100);
 }
 
 TEST_F(ReplacedTest, ASmallScreenShrinksPicturesInProportion) {

@@ -26,16 +26,15 @@ bool ShowsDrawing(const DocumentFrame& frame) {
   return frame.GetSourceUrl().Final().GetContentType() == ContentType::Svg;
 }
 
-/// Where frames are stacked they have no scroll bars, so a frame is as high as the document that it shows; none
-/// while it shows none.
+/// Where frames are stacked they have no scroll bars, so a frame is as high as the document that it shows; it starts
+/// from no height while it shows nothing laid out yet, whatever height the page asks for.
 std::optional<int> StackedDocumentHeight(const DocumentRendering& owner, const HtmlElement& element) {
   if (!owner.GetDisplayMode().GetMode().AreFramesStacked()) return std::nullopt;
   const DocumentFrame* frame = owner.FindFrameByElement(element);
   DocumentParts* shown = frame ? frame->GetCurrentParts() : nullptr;
   const DocumentRendering* inner = shown ? DocumentContext(shown).rendering : nullptr;
   const HtmlDocument* document = inner ? inner->GetHtmlDocument() : nullptr;
-  if (!document) return std::nullopt;
-  return document->GetDocumentHeight();
+  return document ? document->GetDocumentHeight() : 0;
 }
 
 }  // namespace
