@@ -7,6 +7,7 @@
 #include "layout/replaced/replaced_size.h"
 #include "prefs/collections/file_prefs.h"
 #include "prefs/language/language_manager.h"
+#include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 
 namespace torvi {
@@ -194,6 +195,28 @@ TEST_F(ReplacedTest, AStackedFrameGrowsWithItsDocumentAndNeverShrinks) {
   Load("<iframe id=f src=grow.html width=200 height=100 style='border: 0'></iframe>");
   show_more(true);
   EXPECT_EQ(RectOf("f").height, 100);
+}
+
+// A frame whose page is still on its way takes no room in the stack yet, so that the page, once laid out, is not held
+// at a height that it never needed.
+TEST_F(ReplacedTest, AStackedFrameWaitingForItsPageTakesNoRoom) {
+  Gate framed_page;
+  LoopbackServer server([&](const LoopbackServer::Exchange& exchange) {
+    if (exchange.Path() == "/")
+      return exchange.Respond("<body style='margin: 0'><iframe id=f src=/framed style='border: 0'></iframe><p>after",
+                              "Content-Type: text/html\r\n");
+    framed_page.Pass();
+    exchange.Respond("<body style='margin: 0'><div id=line>one line</div>", "Content-Type: text/html\r\n");
+  });
+  OpenNewTab({240, 320});
+  GetTab().SetLayoutMode(LayoutMode::SmallScreen);
+  ASSERT_TRUE(Commander().OpenURL(FromUtf8(server.Address())));
+  ASSERT_TRUE(RunMessagesUntil([&] { return HasElement("f") && Doc().IsParseComplete(); }));
+  Settle();
+  EXPECT_EQ(RectOf("f").height, 0);
+  framed_page.Open();
+  WaitUntilLoaded();
+  EXPECT_EQ(RectOf("f").height, RectOf("line").height);
 }
 
 TEST_F(ReplacedTest, ASmallScreenShrinksPicturesInProportion) {
