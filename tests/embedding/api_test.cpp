@@ -12,6 +12,7 @@
 #include "browsing/documents/document_pages.h"
 #include "browsing/frames_document.h"
 #include "browsing/stores/global_history.h"
+#include "browsing/stores/stores_string_ids.h"
 #include "display/paint_device.h"
 #include "document/logical_document.h"
 #include "embedding/api/core.h"
@@ -45,6 +46,7 @@
 #include "prefs/collections/network_prefs.h"
 #include "prefs/input/input_action.h"
 #include "prefs/input/input_manager.h"
+#include "prefs/language/language_manager.h"
 #include "prefs/language/message_dialog.h"
 #include "prefs/prefs_manager.h"
 #include "support/engine/loopback_server.h"
@@ -330,6 +332,37 @@ TEST_F(ApiTest, AnEngineMessageBoxCarriesItsIconToTheUserInterface) {
     EXPECT_EQ(dialog.message, u"Told");
     EXPECT_FALSE(dialog.has_cancel);
     EXPECT_EQ(dialog.icon, shown) << static_cast<int>(icon);
+    ZupoUiRequestAnswer(dialog.request, ZupoAnswer::Ok);
+  }
+}
+
+// A question that the engine asks later, from its loop, has OK and Cancel over its first text and the language text
+// that its data word names; one with a cancel is worded yes or no and shows both texts.
+TEST_F(ApiTest, AnEngineQuestionShowsTheButtonsAndTextsOfItsKind) {
+  const WideString language_text = GetLanguageString(kStringHistoryFileMalformed);
+  ASSERT_FALSE(language_text.empty());
+  const struct {
+    UiRequestKind kind;
+    bool yes_no;
+    WideString message;
+  } cases[] = {{UiRequestKind::Question, false, language_text},
+               {UiRequestKind::QuestionWithCancel, true, u"Second\n\n" + language_text},
+               {UiRequestKind::Confirmation, false, u"Second"}};
+  for (const auto& [kind, yes_no, message] : cases) {
+    ZupoRunOnCoreThread([kind] {
+      MainMessageHandler()->PostUiRequest({.kind = kind,
+                                           .first_text = u"First",
+                                           .second_text = u"Second",
+                                           .data = static_cast<MessageParam>(kStringHistoryFileMalformed)});
+    });
+    std::optional<ZupoEvent> event;
+    while ((event = Step()) && event->code != ZUPO_EVENT_MESSAGE_BOX) continue;
+    ASSERT_TRUE(event);
+    const ZupoDialog dialog = event->Get<ZupoDialog>();
+    EXPECT_EQ(dialog.title, u"First") << static_cast<int>(kind);
+    EXPECT_EQ(dialog.message, message) << static_cast<int>(kind);
+    EXPECT_TRUE(dialog.has_cancel) << static_cast<int>(kind);
+    EXPECT_EQ(dialog.yes_no_wording, yes_no) << static_cast<int>(kind);
     ZupoUiRequestAnswer(dialog.request, ZupoAnswer::Ok);
   }
 }

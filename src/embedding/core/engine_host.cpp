@@ -21,13 +21,25 @@
 namespace torvi {
 namespace {
 
-DialogKind DialogKindOf(UiRequestKind kind) {
-  switch (kind) {
-    case UiRequestKind::Question: return DialogKind::YesNo;
-    case UiRequestKind::QuestionWithCancel: return DialogKind::YesNoCancel;
-    case UiRequestKind::Confirmation: return DialogKind::OkCancel;
-    default: return DialogKind::Ok;
+/// The message dialog that a UI request of a kind other than a plain message box asks for: a question takes its
+/// first text only and the language text its data word names, one with a cancel both texts and that language text,
+/// a warning and a confirmation both texts.
+MessageDialogRequest DialogOf(const UiRequest& request) {
+  MessageDialogRequest dialog{.title = request.first_text, .message = request.second_text, .icon = request.icon};
+  switch (request.kind) {
+    case UiRequestKind::Question:
+      dialog.kind = DialogKind::OkCancel;
+      dialog.message_id = static_cast<StringId>(request.data);
+      dialog.message.clear();
+      break;
+    case UiRequestKind::QuestionWithCancel:
+      dialog.kind = DialogKind::YesNoCancel;
+      dialog.message_id = static_cast<StringId>(request.data);
+      break;
+    case UiRequestKind::Confirmation: dialog.kind = DialogKind::OkCancel; break;
+    default: dialog.kind = DialogKind::Ok; break;
   }
+  return dialog;
 }
 
 /// A plug-in's window on this device. The device has no native child windows for a plug-in to draw into: a plug-in
@@ -193,10 +205,7 @@ bool EngineHost::Present(DocumentTab* window, const Request& request) {
 }
 
 int EngineHost::RunUiRequest(Tab* window, const UiRequest& request) {
-  return static_cast<int>(ShowMessageDialog(window, {.kind = DialogKindOf(request.kind),
-                                                     .title = request.first_text,
-                                                     .message = request.second_text,
-                                                     .icon = request.icon}));
+  return static_cast<int>(ShowMessageDialog(window, DialogOf(request)));
 }
 
 MessageHandler* EngineHost::GetReplyHandler(Tab& window) { return window.GetMessageHandler(); }
