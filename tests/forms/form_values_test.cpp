@@ -213,22 +213,29 @@ TEST_F(FormValueTest, RadioButtonsOfOneNameInAnyCaseAreOneGroup) {
   EXPECT_TRUE(HasState("b", kIndeterminate));
 }
 
-TEST_F(FormValueTest, ARadioWithoutANameIsInNoGroup) {
-  // Inside a form and out of one, checked by the markup, by script and by the stylus: no unnamed radio takes the
-  // check from another.
-  for (const char* const wrap : {"<form>%s</form>", "%s"}) {
+TEST_F(FormValueTest, RadiosWithoutANameAreOneGroupOfTheirForm) {
+  // Inside a form and out of one, checked by the markup, by script and by the stylus: each check takes the one before
+  // it away, the dot too, but not from the unnamed radio of another form.
+  for (const char* const wrap : {"<form>%s</form><form><input id=e type=radio checked></form>", "%s"}) {
     std::string markup = wrap;
     markup.replace(markup.find("%s"), 2,
                    "<input id=a type=radio checked><input id=b type=radio checked><input id=c type=radio name=''>"
                    "<input id=d type=radio>");
     SCOPED_TRACE(markup);
     LoadHtml(markup);
+    EXPECT_FALSE(As<FormValueRadioCheck>("a").IsChecked(ById("a")));
+    EXPECT_TRUE(As<FormValueRadioCheck>("b").IsChecked(ById("b")));
     ASSERT_TRUE(Commander().OpenURL(u"javascript:void(document.getElementById('c').checked = true)"));
     Settle();
+    EXPECT_FALSE(As<FormValueRadioCheck>("b").IsChecked(ById("b")));
     Click("d");
     for (const char* const id : {"a", "b", "c", "d"}) {
-      EXPECT_TRUE(As<FormValueRadioCheck>(id).IsChecked(ById(id))) << id;
-      EXPECT_NE(ById(id).GetFormObject()->GetWidget().GetValue(), 0) << id;  // the dot is drawn
+      const bool is_d = std::string_view(id) == "d";
+      EXPECT_EQ(As<FormValueRadioCheck>(id).IsChecked(ById(id)), is_d) << id;
+      EXPECT_EQ(ById(id).GetFormObject()->GetWidget().GetValue() != 0, is_d) << id;  // the dot
+    }
+    if (HasElement("e")) {
+      EXPECT_TRUE(As<FormValueRadioCheck>("e").IsChecked(ById("e")));
     }
   }
 }

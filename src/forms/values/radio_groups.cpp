@@ -1,5 +1,5 @@
-// Radio buttons in groups: checking one unchecks the others of its form that have its name, in any case. A radio
-// without a name is a group of its own.
+// Radio buttons in groups: checking one unchecks the others of its form that have its name, in any case. Radios
+// without a name are one group of the empty name.
 
 #include "forms/values/radio_groups.h"
 
@@ -28,8 +28,6 @@ bool IsCheckedRadio(const HtmlElement& radio) {
 
 bool IsInDocumentTree(const HtmlElement& element) { return element.GetTop()->IsRoot(); }
 
-bool HasGroupName(const HtmlElement& radio) { return !radio.GetNameAttr().empty(); }
-
 /// Gives a member the group's state and restyles it when that changes.
 void SetMemberHasChecked(DocumentParts* document, HtmlElement& member, bool has_checked) {
   FormValueRadioCheck* value = RadioValueOf(member);
@@ -38,12 +36,10 @@ void SetMemberHasChecked(DocumentParts* document, HtmlElement& member, bool has_
   FormValueRestyle(document, member);
 }
 
-/// The group that the radio belongs in, joining it on the way; null for a radio without a name or outside the
-/// document's tree.
+/// The group that the radio belongs in, joining it on the way; null for a radio outside the document's tree.
 RadioGroup* JoinGroup(DocumentParts& document, HtmlElement& radio) {
   RadioGroupTables& tables = GetRadioGroups(document);
   if (RadioGroup* group = tables.GroupOf(radio)) return group;
-  if (!HasGroupName(radio)) return nullptr;
   const HtmlElement* form = FindFormOfElement(&document, radio);
   if (!form && !IsInDocumentTree(radio)) return nullptr;
   RadioGroup& group = tables.GetGroup(form, radio.GetNameAttr());
@@ -148,11 +144,7 @@ void RadioGroupRegistry::AddRadio(DocumentParts& document, HtmlElement& radio) {
   FormValueRadioCheck* value = RadioValueOf(radio);
   if (!value) return;
   RadioGroup* group = JoinGroup(document, radio);
-  if (!group) {
-    // Alone, it has a checked member exactly when it is checked, whatever group it has just left.
-    if (!HasGroupName(radio)) SetMemberHasChecked(&document, radio, value->IsChecked(radio));
-    return;
-  }
+  if (!group) return;
   if (value->IsChecked(radio)) {
     RadioUncheckOthersInGroup(document, radio);
     RadioGroupSetHasChecked(&document, *group, true);
