@@ -191,8 +191,7 @@ Url DomHTTPRequest::BaseUrlOf(DomEnvironment& environment) {
 }
 
 Status DomHTTPRequest::PrepareUrl(Url& url, const Url& base) {
-  // A request that GET would not describe must never join or reuse another load of the same address.
-  if (!IsKnownMethod(method_)) return STATUS_NOT_SUPPORTED;
+  // A method that the URL layer cannot send goes out as GET; as it is no plain GET, it joins no other load.
   const bool body = HasBody(method_);
   const bool plain_get = EqualsIgnoreCase(Narrow(method_), std::string_view("GET")) && headers_.empty();
   url = UrlApi::GetRelativeUrl(base, uri_, !plain_get);

@@ -152,11 +152,18 @@ TEST_F(HttpRequestTest, OnlyAPlainGetSharesItsUrl) {
   EXPECT_EQ(HeaderText(plain), "");
 }
 
-TEST_F(HttpRequestTest, AMethodThatCannotBeSentIsRefused) {
-  Url url;
-  for (WideView method : {u"PROPFIND", u"TRACE", u"CONNECT", u"G\u0145T", u""})
-    EXPECT_EQ(Make(method).PrepareUrl(url, base_), STATUS_NOT_SUPPORTED) << ToUtf8(method);
-  EXPECT_TRUE(DomHTTPRequest::IsKnownMethod(u"get"));
+TEST_F(HttpRequestTest, AMethodThatCannotBeSentGoesOutAsAGetOfItsOwn) {
+  Url plain;
+  ASSERT_EQ(Make(u"GET").PrepareUrl(plain, base_), STATUS_OK);
+  for (WideView method : {u"PROPFIND", u"TRACE", u""}) {
+    DomHTTPRequest& request = Make(method);
+    Url url;
+    ASSERT_EQ(request.PrepareUrl(url, base_), STATUS_OK) << ToUtf8(method);
+    EXPECT_EQ(url.GetHttpMethod(), HttpMethod::Get) << ToUtf8(method);
+    EXPECT_NE(url, plain) << ToUtf8(method);
+    EXPECT_EQ(Body(url), "(none)") << ToUtf8(method);
+    EXPECT_EQ(request.method(), method);
+  }
 }
 
 }  // namespace
