@@ -1279,7 +1279,7 @@ TEST(XsltSerializerTest, WritesHtmlWhenTheFirstElementIsHtml) {
   EXPECT_EQ(html.EndDocument(), STATUS_OK);
   EXPECT_EQ(html.method(), XsltOutputMethod::Html);
   EXPECT_EQ(html.result(),
-            u" <html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"></head><br>"
+            u" <html><head></head><br>"
             u"<input checked value=\"\U0001F600&amp;\"><?p a >b>\U0001F600</html>\n");
 }
 

@@ -106,10 +106,9 @@ TEST_F(XsltPageTest, AScriptsProcessorMakesTheTreeThatThePageShows) {
   ServeFeed();
   Visit("/feed.xml");
   const std::string shown = Outline(*Doc().GetDocRoot()) + "|" + Text();
-  EXPECT_EQ(
-      shown,
-      "html(head(meta()title())body(h1()p()p()ul(li()li()li())))|Harbour news[Harbour news]b: 2Editor: M. LundCrane "
-      "arrives.New pier opens.Ferry runs late.");
+  EXPECT_EQ(shown,
+            "html(head(title())body(h1()p()p()ul(li()li()li())))|Harbour news[Harbour news]b: 2Editor: M. LundCrane "
+            "arrives.New pier opens.Ferry runs late.");
   Serve("/script.html",
         "<p id=t>-</p><script>function get(u) { var r = new XMLHttpRequest(); r.open('GET', u, false); r.send(null);"
         " return r.responseXML }"

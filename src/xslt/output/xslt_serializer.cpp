@@ -231,13 +231,6 @@ void XsltSerializer::CloseStartTag() {
     if (!html || attribute.name.uri.empty() || attribute.name.AsRef().IsNamespaceDeclaration()) write(attribute);
   }
   out_ += u'>';
-  if (html && EqualsIgnoringCase(element, u"head")) {
-    out_ += u"<meta http-equiv=\"Content-Type\" content=\"";
-    out_ += settings_.media_type.empty() ? u"text/html" : settings_.media_type;
-    out_ += u"; charset=";
-    out_ += settings_.encoding.empty() ? u"UTF-8" : settings_.encoding;
-    out_ += u"\">";
-  }
 }
 
 void XsltSerializer::CloseCdata() {
