@@ -398,6 +398,28 @@ TEST_P(Dialogs, ThePasswordListGroupsBySiteAndDeletesEverythingOnlyWhenAsked) {
   ZupoSetSetting(ZupoSetting::PrefillFormFields, 1);
 }
 
+// Sites are listed in the order of their names, whatever order the logins were stored in, and a site's logins in
+// the order of their rows.
+TEST_P(Dialogs, ThePasswordListSortsSitesAndTheirLoginsByName) {
+  ASSERT_TRUE(ZupoVaspAddLogin(u"http://b.ex/two", u"zed", u"1"));
+  ASSERT_TRUE(ZupoVaspAddLogin(u"http://a.ex/one", u"anna", u"2"));
+  ASSERT_TRUE(ZupoVaspAddLogin(u"http://b.ex/one", u"bea", u"3"));
+  Show([] { VaspListDialog::Run(); });
+  ASSERT_TRUE(robot_.WaitForText(u"b.ex"));
+  robot_.Do([] { EXPECT_EQ(ListedRows(), (std::vector<WideString>{u"a.ex", u"b.ex"})); });
+  robot_.Tap(u"b.ex");
+  ASSERT_TRUE(robot_.WaitForText(u"http://b.ex/one bea"));
+  robot_.Do([] {
+    EXPECT_EQ(ListedRows(),
+              (std::vector<WideString>{u"a.ex", u"b.ex", u"http://b.ex/one bea", u"http://b.ex/two zed"}));
+  });
+  robot_.Tap(u"Delete");
+  robot_.Tap(u"OK");
+  ASSERT_TRUE(robot_.WaitForText(u"No passwords are stored."));
+  robot_.Press(VirtualKey::Escape);
+  ASSERT_TRUE(WaitUntilDone());
+}
+
 // A row of the password list is its address and user name in a line of the given length, of which each takes at
 // most a third once they do not fit whole.
 TEST(VaspLoginLine, CutsTheAddressAndTheUserNameToTheLine) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 #include "embedding/api/settings.h"
 #include "platform/controls/combo_box.h"
@@ -60,8 +61,7 @@ int LineCapacity() {
   return width / (character > 0 ? character : kDefaultCharacterWidth);
 }
 
-/// Groups the logins by site, in the order in which the sites are first met. An address without "://" is a site of
-/// its own even when another has the same text.
+/// Groups the logins by site. An address without "://" is a site of its own even when another has the same text.
 std::vector<platform::TreeNode> SiteNodes(const std::vector<ZupoLogin>& logins) {
   const int capacity = LineCapacity();
   std::vector<platform::TreeNode> sites;
@@ -78,6 +78,13 @@ std::vector<platform::TreeNode> SiteNodes(const std::vector<ZupoLogin>& logins) 
     sites[static_cast<size_t>(site - hosts.begin())].children.push_back(
         {.item = {.text = VaspLoginLine(login.address, login.user_name, host.size(), capacity)}});
   }
+  // Sites, and the logins of each, are listed in the order of their texts, whichever case their letters are in.
+  const auto by_text = [](const platform::TreeNode& a, const platform::TreeNode& b) {
+    const auto lower = [](char16_t c) { return c < 0x80 ? static_cast<char16_t>(std::tolower(c)) : c; };
+    return std::ranges::lexicographical_compare(a.item.text, b.item.text, {}, lower, lower);
+  };
+  for (platform::TreeNode& site : sites) std::ranges::stable_sort(site.children, by_text);
+  std::ranges::stable_sort(sites, by_text);
   return sites;
 }
 
