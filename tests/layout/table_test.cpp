@@ -1,3 +1,5 @@
+#include <array>
+
 #include "support/engine/page_test.h"
 
 namespace torvi {
@@ -123,6 +125,26 @@ TEST_F(TableTest, PaintsLayersBehindCellsOnly) {
   EXPECT_EQ(PixelAt({10, 20}), kRed);
   EXPECT_EQ(PixelAt({45, 20}), kBlue);
   EXPECT_EQ(CountPixels({0, 0, 100, 100}, kLime), 300);
+}
+
+// Without a document type a cell shows the background of its row, else its column's, else its column group's, as
+// though it were its own; a row group's shows nowhere.
+TEST_F(TableTest, InQuirksModeACellTakesTheBackgroundOfItsRowOrColumn) {
+  const std::string table =
+      "<table><colgroup style='background: red'><col style='background: blue'><col></colgroup>"
+      "<tbody style='background: lime'><tr><td><i></i><td><i></i><tr style='background: yellow'><td><i></i>"
+      "<td style='background: white'><i></i></tbody></table>";
+  const std::string quirks_prologue(kPrologue.substr(std::string_view("<!DOCTYPE html>").size()));
+  const struct {
+    std::string prologue;
+    std::array<uint32_t, 4> cells;
+  } kModes[] = {{std::string(kPrologue), {kLime, kLime, 0xFFFF00, kWhite}},
+                {quirks_prologue, {kBlue, kRed, 0xFFFF00, kWhite}}};
+  for (const auto& [prologue, cells] : kModes) {
+    LoadHtml(prologue + table);
+    EXPECT_EQ((std::array{PixelAt({15, 5}), PixelAt({45, 5}), PixelAt({15, 15}), PixelAt({45, 15})}), cells)
+        << prologue.substr(0, 15);
+  }
 }
 
 /// A row shorter than the others shows empty cells up to the end of a table with a plain border attribute, but not

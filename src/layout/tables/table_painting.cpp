@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "document/document_profile.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "layout/paint/box_decorations.h"
 #include "layout/tables/table_boxes.h"
@@ -60,6 +62,7 @@ void TableContent::PaintRow(DocumentRendering& document, PaintDevice& device, co
   const VerticalBox& group = *row.LayoutParent();
   const Point origin = row.GetOffsetFromAncestor(&box());
   const bool has_columns = !model_->geometry.is_wrapped;
+  const bool quirks = document.GetProfile() && document.GetProfile()->IsQuirksMode();
 
   for (const TableGrid::Cell& cell : model_->grid.CellsOf(model_->grid.rows[row.index()])) {
     if (cell.box->IsHiddenWhileEmpty()) continue;
@@ -68,6 +71,17 @@ void TableContent::PaintRow(DocumentRendering& document, PaintDevice& device, co
       PaintBackground(document, device, *layer.GetElement(), layer.style().background, area, whole, true);
     };
     const TableGrid::Column& column = model_->grid.columns[cell.column];
+    if (quirks) {
+      // A cell without a background of its own shows the first of its row's, its column's and its column group's,
+      // laid out in the cell as its own would be; a row group shows none.
+      if (!cell.box->style().background.IsEmpty()) continue;
+      const LayoutBox* layer = HasBackground(&row)                          ? &row
+                               : has_columns && HasBackground(column.box)   ? column.box
+                               : has_columns && HasBackground(column.group) ? column.group
+                                                                            : nullptr;
+      if (layer) paint(*layer, area);
+      continue;
+    }
     if (has_columns && HasBackground(column.group)) {
       paint(*column.group, GetColumnGroupRect(*model_, style().IsRtl(), cell.column).Offset(-origin));
     }
