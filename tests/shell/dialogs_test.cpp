@@ -639,45 +639,62 @@ TEST_P(Dialogs, TheExitQuestionPlacesItsControlsByTheSizeOfItsCard) {
   EXPECT_TRUE(WaitUntilDone());
 }
 
-// A confirmation has no icon, and OK and Cancel, each as wide as Cancel, stand at the two edges of the card; a
-// message's OK keeps its own width in the middle.
+// A confirmation has no icon; under the caption its text stands 5 pixels inside the card down to its buttons, and OK
+// and Cancel, each as wide as Cancel, stand 10 pixels from the two edges and 6 above the foot. A message's text takes
+// the upper half of the area under the caption, and its OK keeps its own width in the middle, two thirds down.
 TEST_P(Dialogs, AConfirmationsButtonsStandAtTheEdgesAndAMessagesOkInTheMiddle) {
   struct Shown {
     bool icon = true;
-    Rect card, ok, cancel;
+    Rect card, text, ok, cancel;
   };
-  const auto read_dialog = [this](Shown& shown) {
+  const auto read_dialog = [this](Shown& shown, WideView text) {
     return robot_.WaitUntil([&] {
       const std::vector<DialogBase*> open = DialogBase::OpenDialogs();
       if (open.empty()) return false;
+      const Point origin = open.back()->ScreenRect().Origin();
       const platform::Window* ok = open.back()->FindCommand(kCommandOk);
       const platform::Window* cancel = open.back()->FindCommand(kCommandCancel);
       shown = {.icon = open.back()->HasIcon(),
-               .card = open.back()->ScreenRect(),
+               .card = open.back()->CardRect().Offset(origin.x, origin.y),
                .ok = ok ? ok->ScreenRect() : Rect(),
                .cancel = cancel ? cancel->ScreenRect() : Rect()};
+      for (const platform::Window* child : open.back()->Children())
+        if (child->Text() == text) shown.text = child->ScreenRect();
       return true;
     });
   };
   Shown confirm;
   Show([] { (void)ConfirmDialog::Run(u"Saved pages", u"Replace the saved page?"); });
   ASSERT_TRUE(robot_.WaitForText(u"Replace the saved page?"));
-  ASSERT_TRUE(read_dialog(confirm));
+  ASSERT_TRUE(read_dialog(confirm, u"Replace the saved page?"));
+  Shoot("confirm-placed");
   robot_.Tap(u"Cancel");
   ASSERT_TRUE(WaitUntilDone());
   EXPECT_FALSE(confirm.icon);
-  EXPECT_EQ(confirm.ok.width, confirm.cancel.width);
-  EXPECT_GT(confirm.cancel.x - confirm.ok.Right(), confirm.ok.width / 2);
-  EXPECT_NEAR(confirm.ok.x - confirm.card.x, confirm.card.Right() - confirm.cancel.Right(), 1);
+  const int cancel_width = confirm.cancel.width;
+  EXPECT_EQ(confirm.ok.width, cancel_width);
+  EXPECT_EQ(confirm.ok.height, confirm.cancel.height);
+  EXPECT_EQ(confirm.ok.Origin(), Point(confirm.card.x + 10, confirm.card.Bottom() - confirm.ok.height - 6));
+  EXPECT_EQ(confirm.cancel.Origin(), Point(confirm.card.Right() - cancel_width - 10, confirm.ok.y));
+  EXPECT_EQ(confirm.text.x, confirm.card.x + 5);
+  EXPECT_EQ(confirm.text.width, confirm.card.width - 10);
+  EXPECT_EQ(confirm.text.Bottom(), confirm.ok.y);
+  EXPECT_GT(confirm.text.y, confirm.card.y) << "below the caption";
 
   Shown message;
   Show([] { MessageDialog::Run(u"Saved pages", u"The page is saved."); });
   ASSERT_TRUE(robot_.WaitForText(u"The page is saved."));
-  ASSERT_TRUE(read_dialog(message));
+  ASSERT_TRUE(read_dialog(message, u"The page is saved."));
+  Shoot("message-placed");
   robot_.Tap(u"OK");
   ASSERT_TRUE(WaitUntilDone());
+  const int top = message.text.y - 5;
+  const int height = message.card.Bottom() - top;
+  EXPECT_EQ(message.text, Rect(message.card.x + 5, top + 5, message.card.width - 10, height / 2));
   EXPECT_LT(message.ok.width, message.card.width / 2);
   EXPECT_NEAR(message.ok.Center().x, message.card.Center().x, 1);
+  EXPECT_EQ(message.ok.y, top + 2 * height / 3);
+  EXPECT_LE(message.ok.Bottom(), message.card.Bottom());
 }
 
 // With no messaging program on the device, a link that cannot be sent is told with the error icon, selected text in a

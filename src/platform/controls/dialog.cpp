@@ -17,6 +17,9 @@ void ListFocusable(Window& window, std::vector<Window*>& found) {
   for (Window* child : window.Children()) ListFocusable(*child, found);
 }
 
+/// Added to the margin between the form and the heading or the buttons.
+constexpr float kSectionGap = 2;
+
 int TotalWidth(const std::vector<Window*>& buttons) {
   int total = -theme::Gap();
   for (const Window* button : buttons) total += button->PreferredWidth() + theme::Gap();
@@ -80,7 +83,7 @@ void Dialog::OnActivate(bool active) {
   if (active && std::exchange(wants_input_panel_, false)) WindowManager::Get().ShowInputPanel();
   if (!active || !HasFocus()) return;
   std::vector<Window*> controls;
-  ListFocusable(form_, controls);
+  ListControls(controls);
   if (!controls.empty()) controls.front()->SetFocus();
 }
 
@@ -156,7 +159,6 @@ bool Dialog::PlaceButtonsAtEdges(const std::vector<Window*>& buttons, const Rect
 void Dialog::OnLayout() {
   constexpr float kWidestCard = 280;
   constexpr float kLeastFormHeight = 80;
-  constexpr float kSectionGap = 2;  // added to the margin between the form and the heading or the buttons
   const int margin = theme::Margin();
   const int keys_height = soft_keys_.PreferredHeight(Width());
   soft_keys_.SetBounds({0, Height() - keys_height, Width(), keys_height});
@@ -174,14 +176,7 @@ void Dialog::OnLayout() {
   if (room.height < heading_height + footer + theme::Units(kLeastFormHeight)) heading_height = 0;
   const int header = heading_height ? heading_height + margin + theme::Units(kSectionGap) : 0;
 
-  if (const std::optional<int> placed = style_ == Style::Card ? PlacedCardHeight(width) : std::nullopt) {
-    const int height = std::clamp(*placed, 0, room.height);
-    const Rect card{(room.width - width) / 2, (room.height - height) / 2, width, height};
-    if (std::exchange(card_, card) != card) Invalidate();
-    heading_.SetBounds({});
-    form_.SetBounds({});
-    return OnSize(card);
-  }
+  if (const std::optional<int> placed = PlacedHeight(width)) return LayOutPlaced(room, width, *placed);
   Rect card = room;
   if (style_ == Style::Card) {
     const int height = std::min(header + form_.PreferredHeight(width) + footer, room.height - margin);
@@ -191,6 +186,24 @@ void Dialog::OnLayout() {
   heading_.SetBounds({card.x + margin, card.y + header - heading_height, inner_width, heading_height});
   form_.SetBounds({card.x, card.y + header, width, card.height - header - footer});
   PlaceButtons({card.x + margin, card.Bottom() - margin - buttons_height, inner_width, buttons_height});
+}
+
+void Dialog::LayOutPlaced(const Rect& room, int width, int client_height) {
+  const int margin = theme::Margin();
+  const bool has_heading = style_ == Style::Card && !heading_.Text().empty();
+  const int heading_height = has_heading ? heading_.PreferredHeight(width - 2 * margin) : 0;
+  const int header = has_heading ? heading_height + margin + theme::Units(kSectionGap) : 0;
+  Rect card = room;
+  if (style_ == Style::Card) {
+    const int height = std::clamp(header + client_height, 0, room.height);
+    card = {(room.width - width) / 2, (room.height - height) / 2, width, height};
+  }
+  if (std::exchange(card_, card) != card) Invalidate();
+  heading_.SetBounds(has_heading
+                         ? Rect{card.x + margin, card.y + header - heading_height, width - 2 * margin, heading_height}
+                         : Rect{});
+  form_.SetBounds({});
+  OnSize({card.x, card.y + header, card.width, card.height - header});
 }
 
 void Dialog::OnPaint(const DeviceContext& context) {
@@ -203,9 +216,18 @@ void Dialog::OnPaint(const DeviceContext& context) {
   context.DrawPicture(look_.background, card_);
 }
 
+/// Those that take the focus, of the rows and of what the dialog places itself, in the order of their adding.
+void Dialog::ListControls(std::vector<Window*>& found) {
+  ListFocusable(form_, found);
+  for (Window* child : Children()) {
+    const bool is_button = std::ranges::find(buttons_, child, &std::pair<int, Button*>::second) != buttons_.end();
+    if (child != &heading_ && child != &form_ && child != &soft_keys_ && !is_button) ListFocusable(*child, found);
+  }
+}
+
 void Dialog::MoveFocus(bool forward) {
   std::vector<Window*> order;
-  ListFocusable(form_, order);
+  ListControls(order);
   for (const auto& [command, button] : buttons_) ListFocusable(*button, order);
   ListFocusable(soft_keys_, order);
   if (order.empty()) return;

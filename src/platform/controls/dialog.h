@@ -110,11 +110,12 @@ class Dialog : public TopLevelWindow {
   virtual bool OnCommand(int /*command*/) { return true; }
   /// A dialog that is not modal may be destroyed from here.
   virtual void OnClosed(int /*result*/) {}
-  /// A card that places its own controls gives its height at a width, and is then centred and given to `OnSize`,
-  /// never taller than the room. None lays the card out from its rows.
-  virtual std::optional<int> PlacedCardHeight(int /*width*/) const { return std::nullopt; }
-  /// Places the controls of such a card; `card` is its client area in the dialog's coordinates.
-  virtual void OnSize(const Rect& /*card*/) {}
+  /// A dialog that places its own controls gives the height of its client area at a width; none lays it out from its
+  /// rows. A page's client area is the whole room whatever it gives; a card's is centred below its heading, which
+  /// only a titled card has, and is never taller than the room.
+  virtual std::optional<int> PlacedHeight(int /*width*/) const { return std::nullopt; }
+  /// Places the controls of such a dialog; `client` is its client area in the dialog's coordinates.
+  virtual void OnSize(const Rect& /*client*/) {}
 
   void OnActivate(bool active) override;
   void OnPaint(const DeviceContext& context) override;
@@ -131,11 +132,13 @@ class Dialog : public TopLevelWindow {
   }
   bool Prepare();
   void ApplyLook(Window& window) const;
+  void ListControls(std::vector<Window*>& found);
   void MoveFocus(bool forward);
   bool PressSoftKey(VirtualKey key);
   std::vector<Window*> VisibleButtons() const;
   int ButtonsHeight(int width) const;
   void PlaceButtons(const Rect& area);
+  void LayOutPlaced(const Rect& room, int width, int client_height);
   bool PlaceButtonsAtEdges(const std::vector<Window*>& buttons, const Rect& area);
 
   Style style_;

@@ -30,28 +30,68 @@ class TextCard : public DialogBase {
     Add<platform::Label>(text);
     if (!icon.empty()) SetIcon(LoadSkinBitmap(icon));
   }
-  using DialogBase::AddCancelButton;
-  using DialogBase::AddOkButton;
+};
+
+/// A card with a text and buttons that it places itself, under the caption.
+class PlacedTextCard : public DialogBase {
+ public:
+  PlacedTextCard(WideView caption, WideView text)
+      : DialogBase(Style::Card, caption.empty() ? GetLocalizedString(kTextProductName) : WideString(caption)),
+        message_(MakeChild<platform::Label>(text)) {}
+
+ protected:
+  platform::Label& message_;
+};
+
+/// A question under its caption, with OK at the left and Cancel at the right of the foot, both as wide as Cancel.
+class ConfirmCard : public PlacedTextCard {
+ public:
+  ConfirmCard(WideView caption, WideView text) : PlacedTextCard(caption, text) {
+    AddOkButton();
+    AddCancelButton();
+  }
+
+ protected:
+  std::optional<int> PlacedHeight(int width) const override {
+    return 5 + message_.PreferredHeight(width - 10) + 5 + platform::theme::ControlHeight() + 6;
+  }
+  void OnSize(const Rect& client) override {
+    Window& ok = *FindCommand(kCommandOk);
+    Window& cancel = *FindCommand(kCommandCancel);
+    const int width = cancel.PreferredWidth();
+    const int h = platform::theme::ControlHeight();
+    const int y = client.height - h - 6;
+    ok.SetBounds(Rect{10, y, width, h}.Offset(client.x, client.y));
+    cancel.SetBounds(Rect{client.width - width - 10, y, width, h}.Offset(client.x, client.y));
+    message_.SetBounds(Rect{5, 5, client.width - 10, client.height - h - 11}.Offset(client.x, client.y));
+  }
+};
+
+/// A message in the upper half under its caption, with OK at its own width in the middle of the lower third.
+class MessageCard : public PlacedTextCard {
+ public:
+  MessageCard(WideView caption, WideView text) : PlacedTextCard(caption, text) { AddOkButton(); }
+
+ protected:
+  std::optional<int> PlacedHeight(int width) const override {
+    // The text fills no more than the upper half, and OK stays clear of the foot.
+    return std::max(2 * (message_.PreferredHeight(width - 10) + 5), 3 * (platform::theme::ControlHeight() + 6));
+  }
+  void OnSize(const Rect& client) override {
+    Window& ok = *FindCommand(kCommandOk);
+    const int width = std::min(ok.PreferredWidth(), client.width);
+    message_.SetBounds(Rect{5, 5, client.width - 10, client.height / 2}.Offset(client.x, client.y));
+    ok.SetBounds(
+        Rect{(client.width - width) / 2, 2 * client.height / 3, width, platform::theme::ControlHeight()}.Offset(
+            client.x, client.y));
+  }
 };
 
 }  // namespace
 
-// A confirmation and a message have no icon, and their buttons keep a width of their own: a message's OK stands in the
-// middle, a confirmation's OK and Cancel are as wide as Cancel, at the two edges.
-bool ConfirmDialog::Run(WideView caption, WideView text) {
-  TextCard dialog(caption, text);
-  dialog.SetButtonRow(platform::Dialog::ButtonRow::AtEdges);
-  dialog.AddOkButton();
-  dialog.AddCancelButton();
-  return dialog.RunModal() == kCommandOk;
-}
+bool ConfirmDialog::Run(WideView caption, WideView text) { return ConfirmCard(caption, text).RunModal() == kCommandOk; }
 
-void MessageDialog::Run(WideView caption, WideView text) {
-  TextCard dialog(caption, text);
-  dialog.SetButtonRow(platform::Dialog::ButtonRow::AtEdges);
-  dialog.AddOkButton();
-  dialog.RunModal();
-}
+void MessageDialog::Run(WideView caption, WideView text) { MessageCard(caption, text).RunModal(); }
 
 void NoticeDialog::Run(WideView title, WideView message, Kind kind) {
   TextCard dialog(title, message, kNoticeImages[static_cast<size_t>(kind)]);
@@ -88,14 +128,15 @@ class ExitPicture : public platform::Window {
 /// across the foot, the last a little wider and ending at the right margin.
 class ExitCard : public DialogBase {
  public:
-  ExitCard() : DialogBase(Style::Card, GetLocalizedString(kTextExitTitle)) {
+  // Its title is a label of its own, so the card has no heading.
+  ExitCard() : DialogBase(Style::Card, u"") {
     yes_ = &AddButton(kCommandOk, GetLocalizedString(kTextYes));
     no_ = &AddButton(kCommandCancel, GetLocalizedString(kTextNo));
     minimize_ = &AddButton(kCommandMinimize, GetLocalizedString(kTextMinimize));
   }
 
  protected:
-  std::optional<int> PlacedCardHeight(int width) const override {
+  std::optional<int> PlacedHeight(int width) const override {
     const int h = ChromeBar::BarHeight();
     return kTitleTop + 2 * h + question_.PreferredHeight(QuestionWidth(width)) + kMargin +
            platform::theme::ControlHeight() + kFoot;
