@@ -6,9 +6,13 @@
 #include "embedding/core/zupo_instance.h"
 #include "embedding/tabs/window_entry.h"
 #include "foundation/strings/ascii.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/edit.h"
+#include "platform/controls/list_view.h"
 #include "platform/windows/theme.h"
 #include "running_browser.h"
 #include "shell/chrome/address_completion.h"
+#include "shell/framework/dialog_base.h"
 #include "shell/main_window/main_window.h"
 #include "support/engine/loopback_server.h"
 
@@ -71,6 +75,44 @@ TEST_F(AddressDialogTest, TheAddressIsTypedInBoldAboveTheBoxForANewWindow) {
     while (platform::UiFont{size}.LineHeight() < field->height) ++size;
     EXPECT_EQ(field->width, (platform::UiFont{size, true}.Width(u"www.")));
   });
+}
+
+// The field stands 3 pixels inside the edges, a line of its face high; the box for a new window 15 pixels in, 6 below
+// its own template height; the list under both to the foot. Laying the dialog out again, as each turn of the screen
+// does, keeps the box's height.
+TEST_F(AddressDialogTest, TheFieldTheBoxAndTheListStandWhereTheDialogPlacesThem) {
+  Start("torvi:blank", {240, 320});
+  OpenGoTo();
+  std::optional<int> box_height;
+  for (const char* turn : {"upright", "turned", "upright again"}) {
+    SCOPED_TRACE(turn);
+    struct {
+      Rect client, field, box, list;
+      int line = 0;
+    } shown;
+    ASSERT_TRUE(Robot().WaitUntil([&] {
+      const std::vector<DialogBase*> open = DialogBase::OpenDialogs();
+      if (open.empty()) return false;
+      const Point origin = open.back()->ScreenRect().Origin();
+      shown.client = open.back()->CardRect().Offset(origin.x, origin.y);
+      for (const platform::Window* child : open.back()->Children()) {
+        if (dynamic_cast<const platform::Edit*>(child)) shown.field = child->ScreenRect();
+        if (dynamic_cast<const platform::CheckBox*>(child)) shown.box = child->ScreenRect();
+        if (dynamic_cast<const platform::ListView*>(child)) shown.list = child->ScreenRect();
+      }
+      shown.line = platform::UiFont{platform::theme::Units(15), true}.LineHeight();
+      return true;
+    }));
+    const Rect& client = shown.client;
+    const int h = shown.box.height - 3;
+    EXPECT_EQ(shown.field, Rect(client.x + 3, client.y + 3, client.width - 6, shown.line + 4));
+    EXPECT_EQ(shown.box, Rect(client.x + 15, client.y + h + 6, client.width - 18, h + 3));
+    EXPECT_EQ(shown.list, Rect::FromEdges(client.x + 3, shown.box.Bottom(), client.Right() - 3, client.Bottom()));
+    EXPECT_LE(shown.field.Bottom(), shown.box.y);
+    EXPECT_EQ(shown.box.height, box_height.value_or(shown.box.height));
+    box_height = shown.box.height;
+    Robot().Rotate();
+  }
 }
 
 // The history is asked for the first character; what follows narrows that list, matching case, and Backspace brings

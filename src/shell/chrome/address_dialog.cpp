@@ -25,6 +25,7 @@ constexpr size_t kMaxCompletions = 100;
 constexpr ZupoHotlist kList = ZupoHotlist::Bookmarks;
 /// The address is typed in bold, in a cell 18 units high.
 constexpr float kAddressFontUnits = 15;
+platform::UiFont AddressFont() { return {platform::theme::Units(kAddressFontUnits), true}; }
 
 /// The device's Back key deletes what the user typed, as Backspace does, rather than closing the dialog under the
 /// text; Cancel closes it.
@@ -64,14 +65,14 @@ void AddressDialog::Run(bool keep_text) {
 
 AddressDialog::AddressDialog(WideView text)
     : DialogBase(Style::Page, kCaption),
-      edit_(Add<AddressEdit>(text)),
-      in_new_tab_(Add<platform::CheckBox>(GetLocalizedString(kTextOpenInNewWindow))),
-      list_(AddFilling<platform::ListView>()),
+      edit_(MakeChild<AddressEdit>(text)),
+      in_new_tab_(MakeChild<platform::CheckBox>(GetLocalizedString(kTextOpenInNewWindow))),
+      list_(MakeChild<platform::ListView>()),
       typed_(text),
       field_text_(text) {
   AddSoftKeys({kCommandOk, kCommandCancel});
   edit_.SetMaxLength(kMaxLength);
-  edit_.SetFont({platform::theme::Units(kAddressFontUnits), true});
+  edit_.SetFont(AddressFont());
   edit_.SelectAll();
   edit_.on_change = [this] { OnTextChanged(); };
   list_.SetFramed(true);
@@ -79,6 +80,19 @@ AddressDialog::AddressDialog(WideView text)
   list_.on_select = [this](size_t row) { OnRowSelected(row); };
   list_.on_activate = [this](size_t row) { OnRowActivated(row); };
   ShowFolder(0);
+}
+
+// The field a line of its face high and 3 pixels inside the edges; the box below it, 15 from the left, a little
+// higher than it stands in the template; the list fills the rest.
+void AddressDialog::OnSize(const Rect& client) {
+  const auto place = [&client](Window& control, const Rect& at) { control.SetBounds(at.Offset(client.x, client.y)); };
+  const int width = client.width;
+  place(edit_, {3, 3, width - 6, AddressFont().LineHeight() + 4});
+  // The box's height in the template, which stays the same however often the dialog is laid out.
+  const int h = in_new_tab_.PreferredHeight(width - 18);
+  place(in_new_tab_, {15, h + 6, width - 18, h + 3});
+  const int list_top = (h + 6) + h + 3;
+  place(list_, {3, list_top, width - 6, std::max(client.height - list_top, 0)});
 }
 
 void AddressDialog::OnActivate(bool active) {

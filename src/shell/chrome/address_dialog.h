@@ -20,6 +20,9 @@ class AddressDialog : public DialogBase {
  protected:
   void OnActivate(bool active) override;
   bool OnCommand(int command) override;
+  /// A page, which takes the whole room.
+  std::optional<int> PlacedHeight(int /*width*/) const override { return 0; }
+  void OnSize(const Rect& client) override;
   bool OnKeyDown(const platform::KeyEvent& event) override;
 
  private:
