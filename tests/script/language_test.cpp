@@ -152,6 +152,14 @@ TEST_F(ScriptTest, CallsAndTryBlocksShareTheDepthLimit) {
       {u"function t(n) { try { return n && t(n - 1) + 1; } catch (e) { return e; } } t(4998)", "4998"},
       {u"t(4999)", "terminated"},
       {u"f(5)", "5"},
+      // A function that a built-in calls back takes a frame of its own beside its caller's.
+      {u"function r(n) { return n && +'a'.replace(/a/, function () { return r(n - 1) + 1; }); } r(4999)", "4999"},
+      {u"r(5000)", "terminated"},
+      {u"function nest(n) { var depth = 0; function cb() { return ++depth < n ? 'a'.replace(/a/, cb) : 'x'; }"
+       u"  return cb() + depth; } nest(9998)",
+       "x9998"},
+      {u"nest(9999)", "terminated"},
+      {u"r(3) + nest(3)", "3x3"},
       // Frames of many variables and operands, made where the stack has room for all of them.
       {u"function w(n) { var a = 1, b = 2, c = 3, d = 4, e = 5, g = 6, h = 7, i = 8, j = 9, k = 10, l = 11, m = 12;"
        u"  return n && [a, b, c, d, e, g, h, i, j, k, l, m, a, b, c, d, e, g, h, i, j, k, l, m, w(n - 1)][24] + 1; }"

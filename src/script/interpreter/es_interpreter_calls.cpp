@@ -252,16 +252,17 @@ void EsInterpreter::KeepForNative(std::span<const EsValue> keep, uint32_t extra)
   base[1] = EsValue::Null();
   EsValue* const locals = base + 2;
   Frame* callee;
-  if (code.HasSlotsOnStack() && frames_.size() + handlers_.size() < kEsMaxControlDepth) {
+  // Where the list of frames has room under the limit, the frame is made there, and the list stays where it is.
+  if (code.HasSlotsOnStack() && std::to_address(frames_.end()) < frame_room_end_) {
     const uint32_t local_count = code.variable_count;
     ChargeValues(local_count);
     const uint32_t bound = std::min<uint32_t>(count, code.parameter_count);
     CopyFew(arguments.first(bound), locals);
     std::fill(locals + bound, locals + local_count, EsValue());
     sp_ = CopyFew(arguments.subspan(bound), locals + local_count);
+    if (frames_.size() == frames_.capacity()) __builtin_unreachable();
     callee = &frames_.emplace_back(&code, &function.runtime, function.scope, base, locals, sp_, count,
                                    Frame::Kind::EngineCall);
-    MeasureFrameRoom();
   } else {
     sp_ = CopyFew(arguments, locals);
     EnterFunction(function, count, Frame::Kind::EngineCall);
