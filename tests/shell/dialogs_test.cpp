@@ -8,6 +8,7 @@
 
 #include "embedding/api/core.h"
 #include "embedding/api/settings.h"
+#include "platform/controls/combo_box.h"
 #include "platform/controls/list_view.h"
 #include "platform/files/device.h"
 #include "shell/chrome/chrome_bar.h"
@@ -879,6 +880,51 @@ bool ShowsFolderIcons() {
     }
     return true;
   });
+}
+
+// Choosing a file to send: the labels of the location and the type one above the other at the left, each box beside
+// its label as high as it and reaching 5 pixels short of the right edge, and the list under both to 5 pixels above the
+// foot, upright and turned.
+TEST_P(Dialogs, TheFileToSendIsChosenFromBoxesBesideTheirLabelsAboveTheList) {
+  Show([] { (void)ChooseUploadFile(); });
+  ASSERT_TRUE(robot_.WaitForText(u"Program Files"));
+  const WideString location = GetLocalizedString(0xF63BCFE4);
+  const WideString type = GetLocalizedString(0xC4417CF9);
+  for (const char* turn : {"upright", "turned"}) {
+    SCOPED_TRACE(turn);
+    struct {
+      Rect client, location_label, type_label, list;
+      std::vector<Rect> boxes;
+    } shown;
+    ASSERT_TRUE(robot_.WaitUntil([&] {
+      const std::vector<DialogBase*> open = DialogBase::OpenDialogs();
+      if (open.empty()) return false;
+      const Point origin = open.back()->ScreenRect().Origin();
+      shown.client = open.back()->CardRect().Offset(origin.x, origin.y);
+      shown.boxes.clear();
+      for (const platform::Window* child : open.back()->Children()) {
+        if (child->Text() == location) shown.location_label = child->ScreenRect();
+        if (child->Text() == type) shown.type_label = child->ScreenRect();
+        if (dynamic_cast<const platform::ComboBox*>(child)) shown.boxes.push_back(child->ScreenRect());
+        if (dynamic_cast<const platform::ListView*>(child)) shown.list = child->ScreenRect();
+      }
+      return true;
+    }));
+    Shoot(std::string("open-file-") + turn);
+    ASSERT_EQ(shown.boxes.size(), 2u);
+    const Rect& client = shown.client;
+    const int w = shown.location_label.width;
+    const int h = shown.location_label.height;
+    EXPECT_GE(w, robot_.Find(location)->width);
+    EXPECT_EQ(shown.location_label.Origin(), Point(client.x + 5, client.y + 5));
+    EXPECT_EQ(shown.type_label, Rect(client.x + 5, client.y + h + 10, w, h));
+    EXPECT_EQ(shown.boxes[0], Rect(client.x + w + 10, client.y + 5, client.width - w - 15, h));
+    EXPECT_EQ(shown.boxes[1], Rect(client.x + w + 10, client.y + h + 10, client.width - w - 15, h));
+    EXPECT_EQ(shown.list, Rect(client.x + 5, client.y + 2 * h + 15, client.width - 10, client.height - 2 * h - 20));
+    robot_.Rotate();
+  }
+  robot_.Press(VirtualKey::F2);
+  EXPECT_TRUE(WaitUntilDone());
 }
 
 TEST_P(Dialogs, TheFileDialogsSaveUnderAPlainNameAndAskBeforeReplacing) {

@@ -31,7 +31,6 @@ constexpr uint32_t kTextReplaceCaption = 0x4D59C9F7;
 constexpr uint32_t kTextReplaceQuestion = 0x5BFC71DC;
 constexpr uint32_t kTextBadNameCaption = 0xAF3BAB7E;
 constexpr uint32_t kTextBadName = 0x7F1A45A3;
-constexpr uint32_t kTextDeviceFolders = 0xCD0180DA;
 constexpr uint32_t kTextFileType = 0xC4417CF9;
 constexpr uint32_t kTextAnyFile = 0x4E2A91C3;
 constexpr uint32_t kTextFolder = 0xE5C59274;
@@ -188,10 +187,11 @@ class OpenFileDialog : public DialogBase {
   explicit OpenFileDialog(std::span<const ZupoFileFilter> filters)
       : DialogBase(Style::Page, kTextOpenFile),
         filters_(filters.begin(), filters.end()),
-        location_(AddField<platform::ComboBox>(GetLocalizedString(kTextLocation))),
-        type_(AddField<platform::ComboBox>(GetLocalizedString(kTextFileType))),
-        folder_label_(Add<platform::Label>(u"", platform::Label::Style::Caption)),
-        list_(AddFilling<platform::ListView>()) {
+        location_label_(MakeChild<platform::Label>(GetLocalizedString(kTextLocation))),
+        type_label_(MakeChild<platform::Label>(GetLocalizedString(kTextFileType))),
+        location_(MakeChild<platform::ComboBox>()),
+        type_(MakeChild<platform::ComboBox>()),
+        list_(MakeChild<platform::ListView>()) {
     // The device has no storage cards: its documents are the one place to go to at once.
     location_.SetItems({GetLocalizedString(kTextDeviceLocation)});
     location_.on_select = [this](size_t) { ShowFolder(kStartFolder); };
@@ -217,6 +217,23 @@ class OpenFileDialog : public DialogBase {
   const WideString& ChosenPath() const { return chosen_; }
 
  protected:
+  /// A page, which takes the whole room.
+  std::optional<int> PlacedHeight(int /*width*/) const override { return 0; }
+
+  // The two labels one above the other at the left, each box beside its label, and the list under them to the foot.
+  void OnSize(const Rect& client) override {
+    const auto place = [&client](Window& control, const Rect& at) { control.SetBounds(at.Offset(client.x, client.y)); };
+    const int width = client.width;
+    // The labels' size in the template: as wide as the wider caption, and as high as the boxes beside them want.
+    const int w = std::min(std::max(location_label_.PreferredWidth(), type_label_.PreferredWidth()), width / 2);
+    const int h = location_.PreferredHeight(width);
+    place(location_label_, {5, 5, w, h});
+    place(type_label_, {5, h + 10, w, h});
+    place(location_, {w + 10, 5, width - w - 15, h});
+    place(type_, {w + 10, h + 10, width - w - 15, h});
+    place(list_, {5, 2 * h + 15, width - 10, std::max(client.height - 2 * h - 20, 0)});
+  }
+
   bool OnCommand(int command) override {
     if (command != kCommandOk) return true;
     if (!selected_file_) return false;
@@ -227,7 +244,6 @@ class OpenFileDialog : public DialogBase {
  private:
   void ShowFolder(WideView folder) {
     folder_ = folder;
-    folder_label_.SetText(folder_ == kTop ? GetLocalizedString(kTextDeviceFolders) : folder_);
     std::vector<platform::ListItem> items;
     if (folder_ == kTop) {
       // The top of the device holds its own folders alone, listed as the device finds them.
@@ -295,9 +311,10 @@ class OpenFileDialog : public DialogBase {
   }
 
   std::vector<ZupoFileFilter> filters_;
+  platform::Label& location_label_;
+  platform::Label& type_label_;
   platform::ComboBox& location_;
   platform::ComboBox& type_;
-  platform::Label& folder_label_;
   platform::ListView& list_;
   WideString folder_;
   WideString chosen_;
