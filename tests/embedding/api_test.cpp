@@ -175,16 +175,19 @@ TEST_F(ApiTest, ASecondInstanceIsRefused) {
   EXPECT_EQ(ZupoCreateInstance([](const ZupoEvent&) { return true; }), STATUS_ERROR);
 }
 
-TEST_F(ApiTest, WaitingMovesMergeButNotAcrossOtherCalls) {
+TEST_F(ApiTest, WaitingMovesMergeButNotAcrossPresses) {
+  // Moves are lower case, a press P, and a key K is a call of another kind, which a move does not wait behind.
   std::promise<void> go;
   ZupoRunOnCoreThread([started = go.get_future().share()] { started.wait(); });
   std::string order;
-  for (const char call : std::string("abPcd"))
+  for (const char call : std::string("aKbPcKdK")) {
+    const bool move = call >= 'a' && call <= 'z';
     CoreThread::Get().Post(
-        Posted::PointerInput, [&order, call] { order += call; }, call != 'P');
+        call == 'K' ? Posted::ScreenKeyInput : Posted::PointerInput, [&order, call] { order += call; }, move);
+  }
   go.set_value();
   ZupoRunOnCoreThreadSync([] {});
-  EXPECT_EQ(order, "bPd");
+  EXPECT_EQ(order, "bKPdKK");
 }
 
 TEST_F(ApiTest, CallsThatWakeTheEngineEarlyKeepTheTimeUntilItsSleepWouldHaveEnded) {

@@ -73,7 +73,16 @@ bool CoreThread::Enqueue(ApiCallRecord record) {
     const UnlimitedAllocationScope unlimited;
     const std::lock_guard lock(queue_lock_);
     if (!accepting_) return false;
-    if (record.replaceable && !queue_.empty() && queue_.back().replaceable) queue_.pop_back();
+    if (record.replaceable) {
+      // The newest waiting call of its kind takes the new one's place, unless a call of that kind that may not be
+      // replaced (a press after a move) came after it: the core sees the newest position, in its order of events.
+      for (auto waiting = queue_.rbegin(); waiting != queue_.rend(); ++waiting) {
+        if (waiting->opcode != record.opcode) continue;
+        if (!waiting->replaceable) break;
+        waiting->work = std::move(record.work);
+        return true;
+      }
+    }
     queue_.push_back(std::move(record));
   }
   wake_.Set();

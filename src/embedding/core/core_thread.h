@@ -36,7 +36,7 @@ class CoreThread {
   /// From Start to Stop.
   bool IsRunning();
 
-  /// With `replaceable`, it takes the place of the last queued call if that is one too.
+  /// With `replaceable`, it takes the place of the newest waiting call of its operation if that is replaceable too.
   void Post(Posted operation, Work work, bool replaceable = false);
   /// On the core thread itself it runs at once. Fails when the work raises or the thread is not running.
   Status Send(Awaited operation, const Work& work);
