@@ -400,7 +400,7 @@ TEST_P(Dialogs, ThePasswordListGroupsBySiteAndDeletesEverythingOnlyWhenAsked) {
 }
 
 // Sites are listed in the order of their names, whatever order the logins were stored in, and a site's logins in
-// the order of their rows.
+// the order of their rows; the chosen row is bold.
 TEST_P(Dialogs, ThePasswordListSortsSitesAndTheirLoginsByName) {
   ASSERT_TRUE(ZupoVaspAddLogin(u"http://b.ex/two", u"zed", u"1"));
   ASSERT_TRUE(ZupoVaspAddLogin(u"http://a.ex/one", u"anna", u"2"));
@@ -414,6 +414,30 @@ TEST_P(Dialogs, ThePasswordListSortsSitesAndTheirLoginsByName) {
     EXPECT_EQ(ListedRows(),
               (std::vector<WideString>{u"a.ex", u"b.ex", u"http://b.ex/one bea", u"http://b.ex/two zed"}));
   });
+  // Only the chosen row is bold: its letters stand wider than when another row is chosen.
+  const auto ink_width = [&](std::u16string_view text) {
+    const auto row = robot_.Find(text);
+    if (!row) return 0;
+    const platform::Surface screen = robot_.Screenshot();
+    const auto sum = [&](int x, int y) {
+      const platform::Color color = platform::Color::From565(screen.PixelAt({x, y}));
+      return color.red + color.green + color.blue;
+    };
+    const int background = sum(row->Right() - 1, row->y + row->height / 2);
+    int first = 0, last = -1;
+    for (int x = row->x; x < row->Right(); ++x)
+      for (int y = row->y; y < row->Bottom(); ++y) {
+        if (std::abs(sum(x, y) - background) < 3 * 80) continue;
+        if (last < first) first = x;
+        last = x;
+      }
+    return last - first + 1;
+  };
+  const int site_chosen = ink_width(u"b.ex");
+  const int login_alone = ink_width(u"http://b.ex/one bea");
+  robot_.Tap(u"http://b.ex/one bea");
+  EXPECT_LT(ink_width(u"b.ex"), site_chosen - 1) << site_chosen;
+  EXPECT_GT(ink_width(u"http://b.ex/one bea"), login_alone + 1) << login_alone;
   robot_.Tap(u"Delete");
   robot_.Tap(u"OK");
   ASSERT_TRUE(robot_.WaitForText(u"No passwords are stored."));

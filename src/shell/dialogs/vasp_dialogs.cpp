@@ -14,6 +14,7 @@
 #include "shell/files/page_icons.h"
 #include "shell/framework/dialog_base.h"
 #include "shell/framework/skin_image_set.h"
+#include "shell/framework/skinned_rows.h"
 #include "shell/shell_string_ids.h"
 
 namespace torvi {
@@ -97,6 +98,8 @@ class VaspListWindow : public DialogBase {
         empty_(Add<platform::Label>(GetLocalizedString(kTextNoPasswords))),
         tree_(AddFilling<platform::TreeView>()) {
     AddSoftKeys({kCommandOk, kCommandDelete});
+    // The chosen row is bold, in the skin's colours for a row under the pen; the others are plain.
+    SkinRows(tree_.List(), RowForm::Tree);
     ShowLogins();
   }
 
