@@ -105,7 +105,9 @@ TEST_P(FileChooserTest, APageCannotChooseAFile) {
 TEST_P(FileChooserTest, TheAcceptListNamesTheKindsOfFileOffered) {
   const std::pair<WideView, WideView> cases[] = {
       {u"image/gif,image/jpeg", u"*.gif;*.jpe;*.jpeg;*.jpg"},
-      {u"image/jpeg, IMAGE/GIF,image/jpeg", u"*.gif;*.jpe;*.jpeg;*.jpg"},
+      {u"image/jpeg,IMAGE/GIF,image/jpeg", u"*.gif;*.jpe;*.jpeg;*.jpg"},
+      // The blank after the comma stays in the item, which then names no type.
+      {u"image/png, image/gif", u"*.png"},
       {u"text/no-such-type,image/png", u"*.png"},
       {u"***", u""},
       {u"text/no-such-type", u""},
@@ -162,6 +164,20 @@ TEST_P(FileChooserTest, TheButtonKeepsTheTextColourOfEveryButton) {
     return count;
   };
   EXPECT_EQ(magenta_in(rect.Right() - rect.height, rect.Right()), 0);
+}
+
+// The page's paddings reach both parts; the button is as wide as its caption needs, the field takes the rest.
+TEST_P(FileChooserTest, ThePartsTakeThePaddingsAndShareTheWidth) {
+  const WidgetEdges padding{1, 2, 3, 4};
+  chooser_.SetPadding(padding);
+  (void)Pixels();
+  Widget* const edit = chooser_.Children().First();
+  Widget* const button = edit->Next();
+  EXPECT_EQ(edit->GetPadding(), padding);
+  EXPECT_EQ(button->GetPadding(), padding);
+  const int width = button->GetPreferredSize().width;
+  EXPECT_EQ(button->GetRect(), (Rect{440 - width, 0, width, 44}));
+  EXPECT_EQ(edit->GetRect(), (Rect{0, 0, 440 - width - 2, 44}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, FileChooserTest, testing::Bool(),

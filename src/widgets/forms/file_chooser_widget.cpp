@@ -65,8 +65,8 @@ void AddPatternsOfType(WideView item, std::vector<WideString>& patterns) {
 
 std::vector<FileTypeFilter> FileChooserWidget::BuildAcceptFilter(WideView accept) {
   std::vector<WideString> patterns;
-  // Pages write "image/png, image/gif" as often as without the space.
-  for (const WideView item : UniStrTok(accept, u",")) AddPatternsOfType(StripSpace(item), patterns);
+  // Items are taken as they stand: after ", " the blank is part of the next item.
+  for (const WideView item : UniStrTok(accept, u",")) AddPatternsOfType(item, patterns);
   if (patterns.empty()) return {};
   std::ranges::sort(patterns);
   patterns.erase(std::unique(patterns.begin(), patterns.end()), patterns.end());
@@ -103,8 +103,7 @@ Size FileChooserWidget::GetPreferredSize(int columns, int rows) {
 
 void FileChooserWidget::OnLayout() {
   const Size size = GetRect().GetSize();
-  // The button is at least as wide as it is high, for a finger.
-  const int button = std::min(std::max(button_.GetPreferredSize().width, size.height), size.width);
+  const int button = std::min(button_.GetPreferredSize().width, size.width);
   edit_.SetRect({0, 0, std::max(size.width - button - kGap, 0), size.height});
   button_.SetRect({size.width - button, 0, button, size.height});
 }
@@ -115,6 +114,7 @@ void FileChooserWidget::OnBeforePaint() {
   // The page styles the field; the button looks as every button does.
   button_.SetForegroundColor(std::nullopt);
   button_.SetHasCssBorder(HasCssBorder());
+  button_.SetPadding(GetPadding());
 }
 
 void FileChooserWidget::OnFocus(bool focused, FocusReason reason) {
