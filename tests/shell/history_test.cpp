@@ -5,8 +5,11 @@
 #include <ctime>
 
 #include "embedding/api/stores.h"
+#include "platform/controls/label.h"
+#include "platform/controls/tree_view.h"
 #include "platform/windows/theme.h"
 #include "running_browser.h"
+#include "shell/framework/dialog_base.h"
 #include "shell/main_window/main_window.h"
 #include "shell/panels/history_dialog.h"
 #include "support/engine/loopback_server.h"
@@ -175,6 +178,39 @@ TEST_F(HistoryPanel, AVisitWithoutATitleHasAnEmptyRowAndItsAddressBelowTheTree) 
   for (int row = 0; row < 2; ++row) Robot().Press(platform::VirtualKey::Down);
   // The line is narrow: the address is cut to what it leaves beside the time of the visit.
   EXPECT_THAT(Robot().ScreenText(), testing::HasSubstr("URL: " + moved.substr(0, 20)));
+}
+
+// The tree leaves a strip 34 pixels high at the foot to the line about the chosen visit, whether or not one is chosen,
+// upright and turned.
+TEST_F(HistoryPanel, TheTreeLeavesAStripAtTheFootToTheLineAboutTheChosenVisit) {
+  Start("torvi:blank", {240, 320});
+  Visit("First");
+  OpenPanel();
+  OpenGroup(u"Today");
+  ASSERT_TRUE(Robot().WaitForText(u"First"));
+  for (const char* turn : {"upright", "turned"}) {
+    SCOPED_TRACE(turn);
+    for (const bool chosen : {false, true}) {
+      if (chosen) Robot().Press(platform::VirtualKey::Down);
+      Rect client, tree, line;
+      ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<DialogBase*> open = DialogBase::OpenDialogs();
+        if (open.empty()) return false;
+        const Point origin = open.back()->ScreenRect().Origin();
+        client = open.back()->CardRect().Offset(origin.x, origin.y);
+        for (const platform::Window* child : open.back()->Children()) {
+          if (!child->IsVisible()) continue;
+          if (dynamic_cast<const platform::TreeView*>(child)) tree = child->ScreenRect();
+          if (dynamic_cast<const platform::Label*>(child) && !child->Bounds().IsEmpty()) line = child->ScreenRect();
+        }
+        return true;
+      }));
+      EXPECT_EQ(tree, Rect(client.x, client.y, client.width, client.height - 34)) << chosen;
+      EXPECT_EQ(line, Rect(client.x, client.Bottom() - 34, client.width, 34)) << chosen;
+    }
+    EXPECT_THAT(Robot().ScreenText(), testing::HasSubstr("URL: "));
+    Robot().Rotate();
+  }
 }
 
 TEST_F(HistoryPanel, AGroupsIconIsItsOpenOrClosedMark) {

@@ -22,6 +22,8 @@ class Label : public Window {
   /// field beside it.
   void SetColor(std::optional<Color> color);
 
+  /// Of one line of its text.
+  int LineHeight() const { return Font().LineHeight(); }
   int PreferredWidth() const override;
   int PreferredHeight(int width) const override;
 

@@ -19,6 +19,8 @@ namespace torvi {
 namespace {
 
 constexpr uint32_t kTextHistoryCaption = 0x1DC7B7DD;
+/// Of the strip under the tree that tells of the chosen visit.
+constexpr int kDetailsHeight = 34;
 constexpr uint32_t kTextToday = 0x97C515B3;
 constexpr uint32_t kTextYesterday = 0x8FCF7DAC;
 constexpr uint32_t kTextThisWeek = 0x2D1D80BE;
@@ -89,8 +91,8 @@ void HistoryDialog::Run() { HistoryDialog().RunModal(); }
 
 HistoryDialog::HistoryDialog()
     : DialogBase(Style::Page, kTextHistoryCaption),
-      tree_(AddFilling<platform::TreeView>()),
-      details_(Add<platform::Label>(u"", platform::Label::Style::Caption)) {
+      tree_(MakeChild<platform::TreeView>()),
+      details_(MakeChild<platform::Label>(u"", platform::Label::Style::Caption)) {
   AddSoftKeys({kCommandDelete, kCommandClose});
   tree_.SetSingleExpand(true);
   tree_.SetGroupsToggleOnSecondTap(true);
@@ -104,7 +106,14 @@ HistoryDialog::HistoryDialog()
     Close(kCommandOk);
     if (MainWindow* window = MainWindow::TryGet()) window->OpenUrl(address);
   };
-  details_.SetMaxLines(3);
+}
+
+// The tree over all but a strip at the foot, which holds the line about the chosen visit.
+void HistoryDialog::OnSize(const Rect& client) {
+  const int strip = std::min(kDetailsHeight, client.height);
+  tree_.SetBounds({client.x, client.y, client.width, client.height - strip});
+  details_.SetBounds({client.x, client.Bottom() - strip, client.width, strip});
+  details_.SetMaxLines(std::max(strip / details_.LineHeight(), 1));
 }
 
 bool HistoryDialog::OnInitDialog() {
@@ -152,7 +161,7 @@ void HistoryDialog::FillTree() {
 }
 
 void HistoryDialog::ShowDetails(const ZupoHistoryEntry* entry) {
-  details_.SetVisible(entry != nullptr);
+  // A group, or nothing chosen, leaves the line as it was.
   if (!entry) return;
   const platform::UiFont font = platform::theme::BodyFont();
   constexpr std::u16string_view kSample = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";

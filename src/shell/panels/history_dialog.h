@@ -42,6 +42,9 @@ class HistoryDialog : public DialogBase {
  protected:
   bool OnInitDialog() override;
   bool OnCommand(int command) override;
+  /// A page, which takes the whole room.
+  std::optional<int> PlacedHeight(int /*width*/) const override { return 0; }
+  void OnSize(const Rect& client) override;
 
  private:
   void FillTree();
