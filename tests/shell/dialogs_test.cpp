@@ -384,7 +384,25 @@ TEST_P(Dialogs, ThePasswordListGroupsBySiteAndDeletesEverythingOnlyWhenAsked) {
   robot_.Tap(u"a.ex");
   ASSERT_TRUE(robot_.WaitForText(u"http://a.ex/two ben"));
   Shoot("passwords");
-  robot_.Tap(u"Fill in forms with stored passwords");
+  // The switch stands at the top left at its own size, and its label 5 pixels to the right of it, as high as the
+  // higher of the two.
+  Rect client, box, label;
+  ASSERT_TRUE(robot_.WaitUntil([&] {
+    const std::vector<DialogBase*> open = DialogBase::OpenDialogs();
+    if (open.empty()) return false;
+    const Point origin = open.back()->ScreenRect().Origin();
+    client = open.back()->CardRect().Offset(origin.x, origin.y);
+    for (const platform::Window* child : open.back()->Children()) {
+      if (dynamic_cast<const platform::CheckBox*>(child)) box = child->ScreenRect();
+      if (child->Text() == u"Fill in forms with stored passwords") label = child->ScreenRect();
+    }
+    return true;
+  }));
+  EXPECT_EQ(box.Origin(), Point(client.x + 5, client.y + 5));
+  EXPECT_EQ(label.Origin(), Point(box.Right() + 5, client.y + 5));
+  EXPECT_EQ(label.Right(), client.Right() - 5);
+  EXPECT_GE(label.height, box.height);
+  robot_.Tap(box.Center());
   robot_.Tap(u"Delete");
   ASSERT_TRUE(robot_.WaitForText(u"Delete all stored passwords?"));
   robot_.Tap(u"Cancel");

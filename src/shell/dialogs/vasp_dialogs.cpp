@@ -93,10 +93,10 @@ class VaspListWindow : public DialogBase {
  public:
   VaspListWindow()
       : DialogBase(Style::Page, kTextPasswords),
-        prefill_(Add<platform::CheckBox>(GetLocalizedString(kTextPrefillFormFields),
-                                         ZupoGetSetting(ZupoSetting::PrefillFormFields) != 0)),
-        empty_(Add<platform::Label>(GetLocalizedString(kTextNoPasswords))),
-        tree_(AddFilling<platform::TreeView>()) {
+        prefill_(MakeChild<platform::CheckBox>(u"", ZupoGetSetting(ZupoSetting::PrefillFormFields) != 0)),
+        prefill_label_(MakeChild<platform::Label>(GetLocalizedString(kTextPrefillFormFields))),
+        empty_(MakeChild<platform::Label>(GetLocalizedString(kTextNoPasswords))),
+        tree_(MakeChild<platform::TreeView>()) {
     AddSoftKeys({kCommandOk, kCommandDelete});
     // The chosen row is bold, in the skin's colours for a row under the pen; the others are plain.
     SkinRows(tree_.List(), RowForm::Tree);
@@ -104,6 +104,24 @@ class VaspListWindow : public DialogBase {
   }
 
  protected:
+  /// A page, which takes the whole room.
+  std::optional<int> PlacedHeight(int /*width*/) const override { return 0; }
+
+  // The switch at the top left at its own size with its label beside it; the sites, or the word that there are none,
+  // under them.
+  void OnSize(const Rect& client) override {
+    const auto place = [&client](Window& control, const Rect& at) { control.SetBounds(at.Offset(client.x, client.y)); };
+    const int box_width = prefill_.PreferredWidth();
+    const int box_height = prefill_.PreferredHeight(box_width);
+    const int label_width = std::max(client.width - box_width - 15, 0);
+    const int row_height = std::max(prefill_label_.PreferredHeight(label_width), box_height);
+    place(prefill_, {5, 5, box_width, box_height});
+    place(prefill_label_, {box_width + 10, 5, label_width, row_height});
+    const int top = 5 + row_height + 5;
+    place(empty_, {5, top, client.width - 10, empty_.PreferredHeight(client.width - 10)});
+    place(tree_, {0, top, client.width, std::max(client.height - top, 0)});
+  }
+
   bool OnCommand(int command) override {
     if (command == kCommandDelete) {
       DeleteAll();
@@ -134,6 +152,7 @@ class VaspListWindow : public DialogBase {
   }
 
   platform::CheckBox& prefill_;
+  platform::Label& prefill_label_;
   platform::Label& empty_;
   platform::TreeView& tree_;
   std::vector<ZupoLogin> logins_;
