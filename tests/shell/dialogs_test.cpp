@@ -319,6 +319,20 @@ std::vector<WideString> ListedRows() {
   return rows;
 }
 
+/// Whether each row of the open dialog's lists has a picture.
+std::vector<bool> ListedIcons() {
+  std::vector<bool> icons;
+  const auto dialogs = DialogBase::OpenDialogs();
+  if (dialogs.empty()) return icons;
+  std::function<void(const platform::Window&)> look = [&](const platform::Window& window) {
+    if (const auto* list = dynamic_cast<const platform::ListView*>(&window))
+      for (const platform::ListItem& item : list->Items()) icons.push_back(static_cast<bool>(item.icon));
+    for (const platform::Window* child : window.Children()) look(*child);
+  };
+  look(*dialogs.back());
+  return icons;
+}
+
 // The choice keeps the position last chosen: Delete acts on it again after a deletion, on the name that moved up
 // into it, and OK answers it; past the end of the list Delete finds nothing.
 TEST_P(Dialogs, TheUserNameChoiceStartsOnTheFirstNameAndKeepsItsPlaceAfterADeletion) {
@@ -418,7 +432,7 @@ TEST_P(Dialogs, ThePasswordListGroupsBySiteAndDeletesEverythingOnlyWhenAsked) {
 }
 
 // Sites are listed in the order of their names, whatever order the logins were stored in, and a site's logins in
-// the order of their rows; the chosen row is bold.
+// the order of their rows, each with its site's picture; the chosen row is bold.
 TEST_P(Dialogs, ThePasswordListSortsSitesAndTheirLoginsByName) {
   ASSERT_TRUE(ZupoVaspAddLogin(u"http://b.ex/two", u"zed", u"1"));
   ASSERT_TRUE(ZupoVaspAddLogin(u"http://a.ex/one", u"anna", u"2"));
@@ -431,6 +445,8 @@ TEST_P(Dialogs, ThePasswordListSortsSitesAndTheirLoginsByName) {
   robot_.Do([] {
     EXPECT_EQ(ListedRows(),
               (std::vector<WideString>{u"a.ex", u"b.ex", u"http://b.ex/one bea", u"http://b.ex/two zed"}));
+    // A login's row shows its site's picture, as the site's row does.
+    EXPECT_EQ(ListedIcons(), (std::vector<bool>{true, true, true, true}));
   });
   // Only the chosen row is bold: its letters stand wider than when another row is chosen.
   const auto ink_width = [&](std::u16string_view text) {

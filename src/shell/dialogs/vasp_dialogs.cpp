@@ -76,8 +76,10 @@ std::vector<platform::TreeNode> SiteNodes(const std::vector<ZupoLogin>& logins) 
       sites.push_back({.item = {.text = WideString(host), .icon = SiteIcon(login.address)}, .is_group = true});
       site = hosts.end() - 1;
     }
-    sites[static_cast<size_t>(site - hosts.begin())].children.push_back(
-        {.item = {.text = VaspLoginLine(login.address, login.user_name, host.size(), capacity)}});
+    // A login's row shows its site's picture too.
+    platform::TreeNode& group = sites[static_cast<size_t>(site - hosts.begin())];
+    group.children.push_back({.item = {.text = VaspLoginLine(login.address, login.user_name, host.size(), capacity),
+                                       .icon = group.item.icon}});
   }
   // Sites, and the logins of each, are listed in the order of their texts, whichever case their letters are in.
   const auto by_text = [](const platform::TreeNode& a, const platform::TreeNode& b) {
