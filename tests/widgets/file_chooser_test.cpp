@@ -51,7 +51,7 @@ TEST_P(FileChooserTest, TheButtonOpensOneDialogAndItsAnswerIsQuoted) {
   EXPECT_EQ(FolderManager::Get().GetFolder(Folder::Open), u"\\My Documents\\");
   Browse();
   ASSERT_EQ(host_.requests.size(), 1u);
-  EXPECT_EQ(host_.requests[0].initial_path, u"\\My Documents\\photo.jpg");
+  EXPECT_EQ(host_.requests[0].initial_path, u"\"\\My Documents\\photo.jpg\"");
 }
 
 TEST_P(FileChooserTest, TheKeysOpenTheDialogToo) {

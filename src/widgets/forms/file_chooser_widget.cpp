@@ -134,8 +134,8 @@ void FileChooserWidget::OnTimer() {
 void FileChooserWidget::Browse() {
   WidgetHost* const host = WidgetHost::TryGet();
   if (dialog_pending_ || !host || !IsEnabled() || IsReadOnly()) return;
+  // The dialog starts from the names as the field shows them, or else where the last one ended.
   WideString initial = edit_.GetText();
-  if (const std::vector<WideString> names = SplitNames(initial); !names.empty()) initial = names.back();
   if (initial.empty() && FolderManager::TryGet()) initial = FolderManager::Get().GetFolder(Folder::Open);
   FileDialogRequest request{.initial_path = std::move(initial), .multiple = max_files_ > 1};
   if (accept_source_) {
