@@ -82,7 +82,10 @@ void FormsModule::ElementInserted(DocumentParts& document, HtmlElement& element)
     FormSeedFromDataAttribute(document, element);
   if (element.IsMatchingType(Form) && element.HasAttr(HtmlAttr::Id))
     RadioGroupRegistry::AddRadiosForForm(document, element);
-  if (ElementIsInput(element, {InputType::Radio})) RadioGroupRegistry::AddRadio(document, element);
+  // A radio read ahead of a waiting script joins its group once the script has run, lest it uncheck what the script
+  // is still to see checked.
+  if (ElementIsInput(element, {InputType::Radio}) && element.insertion_kind() != InsertionKind::Provisional)
+    RadioGroupRegistry::AddRadio(document, element);
   if (FormValue* value = element.GetFormValue()) value->RefreshPseudoClassFlags(&document, element);
 }
 

@@ -240,6 +240,17 @@ TEST_F(FormValueTest, RadiosWithoutANameAreOneGroupOfTheirForm) {
   }
 }
 
+// A script sees the radios of its group as the markup before it left them, though the page's markup after it has
+// already been read ahead of it.
+TEST_F(FormValueTest, ARadioReadAheadOfAScriptChecksNothingBeforeTheScriptRuns) {
+  LoadHtml(
+      "<form><input id=a type=radio name=r checked><script>status = document.getElementById('a').checked</script>"
+      "<input id=b type=radio name=r checked></form>");
+  EXPECT_EQ(ScriptStatus(), "true");
+  EXPECT_FALSE(As<FormValueRadioCheck>("a").IsChecked(ById("a")));
+  EXPECT_TRUE(As<FormValueRadioCheck>("b").IsChecked(ById("b")));
+}
+
 TEST_F(FormValueTest, ARadioThatLosesItsNameHasACheckedMemberOnlyWhenItIsChecked) {
   constexpr uint32_t kIndeterminate = 0x1000000;
   LoadHtml("<form><input id=a type=radio name=r checked><input id=b type=radio name=r></form>");

@@ -261,6 +261,10 @@ void DocumentScripts::FinishProvisionalElements(HtmlElement& first, const HtmlEl
     if (node.insertion_kind() != InsertionKind::Provisional) continue;
     node.set_insertion_kind(InsertionKind::Markup);
     profile_.logical_document().named_elements().Add(node);
+    // A radio joins its group now, which it left alone while it was read ahead.
+    if (DocumentParts* parts = profile_.document_parts();
+        parts && node.IsMatchingType(ElementType::Input) && node.GetInputType() == InputType::Radio)
+      FormSupport::Get().ElementInserted(*parts, node);
     if (node.IsMatchingType(ElementType::Iframe)) LoadDeferredFrame(node);
     if (node.IsMatchingType(ElementType::Option))
       if (HtmlElement* select = node.FindAncestor(ElementType::Select);
