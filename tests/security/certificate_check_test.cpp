@@ -360,6 +360,16 @@ TEST_F(CertificateCheckTest, AStapledRevocationIsFatalAndAForgedGoodIsNotTaken) 
   EXPECT_THAT(user_.questions, IsEmpty());
 }
 
+// The hello asks for the server's stapled status even when the browser asks no responder itself.
+TEST_F(CertificateCheckTest, TheHelloAsksForAStapledStatusWhateverTheRevocationSetting) {
+  authority_.Issue("stapled", {});
+  authority_.Answer("stapled", false, false);
+  ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::OcspValidateCertificates, 0), STATUS_OK);
+  const OpensslServer server(folder_, "stapled", "TLSv1", {"-status_file", "stapled.ocsp"});
+  EXPECT_TRUE(Load(server.Address("localhost", "/page.html")).IsLoaded());
+  EXPECT_THAT(server.Messages(), HasSubstr("CertificateStatus"));
+}
+
 TEST_F(CertificateCheckTest, AStatusOfAnotherTypeThanOcspIsAnInternalError) {
   authority_.Issue("stapled", {});
   authority_.Answer("stapled", false, false);

@@ -463,13 +463,11 @@ ByteVector SslConnection::BuildClientHello() {
     extensions.EndVector(list, 2);
     extensions.EndVector(extension, 2);
   }
-  if (NetworkPrefs::Get().Boolean(NetworkPref::OcspValidateCertificates)) {
-    // status_request for OCSP, with no responder ids and no request extensions (RFC 6066 §8).
-    extensions.Integer(kStatusRequestExtension, 2);
-    extensions.Vector(std::array<uint8_t, 5>{kOcspStatusType, 0, 0, 0, 0}, 2);
-  }
-  // An empty list is left out altogether.
-  if (!extensions.Result().empty()) writer.Vector(extensions.Result(), 2);
+  // status_request for OCSP, with no responder ids and no request extensions (RFC 6066 §8): a stapled answer costs
+  // no connection of its own, so it is asked for whether or not responders are asked.
+  extensions.Integer(kStatusRequestExtension, 2);
+  extensions.Vector(std::array<uint8_t, 5>{kOcspStatusType, 0, 0, 0, 0}, 2);
+  writer.Vector(extensions.Result(), 2);
   return std::move(writer.Result());
 }
 
