@@ -58,12 +58,16 @@ TEST_F(Prefs, AFixedKeyCannotBeChangedInAnyWay) {
   EXPECT_EQ(Scale(u"a.org"), 90);
   EXPECT_EQ(FilePrefs::Get().WriteFileOverride(u"a.org", FilePref::LocalCss, u"y", User), STATUS_ACCESS_DENIED);
   EXPECT_EQ(FontColorPrefs::Get().WriteColorOverride(u"a.org", ColorPref::Link, 0, User), STATUS_ACCESS_DENIED);
-  EXPECT_EQ(FilePrefs::Get().WriteDirectory(Folder::Cache, u"\\Temp\\d"), STATUS_ACCESS_DENIED);
+  // A folder still moves for the session; the fixed path comes back at the next start.
   EXPECT_EQ(FolderManager::Get().GetFolder(Folder::Cache), u"\\Temp\\c\\");
+  EXPECT_EQ(FilePrefs::Get().WriteDirectory(Folder::Cache, u"\\Temp\\d"), STATUS_OK);
+  EXPECT_EQ(FolderManager::Get().GetFolder(Folder::Cache), u"\\Temp\\d\\");
 
   const std::vector<PrefsListEntry> list = PrefsManager::Get().GetPreferenceList(true);
   EXPECT_EQ(list.size(), 98u + 222 + 38 + 15 + 3 + 33 + 34 + 4 + 38 + 1);  // and the key file of the password store
   EXPECT_EQ(std::ranges::count(list, false, &PrefsListEntry::changeable), 4);
+  CommitAndRestart();
+  EXPECT_EQ(FolderManager::Get().GetFolder(Folder::Cache), u"\\Temp\\c\\");
 }
 
 // The debugging connection and the viewers are the same for every host.

@@ -118,7 +118,9 @@ Status FilePrefs::WriteFileOverride(WideView host, FilePref file, WideView path,
 Status FilePrefs::WriteDirectory(Folder folder, WideView path) {
   const FolderRow* row = RowOf(folder);
   if (!row) return STATUS_NOT_SUPPORTED;
-  RETURN_IF_ERROR(WriteToFile(row->name, path));
+  // The folder moves for this session even when the file cannot take the path, as when the fixed file holds the
+  // key: that value still wins at the next start.
+  IgnoreStatus(WriteToFile(row->name, path));
   MoveFolder(folder, path);
   return STATUS_OK;
 }
