@@ -17,6 +17,9 @@ TEST(CommandLine, AStartAndAHandOverReadTheSwitchesAndTheAddress) {
       {u"/la /LA http://a.test/", true, {Kind::Address, u"http://a.test/", true}},
       {u"/LA ", true, {}},
       {u"/HOME", true, {Kind::HomePage}},
+      // A running browser reads the switch from the start of the line; a start needs it alone.
+      {u"/Homepage now", true, {Kind::HomePage}},
+      {u"/homepage", false, {Kind::Address, u"/homepage"}},
       {u"/bookmarks", true, {Kind::Address, u"/bookmarks"}},
       {u"/Bookmarks", false, {Kind::Bookmarks}},
       {u"/Bookmarks now", true, {Kind::Bookmarks}},

@@ -102,7 +102,8 @@ StartRequest ParseCommandLine(WideView text, bool handed_over) {
   if (EqualsIgnoreCase(text, "/la")) return {};
   // A running browser takes anything after the switch as part of it.
   if (handed_over ? text.starts_with(u"/Bookmarks") : text == u"/Bookmarks") return {StartRequest::Kind::Bookmarks};
-  if (EqualsIgnoreCase(text, kHomeSwitch)) return {StartRequest::Kind::HomePage};
+  if (handed_over ? StartsWithIgnoreCase(text, kHomeSwitch) : EqualsIgnoreCase(text, kHomeSwitch))
+    return {StartRequest::Kind::HomePage};
   const bool existing_page = TakeSwitch(text, u"/existingpage");
   if (!handed_over && !existing_page && !text.empty()) {
     // A start's line is one address, which loses a quote at each end; a lone quote is both ends and leaves the empty

@@ -22,9 +22,9 @@ struct StartRequest {
   bool operator==(const StartRequest&) const = default;
 };
 
-/// Knows "/home", "/Bookmarks", "/existingpage ADDRESS", "/la ADDRESS" and an address, which may stand in quotes. A
-/// line `handed_over` by a later start opens only its first argument, unless it names a widget: a ".wgt" file, or
-/// "wgtman".
+/// Knows "/home" (with which a handed-over line need only begin), "/Bookmarks", "/existingpage ADDRESS", "/la ADDRESS"
+/// and an address, which may stand in quotes. A line `handed_over` by a later start opens only its first argument,
+/// unless it names a widget: a ".wgt" file, or "wgtman".
 StartRequest ParseCommandLine(WideView text, bool handed_over);
 
 /// Splits a command line into its arguments, of which the first is the program's name: that one runs to its closing
