@@ -264,6 +264,23 @@ TEST_F(Prefs, TrustedProtocolsAndFilesAreRead) {
   EXPECT_EQ(files.GetFile(FilePref::GlobalHistory), Concat(kDataFolder, u"global.dat"));
 }
 
+// A reset gives the built-in default for the rest of the session, also where a lower file names the key.
+TEST_F(Prefs, AResetFileOrFolderTakesItsDefault) {
+  device_.WriteFile(u"torvirc", "[User Prefs]\nGlobal History File=\\Temp\\site.dat\nDownload Directory=\\Temp\\site\n",
+                    Folder::Home);
+  StartWith(u"torvi.ini", "[User Prefs]\nGlobal History File=\\Temp\\mine.dat\nDownload Directory=\\Temp\\mine\n");
+  FilePrefs& files = FilePrefs::Get();
+  FolderManager& folders = FolderManager::Get();
+  ASSERT_EQ(files.GetFile(FilePref::GlobalHistory), u"\\Temp\\mine.dat");
+  ASSERT_EQ(folders.GetFolder(Folder::Download), u"\\Temp\\mine\\");
+  EXPECT_TRUE(files.ResetFile(FilePref::GlobalHistory));
+  EXPECT_EQ(files.GetFile(FilePref::GlobalHistory), files.GetDefaultFile(FilePref::GlobalHistory));
+  EXPECT_TRUE(files.ResetDirectory(Folder::Download));
+  EXPECT_EQ(folders.GetFolder(Folder::Download),
+            *files.ReadPreferenceText({PrefsSectionId::UserPrefs, "Download Directory"}, true, {}));
+  EXPECT_NE(folders.GetFolder(Folder::Download), u"\\Temp\\site\\");
+}
+
 TEST_F(Prefs, AnotherLanguageFallsBackOnEnglishAndShowsInTheUserAgent) {
   EXPECT_EQ(BuildUserAgentString(), "Torvi/9.5 (Microsoft Windows; PPC; Torvi Mobi/1000; U; en)");
   device_.WriteFile(u"de.lng",

@@ -107,7 +107,7 @@ Status FilePrefs::WriteFile(FilePref file, WideView path) {
 
 bool FilePrefs::ResetFile(FilePref file) {
   if (!DeleteFromFile(kFileRows[Index(file)].name)) return false;
-  BroadcastStringChange(Index(file), paths_[Index(file)] = ChooseFile(file));
+  BroadcastStringChange(Index(file), paths_[Index(file)] = GetDefaultFile(file));
   return true;
 }
 
@@ -128,7 +128,7 @@ Status FilePrefs::WriteDirectory(Folder folder, WideView path) {
 bool FilePrefs::ResetDirectory(Folder folder) {
   const FolderRow* row = RowOf(folder);
   if (!row || !DeleteFromFile(row->name)) return false;
-  MoveFolder(folder, ReadFromFile(row->name).value_or(u""));
+  MoveFolder(folder, {});
   return true;
 }
 
