@@ -85,6 +85,24 @@ TEST_F(MultilineEditWidgetTest, LongLinesWrapAtTheWidthAndGiveHardBreaksWhenAske
   EXPECT_EQ(area_.GetWrappedText(), area_.GetText());
 }
 
+// A word goes to the next line when the blank after it would not fit: blanks do not hang past the width.
+TEST_F(MultilineEditWidgetTest, AWordWhoseBlankDoesNotFitWrapsWithIt) {
+  // Narrower than the text, so that the content is as wide as the text.
+  area_.SetSize({40, 120});
+  area_.SetWrap(false);
+  ASSERT_EQ(area_.SetText(u"aaaa aaaa"), STATUS_OK);
+  const int two_words = area_.GetContentSize().width;
+  area_.SetWrap(true);
+  ASSERT_EQ(area_.SetText(u"x"), STATUS_OK);
+  const int room = area_.GetRect().width - area_.GetContentSize().width;
+  area_.SetSize({two_words + room, 120});
+  ASSERT_EQ(area_.SetText(u"aaaa aaaa"), STATUS_OK);
+  EXPECT_EQ(area_.GetWrappedText(), u"aaaa aaaa");
+  ASSERT_EQ(area_.SetText(u"aaaa aaaa aaaa"), STATUS_OK);
+  EXPECT_EQ(area_.GetWrappedText(), u"aaaa \r\naaaa aaaa");
+  EXPECT_EQ(area_.GetContentSize().width, two_words);
+}
+
 TEST_F(MultilineEditWidgetTest, UpAndDownKeepTheColumnWhereTheyBegan) {
   ASSERT_EQ(area_.SetText(u"a long first line\r\nab\r\nanother long line"), STATUS_OK);
   area_.SetCaretOffset(12);

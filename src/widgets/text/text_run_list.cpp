@@ -119,8 +119,8 @@ void TextRunList::BreakLines(std::optional<int> width, PaintDevice& device) {
     const TextRun& run = runs_[index];
     if (run.can_break_before && !run.is_blank) last_break = index;
     x = SaturatingAdd(x, Advance(run, x, device));
-    // Spaces hang over the end of a line.
-    if (x <= *width || run.is_blank || last_break <= first) continue;
+    // A word and the blank after it fit together or go to the next line together; a line holds at least one word.
+    if (x <= *width || last_break <= first) continue;
     AddLine(first, last_break, device);
     first = last_break;
     index = first - 1;
