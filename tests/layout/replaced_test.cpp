@@ -139,6 +139,15 @@ TEST_F(ReplacedTest, FramesAndObjectsShowDocumentsOrTheirFallback) {
   EXPECT_EQ(PixelAt({95, 75}), 0x00FF00u);
 }
 
+// A frame showing a drawing takes the drawing's proportions once it has arrived, even when the line that holds it was
+// measured with the drawing's size before the frame's box was laid out again.
+TEST_F(ReplacedTest, AFrameTakesTheProportionsOfTheDrawingItShows) {
+  AddFile("wide.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='120' height='40'><rect width='120' height='40'/></svg>");
+  Load("<iframe src=wide.svg></iframe><iframe></iframe><iframe id=t src=wide.svg style='width: 60px'></iframe>");
+  EXPECT_EQ(RectOf("t").GetSize(), (Size{64, 24}));
+}
+
 TEST_F(ReplacedTest, TheNarrowModesStackAFrameAsHighAsItsDocument) {
   // Stacked frames have no scroll bars: a frame kept at the height that the page gave it would hide the rest of its
   // document for good.

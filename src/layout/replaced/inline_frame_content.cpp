@@ -82,12 +82,13 @@ IntrinsicSize InlineFrameContent::GetIntrinsicSize(LayoutContext& context) {
 
 void InlineFrameContent::OnInlineLoaded(DocumentRendering& document) {
   if (DocumentFrame* frame = document.FindFrameByElement(element())) UpdateShowsDrawing(*frame);
-  if (FindDrawingSize(document) != drawing_ ||
+  if (FindDrawingSize(document) != sized_drawing_ ||
       (!IsPicture() && StackedDocumentHeight(document, element()) != stacked_height_))
     element().MarkDirty(&document);
 }
 
 void InlineFrameContent::OnSized(LayoutContext& context, Size) {
+  sized_drawing_ = drawing_;
   const Size size = box().GetContentRect().GetSize();
   const Size pixels{context.device->ScaleToScreen(size.width), context.device->ScaleToScreen(size.height)};
   DocumentFrame* frame = context.rendering->FindFrameByElement(element());

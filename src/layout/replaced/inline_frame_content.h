@@ -35,6 +35,9 @@ class InlineFrameContent final : public ReplacedContent {
   bool IsPicture() const;
 
   std::optional<IntrinsicSize> drawing_;
+  /// The drawing's size as the box was last laid out with it. Widths are measured for the line before the box is laid
+  /// out, so `drawing_` may already hold a size that the box has not taken.
+  std::optional<IntrinsicSize> sized_drawing_;
   /// The height of the document shown where frames are stacked, when the size was last asked.
   std::optional<int> stacked_height_;
   IntrinsicSize intrinsic_;
