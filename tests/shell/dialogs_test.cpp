@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "embedding/api/core.h"
 #include "embedding/api/settings.h"
@@ -546,6 +547,130 @@ TEST_P(Dialogs, ACertificateWarningSaysEachProblemOnce) {
     for (size_t at = screen.find(problem); at != std::string::npos; at = screen.find(problem, at + 1))
       EXPECT_EQ(screen.compare(at - 4, 4, "\u2022 "), 0) << problem << " is said twice:\n" << screen;
   }
+  robot_.Tap(u"Cancel");
+  ASSERT_TRUE(WaitUntilDone());
+}
+
+// Where each control of the dialog on top stands on the screen, by its text, and the dialog's client area.
+struct PlacedControls {
+  Rect client;
+  std::map<WideString, Rect> by_text;
+  std::vector<std::pair<Rect, bool>> check_boxes;  // where, and whether it is shown
+  Rect list;
+  std::vector<platform::ListItem> items;
+  bool install_shown = false;
+};
+
+bool ReadTopDialog(DeviceRobot& robot, PlacedControls& placed) {
+  return robot.WaitUntil([&] {
+    const std::vector<DialogBase*> open = DialogBase::OpenDialogs();
+    if (open.empty()) return false;
+    placed = {};
+    const Point origin = open.back()->ScreenRect().Origin();
+    placed.client = open.back()->CardRect().Offset(origin.x, origin.y);
+    for (const platform::Window* child : open.back()->Children()) {
+      const Rect at = child->Bounds().Offset(origin.x, origin.y);
+      if (const auto* list = dynamic_cast<const platform::ListView*>(child)) {
+        placed.list = at;
+        placed.items = list->Items();
+      } else if (dynamic_cast<const platform::CheckBox*>(child)) {
+        placed.check_boxes.emplace_back(at, child->IsVisible());
+      } else if (!child->Text().empty()) {
+        placed.by_text[child->Text()] = at;
+        if (child->Text() == u"Install") placed.install_shown = child->IsVisible();
+      }
+    }
+    return true;
+  });
+}
+
+// The details of a certificate are one list, each text under its heading and broken at its line ends, with the two
+// boxes under it and OK and Cancel, 20 apart, centred under those; the warning puts its message across the top, the
+// list of certificates under it with VIEW beside it, and spreads Accept, Install and Cancel with equal gaps below,
+// Install keeping its place where it is not offered. Both in both turns.
+TEST_P(Dialogs, TheCertificateWarningAndItsDetailsPlaceTheirControlsBySize) {
+  const ZupoDialog warning{.kind = ZupoDialogKind::Certificate,
+                           .title = u"Security warning",
+                           .message = u"The issuer of bank.example is not known.",
+                           .certificates = {{.short_name = u"bank.example",
+                                             .full_name = u"CN=bank.example\r\nO=Bank",
+                                             .issuer = u"CN=Nobody\r\n\r\nO=Nowhere\n",
+                                             .valid_from = u"2026-01-01",
+                                             .valid_to = u"2028-01-01"}}};
+  Show([&] { CertificateWarningDialog::Run(warning); });
+  ASSERT_TRUE(robot_.WaitForText(u"View"));
+  for (const char* turn : {"upright", "turned"}) {
+    SCOPED_TRACE(turn);
+    Shoot(std::string("certificate-placed-") + turn);
+    PlacedControls shown;
+    ASSERT_TRUE(ReadTopDialog(robot_, shown));
+    const Rect& client = shown.client;
+    const Rect message = shown.by_text.at(u"The issuer of bank.example is not known.");
+    const Rect view = shown.by_text.at(u"View");
+    const Rect accept = shown.by_text.at(u"Accept");
+    const Rect install = shown.by_text.at(u"Install");
+    const Rect cancel = shown.by_text.at(u"Cancel");
+    EXPECT_FALSE(shown.install_shown);
+    EXPECT_EQ(message.x, client.x + 8);
+    EXPECT_EQ(message.width, client.width - 16);
+    EXPECT_EQ(shown.list.Origin(), Point(client.x + 10, message.Bottom() + 15));
+    EXPECT_EQ(shown.list.width, client.width - view.width - 30);
+    EXPECT_EQ(view.Origin(), Point(shown.list.Right() + 10, shown.list.y));
+    ASSERT_EQ(shown.items.size(), 1u);
+    EXPECT_EQ(shown.items[0].text, u"bank.example");
+    const int gap = (client.width - accept.width - install.width - cancel.width) / 4;
+    const int y = shown.list.Bottom() + (client.Bottom() - accept.height - shown.list.Bottom() - 8) / 2;
+    EXPECT_EQ(accept.Origin(), Point(client.x + gap, y));
+    EXPECT_EQ(install.Origin(), Point(client.x + 2 * gap + accept.width, y));
+    EXPECT_EQ(cancel.Origin(), Point(client.x + 3 * gap + accept.width + install.width, y));
+    EXPECT_LE(cancel.Right(), client.Right());
+    EXPECT_LE(accept.Bottom(), client.Bottom());
+    robot_.Rotate();
+  }
+
+  robot_.Tap(u"View");
+  ASSERT_TRUE(robot_.WaitForText(u"CN=Nobody"));
+  for (const char* turn : {"upright", "turned"}) {
+    SCOPED_TRACE(turn);
+    Shoot(std::string("certificate-details-placed-") + turn);
+    PlacedControls shown;
+    ASSERT_TRUE(ReadTopDialog(robot_, shown));
+    std::vector<WideString> rows;
+    for (const platform::ListItem& item : shown.items) rows.push_back(item.text);
+    EXPECT_EQ(rows, (std::vector<WideString>{u"Issued to", u"CN=bank.example", u"O=Bank", u"Issued by", u"CN=Nobody",
+                                             u"O=Nowhere", u"Valid", u"2026-01-01 \u2013 2028-01-01"}));
+    const Rect& client = shown.client;
+    ASSERT_EQ(shown.check_boxes.size(), 2u);
+    const Rect first = shown.check_boxes[0].first;
+    const Rect second = shown.check_boxes[1].first;
+    const Rect allow = shown.by_text.at(u"Allow connections to sites using this certificate");
+    const Rect warn = shown.by_text.at(u"Warn me before using this certificate");
+    const Rect ok = shown.by_text.at(u"OK");
+    const Rect cancel = shown.by_text.at(u"Cancel");
+    EXPECT_EQ(shown.list.x, client.x + 10);
+    EXPECT_EQ(shown.list.width, client.width - 20);
+    EXPECT_EQ(first.Origin(), Point(client.x + 10, shown.list.Bottom() + 10));
+    // A label is its box's height and one more, unless it needs more lines to be read whole.
+    const auto row_bottom = [](const Rect& box, const Rect& label) {
+      return label.height > box.height + 1 ? label.Bottom() : box.Bottom();
+    };
+    EXPECT_EQ(second.Origin(), Point(client.x + 10, row_bottom(first, allow) + 5));
+    EXPECT_EQ(allow.Origin(), Point(first.Right() + 5, first.y));
+    EXPECT_EQ(warn.Origin(), Point(second.Right() + 5, second.y));
+    for (const auto& [box, label] : {std::pair{first, allow}, std::pair{second, warn}}) {
+      EXPECT_GE(label.height, box.height + 1);
+      EXPECT_EQ(label.Right(), client.Right() - 10);
+    }
+    EXPECT_GE(allow.width, robot_.Find(u"Allow connections to sites using this certificate")->width)
+        << "the label is cut";
+    EXPECT_EQ(ok.y, row_bottom(second, warn) + 10);
+    EXPECT_EQ(cancel, Rect(ok.Right() + 20, ok.y, cancel.width, ok.height));
+    EXPECT_EQ(ok.x, client.x + 10 + (client.width - ok.width - cancel.width - 40) / 2);
+    EXPECT_LE(ok.Bottom(), client.Bottom()) << "the buttons are cut off";
+    robot_.Rotate();
+  }
+  robot_.Tap(u"Cancel");
+  ASSERT_TRUE(robot_.WaitForText(u"Accept"));
   robot_.Tap(u"Cancel");
   ASSERT_TRUE(WaitUntilDone());
 }

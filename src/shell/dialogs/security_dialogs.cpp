@@ -4,6 +4,7 @@
 #include "platform/controls/combo_box.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/list_view.h"
+#include "platform/windows/theme.h"
 #include "platform/windows/window_manager.h"
 #include "shell/dialogs/message_dialogs.h"
 #include "shell/framework/dialog_base.h"
@@ -148,69 +149,153 @@ class AuthenticationWindow : public DialogBase {
   platform::CheckBox* remember_;
 };
 
-/// What the engine knows of one certificate.
+/// The lines of a certificate text: broken at each line end, without empty lines.
+void AddLinesOf(WideView text, std::vector<platform::ListItem>& items) {
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find_first_of(u"\r\n", start), text.size());
+    if (end > start) items.push_back({.text = WideString(text.substr(start, end - start)), .indent = 1});
+    start = end + 1;
+  }
+}
+
+/// What the engine knows of one certificate: each of its texts under a heading in one list, the two choices the
+/// certificate manager makes for it, and OK and Cancel centred under them.
 class CertificateDetailsWindow : public DialogBase {
  public:
   explicit CertificateDetailsWindow(const ZupoCertificateTexts& certificate)
       : DialogBase(Style::Page,
                    certificate.short_name.empty() ? GetLocalizedString(kTextCertificate) : certificate.short_name) {
-    AddRow(kTextIssuedTo, certificate.full_name);
-    AddRow(kTextIssuer, certificate.issuer);
-    AddRow(kTextValidity, certificate.valid_from.empty() && certificate.valid_to.empty()
-                              ? WideString()
-                              : Concat(certificate.valid_from, u" \u2013 ", certificate.valid_to));
-    AddRow(kTextDetails, certificate.details);
-    // What may be done with the certificate is shown here; the certificate manager is where it is changed.
-    Add<platform::CheckBox>(GetLocalizedString(kTextAllowConnections));
-    Add<platform::CheckBox>(GetLocalizedString(kTextWarnBeforeUse));
-    AddSoftKeys({kCommandOk});
+    std::vector<platform::ListItem> items;
+    const auto add = [&items](uint32_t heading, WideView text) {
+      items.push_back({.text = GetLocalizedString(heading, 50), .bold = true});
+      AddLinesOf(text, items);
+    };
+    add(kTextIssuedTo, certificate.full_name);
+    add(kTextIssuer, certificate.issuer);
+    add(kTextValidity, certificate.valid_from.empty() && certificate.valid_to.empty()
+                           ? WideString()
+                           : Concat(certificate.valid_from, u" \u2013 ", certificate.valid_to));
+    if (!certificate.details.empty()) add(kTextDetails, certificate.details);
+    list_.SetItems(std::move(items));
+    list_.SetFramed(true);
+    AddOkButton();
+    AddCancelButton();
+  }
+
+ protected:
+  /// A page, which takes the whole room.
+  std::optional<int> PlacedHeight(int /*width*/) const override { return 0; }
+
+  void OnSize(const Rect& client) override {
+    const auto place = [&client](Window& control, const Rect& at) { control.SetBounds(at.Offset(client.x, client.y)); };
+    constexpr int kTop = 10;
+    Window& ok = *FindCommand(kCommandOk);
+    Window& cancel = *FindCommand(kCommandCancel);
+    const int box_width = allow_.PreferredWidth();
+    const int box_height = allow_.PreferredHeight(box_width);
+    const int button_height = platform::theme::ControlHeight();
+    // The list gives up room for the boxes and the buttons; where a box is taller than the gaps below the list
+    // leave for it, the list is shortened further so that the buttons stay 5 pixels clear of the foot.
+    const int label_width = std::max(client.width - box_width - 25, 0);
+    int boxes_height = 0;
+    for (const platform::Label* label : {&allow_label_, &warn_label_})
+      boxes_height += std::max(label->PreferredHeight(label_width) - 1, box_height);
+    const int below = 10 + boxes_height + 5 + 10 + button_height + 5;
+    const int list_height =
+        std::max(std::min(client.height - box_height - button_height - kTop - 40, client.height - kTop - below), 0);
+    place(list_, {10, kTop, std::max(client.width - 20, 0), list_height});
+    int y = kTop + list_height + 10;
+    // A label is as high as its box and one more; one that needs more lines to be read whole takes them, and
+    // pushes what follows down.
+    for (auto [box, label] : {std::pair{&allow_, &allow_label_}, std::pair{&warn_, &warn_label_}}) {
+      const int label_height = label->PreferredHeight(label_width);
+      const bool wraps = label_height > box_height + 1;
+      place(*box, {10, y, box_width, box_height});
+      place(*label, {10 + box_width + 5, y, label_width, wraps ? label_height : box_height + 1});
+      y += (wraps ? label_height : box_height) + 5;
+    }
+    y += 5;
+    const int ok_width = ok.PreferredWidth();
+    const int cancel_width = cancel.PreferredWidth();
+    const int x = 10 + (client.width - ok_width - cancel_width - 40) / 2;
+    place(ok, {x, y, ok_width, button_height});
+    place(cancel, {x + ok_width + 20, y, cancel_width, button_height});
   }
 
  private:
-  void AddRow(uint32_t heading, WideView text) {
-    if (text.empty()) return;
-    Add<platform::Label>(GetLocalizedString(heading), platform::Label::Style::Caption);
-    Add<platform::Label>(text);
-  }
+  platform::ListView& list_ = MakeChild<platform::ListView>();
+  // What may be done with the certificate is shown here; the certificate manager is where it is changed.
+  platform::CheckBox& allow_ = MakeChild<platform::CheckBox>(u"");
+  platform::Label& allow_label_ = MakeChild<platform::Label>(GetLocalizedString(kTextAllowConnections, 128));
+  platform::CheckBox& warn_ = MakeChild<platform::CheckBox>(u"");
+  platform::Label& warn_label_ = MakeChild<platform::Label>(GetLocalizedString(kTextWarnBeforeUse, 128));
 };
 
+/// The engine's message across the top, the certificates in a list beside VIEW under it, and the answers spread
+/// across the room below the list.
 class CertificateWarningWindow : public DialogBase {
  public:
   explicit CertificateWarningWindow(const ZupoDialog& request)
       : DialogBase(Style::Page, request.title.empty() ? GetLocalizedString(kTextSecurityWarning) : request.title),
-        request_(request) {
-    // The engine's message is often just its comments, one a line: each is then said once, as a bullet.
-    WideString comments_text;
-    for (const WideString& comment : request.comments) comments_text += (comments_text.empty() ? u"" : u"\n") + comment;
-    const bool message_is_comments = !request.comments.empty() && request.message == comments_text;
-    if (!message_is_comments) Add<platform::Label>(request.message).SetIcon(LoadSkinBitmap("Dialog Warning"));
-    for (const WideString& comment : request.comments) {
-      auto& bullet = Add<platform::Label>(Concat(u"\u2022 ", comment));
-      if (message_is_comments && &comment == &request.comments.front())
-        bullet.SetIcon(LoadSkinBitmap("Dialog Warning"));
-    }
+        request_(request),
+        message_(MakeChild<platform::Label>(MessageText(request))) {
     if (!request.certificates.empty()) {
-      auto& list = Add<platform::ListView>();
+      auto& list = MakeChild<platform::ListView>();
       std::vector<platform::ListItem> items;
       for (const ZupoCertificateTexts& certificate : request.certificates)
-        items.push_back({.text = certificate.short_name.empty() ? certificate.full_name : certificate.short_name,
-                         .detail = certificate.issuer,
-                         .mark = platform::ListItem::Mark::Collapsed});
+        items.push_back({.text = certificate.short_name.empty() ? certificate.full_name : certificate.short_name});
       list.SetItems(std::move(items));
       list.SetFramed(true);
       list.SetActivatesOnTap(true);
       list.on_activate = [this](size_t row) { ShowDetails(row); };
       list_ = &list;
-      AddButton(kCommandView, GetLocalizedString(kTextView));
+      view_ = &AddButton(kCommandView, GetLocalizedString(kTextView, 32));
     }
-    if (request.has_ok) AddButton(kCommandAccept, GetLocalizedString(kTextAccept), platform::Button::Style::Critical);
-    if (request.has_ok && request.may_remember) AddButton(kCommandAlwaysAccept, GetLocalizedString(kTextAlwaysAccept));
-    if (request.may_install) AddButton(kCommandInstall, GetLocalizedString(kTextInstall));
-    if (request.may_remember) AddButton(kCommandNeverAccept, GetLocalizedString(kTextNeverAccept));
+    if (request.has_ok)
+      ok_ = &AddButton(kCommandAccept, GetLocalizedString(kTextAccept, 32), platform::Button::Style::Critical);
+    if (request.has_ok && request.may_remember)
+      always_ = &AddButton(kCommandAlwaysAccept, GetLocalizedString(kTextAlwaysAccept));
+    // Hidden where it is not offered, it still keeps its place in the row.
+    install_ = &AddButton(kCommandInstall, GetLocalizedString(kTextInstall));
+    install_->SetVisible(request.may_install);
+    if (request.may_remember) never_ = &AddButton(kCommandNeverAccept, GetLocalizedString(kTextNeverAccept));
     AddCancelButton();
   }
 
  protected:
+  /// A page, which takes the whole room.
+  std::optional<int> PlacedHeight(int /*width*/) const override { return 0; }
+
+  void OnSize(const Rect& client) override {
+    const auto place = [&client](Window& control, const Rect& at) { control.SetBounds(at.Offset(client.x, client.y)); };
+    const int width = client.width;
+    const int height = client.height;
+    const int button_height = platform::theme::ControlHeight();
+    constexpr int kTop = 8;
+    const int message_width = std::max(width - 16, 0);
+    place(message_, {8, kTop, message_width, message_.PreferredHeight(message_width)});
+    int below = kTop + message_.Height();
+    if (list_) {
+      const int view_width = view_->PreferredWidth();
+      const int list_width = width - view_width - 30;
+      if (list_width > 0) {
+        const int y = below + 15;
+        const int list_height = std::max(list_->PreferredHeight(list_width), button_height);
+        place(*list_, {10, y, list_width, list_height});
+        place(*view_, {10 + list_width + 10, y, view_width, button_height});
+        below = y + list_height;
+      }
+    }
+    // Remembering either answer is a row of its own, spread like the one under it.
+    if (always_ || never_) {
+      below += 10;
+      Spread({always_, never_}, below, client);
+      below += button_height;
+    }
+    Spread({ok_, install_, FindCommand(kCommandCancel)}, below + (height - button_height - below - 8) / 2, client);
+  }
+
   bool OnCommand(int command) override {
     switch (command) {
       case kCommandView: ShowDetails(list_ && list_->Selection() ? *list_->Selection() : 0); return false;
@@ -230,10 +315,42 @@ class CertificateWarningWindow : public DialogBase {
     if (index >= request_.certificates.size()) return;
     CertificateDetailsWindow details(request_.certificates[index]);
     details.RunModal();
+    FindCommand(kCommandCancel)->SetFocus();
+  }
+
+  /// The engine's message, or its comments as bullets where the message is only those, so that each is said once.
+  static WideString MessageText(const ZupoDialog& request) {
+    WideString comments_text;
+    for (const WideString& comment : request.comments) comments_text += (comments_text.empty() ? u"" : u"\n") + comment;
+    if (request.comments.empty() || request.message != comments_text) return request.message;
+    WideString bullets;
+    for (const WideString& comment : request.comments)
+      bullets += Concat(bullets.empty() ? u"" : u"\n", u"\u2022 ", comment);
+    return bullets;
+  }
+
+  /// Keeps the buttons' sizes and spaces them with equal gaps from the left edge to the right one.
+  void Spread(std::initializer_list<Window*> buttons, int y, const Rect& client) {
+    int total = 0;
+    for (const Window* button : buttons) total += button ? button->PreferredWidth() : 0;
+    const int gap = (client.width - total) / static_cast<int>(buttons.size() + 1);
+    int x = gap;
+    for (Window* button : buttons) {
+      if (!button) continue;
+      const int button_width = button->PreferredWidth();
+      button->SetBounds(Rect{x, y, button_width, platform::theme::ControlHeight()}.Offset(client.x, client.y));
+      x += button_width + gap;
+    }
   }
 
   const ZupoDialog& request_;
+  platform::Label& message_;
   platform::ListView* list_ = nullptr;
+  Window* view_ = nullptr;
+  Window* ok_ = nullptr;
+  Window* always_ = nullptr;
+  Window* install_ = nullptr;
+  Window* never_ = nullptr;
 };
 
 /// The personal certificates that a server takes, to choose one from.
