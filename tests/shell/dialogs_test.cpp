@@ -584,7 +584,12 @@ bool ReadTopDialog(DeviceRobot& robot, PlacedControls& placed) {
   });
 }
 
-// The details of a certificate are one list, each text under its heading and broken at its line ends, with the two
+constexpr WideView kLongDetail =
+    u"The connection to this site is encrypted, but the certificate it showed was issued by an authority that this "
+    u"device does not know, so the name in it cannot be trusted without your word";
+
+// The details of a certificate are one list, each text under its heading and broken at its line ends (and where a
+// line is wider than the list, so that none is cut off), with the two
 // boxes under it and OK and Cancel, 20 apart, centred under those; the warning puts its message across the top, the
 // list of certificates under it with VIEW beside it, and spreads Accept, Install and Cancel with equal gaps below,
 // Install keeping its place where it is not offered. Both in both turns.
@@ -596,7 +601,8 @@ TEST_P(Dialogs, TheCertificateWarningAndItsDetailsPlaceTheirControlsBySize) {
                                              .full_name = u"CN=bank.example\r\nO=Bank",
                                              .issuer = u"CN=Nobody\r\n\r\nO=Nowhere\n",
                                              .valid_from = u"2026-01-01",
-                                             .valid_to = u"2028-01-01"}}};
+                                             .valid_to = u"2028-01-01",
+                                             .details = WideString(kLongDetail)}}};
   Show([&] { CertificateWarningDialog::Run(warning); });
   ASSERT_TRUE(robot_.WaitForText(u"View"));
   for (const char* turn : {"upright", "turned"}) {
@@ -637,8 +643,14 @@ TEST_P(Dialogs, TheCertificateWarningAndItsDetailsPlaceTheirControlsBySize) {
     ASSERT_TRUE(ReadTopDialog(robot_, shown));
     std::vector<WideString> rows;
     for (const platform::ListItem& item : shown.items) rows.push_back(item.text);
-    EXPECT_EQ(rows, (std::vector<WideString>{u"Issued to", u"CN=bank.example", u"O=Bank", u"Issued by", u"CN=Nobody",
-                                             u"O=Nowhere", u"Valid", u"2026-01-01 \u2013 2028-01-01"}));
+    ASSERT_GT(rows.size(), 10u);
+    EXPECT_EQ(std::vector<WideString>(rows.begin(), rows.begin() + 9),
+              (std::vector<WideString>{u"Issued to", u"CN=bank.example", u"O=Bank", u"Issued by", u"CN=Nobody",
+                                       u"O=Nowhere", u"Valid", u"2026-01-01 \u2013 2028-01-01", u"Details"}));
+    // The long line is in two rows or more, which together say all of it.
+    WideString joined;
+    for (size_t row = 9; row < rows.size(); ++row) joined += (joined.empty() ? u"" : u" ") + rows[row];
+    EXPECT_EQ(joined, kLongDetail);
     const Rect& client = shown.client;
     ASSERT_EQ(shown.check_boxes.size(), 2u);
     const Rect first = shown.check_boxes[0].first;

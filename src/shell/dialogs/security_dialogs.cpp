@@ -177,7 +177,7 @@ class CertificateDetailsWindow : public DialogBase {
                            ? WideString()
                            : Concat(certificate.valid_from, u" \u2013 ", certificate.valid_to));
     if (!certificate.details.empty()) add(kTextDetails, certificate.details);
-    list_.SetItems(std::move(items));
+    lines_ = std::move(items);
     list_.SetFramed(true);
     AddOkButton();
     AddCancelButton();
@@ -205,6 +205,7 @@ class CertificateDetailsWindow : public DialogBase {
     const int list_height =
         std::max(std::min(client.height - box_height - button_height - kTop - 40, client.height - kTop - below), 0);
     place(list_, {10, kTop, std::max(client.width - 20, 0), list_height});
+    FillList();
     int y = kTop + list_height + 10;
     // A label is as high as its box and one more; one that needs more lines to be read whole takes them, and
     // pushes what follows down.
@@ -224,6 +225,33 @@ class CertificateDetailsWindow : public DialogBase {
   }
 
  private:
+  /// A line longer than the list is wide goes on in the rows under it, so that none is cut off.
+  void FillList() {
+    namespace theme = platform::theme;
+    // The room a row's text has: inside the margins at both ends and the frame, and clear of the scroll bar.
+    const int room = list_.Width() - 3 * theme::Margin();
+    if (room == filled_width_) return;
+    filled_width_ = room;
+    std::vector<platform::ListItem> rows;
+    for (const platform::ListItem& line : lines_) {
+      const int indent = line.indent * (theme::IconSize() + 3);
+      const platform::UiFont font = line.bold ? theme::BoldFont() : theme::BodyFont();
+      const std::vector<std::u16string_view> pieces = font.Wrap(line.text, std::max(room - indent, 1));
+      if (pieces.size() <= 1) {
+        rows.push_back(line);
+        continue;
+      }
+      for (const std::u16string_view piece : pieces) {
+        platform::ListItem row = line;
+        row.text = WideString(piece);
+        rows.push_back(std::move(row));
+      }
+    }
+    list_.SetItems(std::move(rows));
+  }
+
+  std::vector<platform::ListItem> lines_;
+  int filled_width_ = -1;
   platform::ListView& list_ = MakeChild<platform::ListView>();
   // What may be done with the certificate is shown here; the certificate manager is where it is changed.
   platform::CheckBox& allow_ = MakeChild<platform::CheckBox>(u"");
