@@ -46,9 +46,10 @@ TEST_P(PanelScreens, ShowOnlyKnownTexts) {
   Open([] { BookmarkManager::Run(ZupoHotlist::Bookmarks); });
   ASSERT_TRUE(Robot().WaitForText(u"News"));
   ExpectAllTextsKnown("bookmarks");
+  Robot().Press(platform::VirtualKey::Down);  // A bookmark, which can be sent, not the folder.
   Robot().Tap(u"Send");
   ExpectAllTextsKnown("bookmarks-send");
-  Robot().Tap(Point{10, 60});  // Beside the menu, which goes.
+  Robot().Tap(Point{10, 150});  // Beside the menu, which goes.
   Robot().Tap(u"Manage");
   ExpectAllTextsKnown("bookmark-edit");
   Robot().Tap(u"Delete");

@@ -81,6 +81,8 @@ TEST_F(SavedPages, ASavedPageOpensOfflineFromItsFileAfterARestart) {
   Start();
   SavePage("Kept");
   ASSERT_EQ(SavedTitles(), std::vector<WideString>{u"Kept"});
+  // Saving is silent when it works.
+  EXPECT_FALSE(Robot().Find(u"Page saved"));
   server_.reset();
 
   Restart();

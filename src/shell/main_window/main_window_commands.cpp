@@ -26,7 +26,6 @@ using platform::WindowManager;
 
 constexpr uint32_t kTextSavePageCaption = 0xCAF2D1FA;
 constexpr uint32_t kTextRetitleSavedPage = 0xD462553F;
-constexpr uint32_t kTextPageSaved = 0x51E11004;
 constexpr uint32_t kTextPageNotSaved = 0x51E11005;
 constexpr uint32_t kTextOpenPageCaption = 0xDF9CB8D9;
 constexpr uint32_t kTextLoseInput = 0xD3476F27;
@@ -140,9 +139,8 @@ void MainWindow::SavePage() {
   const WideString caption = GetLocalizedString(kTextSavePageCaption);
   const ZupoNodeId earlier = ZupoHotlistFindByUrl(ZupoHotlist::SavedPages, page.address);
   if (earlier && !ConfirmDialog::Run(caption, GetLocalizedString(kTextRetitleSavedPage))) return;
-  if (earlier ? RetitleSavedPage(earlier, page.title) : StorePage(window, page))
-    WindowManager::Get().ShowNotification({GetLocalizedString(kTextPageSaved), page.title, {}});
-  else
+  // A page that is saved shows nothing more; one that could not be stored must not pass for saved.
+  if (!(earlier ? RetitleSavedPage(earlier, page.title) : StorePage(window, page)))
     MessageDialog::Run(caption, GetLocalizedString(kTextPageNotSaved));
 }
 
