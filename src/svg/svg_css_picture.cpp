@@ -13,7 +13,6 @@
 #include "svg/animation/svg_document_timeline.h"
 #include "svg/render/svg_document_context.h"
 #include "svg/svg_engine.h"
-#include "svg/values/svg_viewport.h"
 #include "url/url_data_descriptor.h"
 
 namespace torvi {
@@ -49,8 +48,9 @@ void SvgLimitImageSize(const FramesDocument* document, int& width, int& height) 
     if (Tab* window = document->GetTab(); window && !window->GetOuterSize().IsEmpty()) room = window->GetOuterSize();
   }
   const auto doubled = [](int side) { return static_cast<int>(std::min<int64_t>(int64_t{side} * 2, 1 << 30)); };
-  SvgFitSize(width, height, std::max(kSmallestLimit.width, doubled(room.width)),
-             std::max(kSmallestLimit.height, doubled(room.height)));
+  // Each side is held to its own limit: a long narrow picture keeps its full narrow side.
+  width = std::min(width, std::max(kSmallestLimit.width, doubled(room.width)));
+  height = std::min(height, std::max(kSmallestLimit.height, doubled(room.height)));
 }
 
 SvgCssPicture::SvgCssPicture(ImageLoader& loader) : loader_(loader) {}

@@ -11,8 +11,8 @@ namespace torvi {
 class FramesDocument;
 class LogicalDocument;
 
-/// Scales a picture's size down, keeping its ratio, to at most twice what the document's window (or else its view)
-/// measures, but never below 800 x 600. Without a document the limit is 800 x 600.
+/// Holds a picture's width and height each to at most twice what the document's window (or else its view) measures
+/// that way, but never below 800 and 600. Without a document the limits are 800 and 600.
 void SvgLimitImageSize(const FramesDocument* document, int& width, int& height);
 
 /// An SVG file that a style sheet names, such as a background: parsed into a hidden document of its own that no

@@ -156,11 +156,12 @@ TEST_F(SvgImageTest, ALargeBackgroundDrawingIsRenderedNoLargerThanTwiceTheWindow
   EXPECT_EQ(PixelAt({10, 30}), kRed);
 }
 
-TEST(SvgLimitImageSizeTest, WithoutADocumentAPictureFitsInto800By600KeepingItsRatio) {
+TEST(SvgLimitImageSizeTest, WithoutADocumentEachSideIsHeldTo800Or600OnItsOwn) {
   struct Case {
     Size given, limited;
   };
-  for (const Case& c : {Case{{1000, 500}, {800, 400}}, Case{{400, 1200}, {200, 600}}, Case{{800, 600}, {800, 600}}}) {
+  for (const Case& c : {Case{{1000, 500}, {800, 500}}, Case{{400, 1200}, {400, 600}}, Case{{4000, 100}, {800, 100}},
+                        Case{{800, 600}, {800, 600}}, Case{{900, 700}, {800, 600}}}) {
     Size size = c.given;
     SvgLimitImageSize(nullptr, size.width, size.height);
     EXPECT_EQ(size, c.limited) << c.given.width << " x " << c.given.height;
