@@ -121,5 +121,26 @@ TEST_F(SvgTextTest, CollapsesWhiteSpace) {
   EXPECT_EQ(Columns(kRed), plain);
 }
 
+TEST_F(SvgTextTest, AnElementThatTheTextDoesNotTakeEndsItsParentsCharacters) {
+  // A rect is no child of a text or a tspan: the characters after it in its parent are not laid out, those after
+  // the parent are. Elements of names SVG does not have, and those of other vocabularies, are passed over.
+  const auto load = [&](std::string_view inside) {
+    LoadSvg("<text x='10' y='60' font-size='40' fill='red'>H" + std::string(inside) + "</text>");
+  };
+  for (const std::string_view inside : {"<rect width='5' height='5'/><tspan fill='blue'>H</tspan>",
+                                        "<tspan><circle r='2'/><tspan fill='blue'>H</tspan></tspan>"}) {
+    load(inside);
+    EXPECT_GT(CountPixels({0, 0, 200, 100}, kRed), 100) << inside;
+    EXPECT_EQ(CountPixels({0, 0, 200, 100}, kBlue), 0) << inside;
+  }
+  for (const std::string_view inside :
+       {"<tspan><circle r='2'/>H</tspan><tspan fill='blue'>H</tspan>",
+        "<unknown>q</unknown><tspan fill='blue'>H</tspan>",
+        "<x:q xmlns:x='urn:other'>q</x:q><tspan fill='blue'>H</tspan>", "<desc>q</desc><tspan fill='blue'>H</tspan>"}) {
+    load(inside);
+    EXPECT_GT(CountPixels({0, 0, 200, 100}, kBlue), 100) << inside;
+  }
+}
+
 }  // namespace
 }  // namespace torvi

@@ -196,22 +196,18 @@ SvgViewportSize* SvgPaintVisitor::NewViewport(float width, float height) {
   return kept;
 }
 
+std::optional<std::span<const SvgElementType>> SvgTextChildList(const HtmlElement& element) {
+  if (element.IsAnyOf(T::Text, T::TextPath)) return kTextChildren;
+  if (element.IsMatchingType(T::Tspan)) return kTspanChildren;
+  if (element.IsMatchingType(T::TextArea)) return kTextAreaChildren;
+  if (element.IsMatchingType(T::AltGlyph)) return kNoChildren;
+  return std::nullopt;
+}
+
 bool SvgPaintVisitor::GetChildFilter(SvgVisitInfo& visit, std::span<const SvgElementType>& filter) {
   const HtmlElement& element = *visit.element;
-  if (element.IsAnyOf(T::Text, T::TextPath)) {
-    filter = kTextChildren;
-    return true;
-  }
-  if (element.IsMatchingType(T::Tspan)) {
-    filter = kTspanChildren;
-    return true;
-  }
-  if (element.IsMatchingType(T::TextArea)) {
-    filter = kTextAreaChildren;
-    return true;
-  }
-  if (element.IsMatchingType(T::AltGlyph)) {
-    filter = kNoChildren;
+  if (const auto list = SvgTextChildList(element)) {
+    filter = *list;
     return true;
   }
   if (SvgIsContainerElement(element) || element.IsMatchingType(T::Switch)) return true;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "svg/render/svg_visitor.h"
@@ -53,6 +55,10 @@ SvgLengthContext SvgVisitLengthContext(const SvgVisitInfo& visit);
 [[nodiscard]] Status SvgComputeBoundingBox(SvgVisitInfo& visit, SvgBounds& box);
 /// The geometry of a basic shape or path: its box, and its drawing when a canvas is given.
 [[nodiscard]] Status SvgDrawElementGeometry(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box);
+
+/// The element types that a text content element takes as children: its list for text, textPath, tspan, textArea
+/// and altGlyph (empty for altGlyph's, which takes none), and no list (nullopt) for every other element.
+std::optional<std::span<const SvgElementType>> SvgTextChildList(const HtmlElement& element);
 
 /// Whether the element draws geometry of its own.
 bool SvgIsGraphicsElement(const HtmlElement& element);

@@ -74,6 +74,11 @@ class SvgTraversalStack {
   int depth_ = 0;
 };
 
+bool SvgPassesChildList(std::span<const SvgElementType> list, const HtmlElement& child) {
+  if (!child.IsSvg() || child.type() <= ElementType::Unknown) return true;
+  return std::find(list.begin(), list.end(), static_cast<SvgElementType>(child.type())) != list.end();
+}
+
 SvgTraversal::SvgTraversal() = default;
 SvgTraversal::~SvgTraversal() = default;
 
@@ -279,9 +284,7 @@ void WalkRun::NextChild(SvgTraversalEntry& entry) {
   entry.step = Step::Child;
   if (!next) return;
   // A child that the filter does not allow ends the children; one that is neither SVG nor text is passed over.
-  if (!entry.filter.empty() && next->IsElement() &&
-      std::find(entry.filter.begin(), entry.filter.end(), static_cast<SvgElementType>(next->type())) ==
-          entry.filter.end()) {
+  if (!entry.filter.empty() && !SvgPassesChildList(entry.filter, *next)) {
     entry.child = nullptr;
     return;
   }

@@ -104,4 +104,8 @@ class SvgVisitor {
   virtual Status Leave(SvgVisitInfo& visit, Status status) = 0;
 };
 
+/// Whether `child` passes a child list. Only the elements that SVG names are held to it: text, elements of a name
+/// SVG does not have and the nodes of other vocabularies always pass (the walk passes over what is not SVG).
+bool SvgPassesChildList(std::span<const SvgElementType> list, const HtmlElement& child);
+
 }  // namespace torvi

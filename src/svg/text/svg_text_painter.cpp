@@ -19,6 +19,7 @@
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_document_context.h"
 #include "svg/render/svg_element_context.h"
+#include "svg/render/svg_paint_visitor.h"
 #include "svg/render/svg_references.h"
 #include "svg/render/svg_visitor.h"
 #include "svg/svg_engine.h"
@@ -80,7 +81,8 @@ WideString ReferencedText(HtmlElement& tref) {
   return text;
 }
 
-/// Whether a child of a text content element carries characters that are laid out.
+/// Whether a child of a text content element carries characters that are laid out. The walks over a text's
+/// children stop at the first SVG element that its parent does not take, as the paint walk does.
 bool IsLaidOutChild(const HtmlElement& child) {
   return child.IsText() || child.IsAnyOf(T::Tspan, T::A, T::TextPath, T::Tref, T::Tbreak, T::AltGlyph);
 }
@@ -89,7 +91,9 @@ void VisitLeaves(HtmlElement& element, bool preserve, const std::function<void(H
                  int depth) {
   static constexpr int kDepthLimit = 64;
   if (depth > kDepthLimit) return;
+  const auto list = SvgTextChildList(element);
   for (HtmlElement* child = element.first_child(); child; child = child->next()) {
+    if (list && !SvgPassesChildList(*list, *child)) break;
     if (!IsLaidOutChild(*child)) continue;
     if (child->IsText()) {
       visit(*child, child->GetText(), preserve);
@@ -500,7 +504,9 @@ class TextLayout {
   /// The text, referenced text, breaks and nested elements of an element whose run is `index`.
   void AddChildren(HtmlElement& element, size_t index, int depth) {
     const bool preserve = PreservesSpace(element);
+    const auto list = SvgTextChildList(element);
     for (HtmlElement* child = element.first_child(); child; child = child->next()) {
+      if (list && !SvgPassesChildList(*list, *child)) break;
       if (!IsLaidOutChild(*child)) continue;
       if (child->IsText()) {
         AddText(*child, child->GetText(), index, preserve);
