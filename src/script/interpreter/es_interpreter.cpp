@@ -1350,7 +1350,12 @@ void EsInterpreter::RunInstructions() {
       if (EsHeap::Get().IsOverThreshold()) steps_ = 0;
       ES_NEXT();
     }
-    goto general;
+    // An object operand, a String object above all, whose conversion the library's own methods give at once, is made
+    // primitive in place, the left one first, and the addition tried again.
+    if (!sp[-2].IsObject() && !sp[-1].IsObject()) goto general;
+    if (sp[-2].IsObject() && !TryPrimitiveInPlace(sp[-2])) goto general;
+    if (sp[-1].IsObject() && !TryPrimitiveInPlace(sp[-1])) goto general;
+    goto add;
   subtract:
     if (TryArithmetic(sp, std::minus())) {
       --sp;

@@ -36,6 +36,18 @@ EsObject* EsMakeAtSite(EsFunctionCode& code, uint32_t position, bool array, Make
   return made;
 }
 
+/// Where a conversion of an object found the library's own method that it calls first, on a prototype: `position` in
+/// `holder`'s slots.
+struct EsKeptConversion {
+  uint64_t generation = 0;
+  const EsShape* shape = nullptr;  ///< Of the object converted; null for one without properties.
+  uint32_t version = 0;            ///< Of that shape.
+  const EsObject* prototype = nullptr;
+  const EsFunction* method = nullptr;
+  EsObject* holder = nullptr;
+  uint32_t position = 0;
+};
+
 class EsInterpreter final : public EsRootHolder {
  public:
   enum class Stop { SliceEnd, Suspended, Yielded, Finished, Uncaught, Aborted };
@@ -204,6 +216,10 @@ class EsInterpreter final : public EsRootHolder {
   void CallHelper(EsHelper helper, std::initializer_list<EsValue> arguments, EsValue* result);
   void ConvertAndRepeat(EsValue& object, EsHint hint);
   std::optional<EsValue> PrimitiveAtOnce(EsObject& object, bool string_first);
+  [[gnu::noinline]] std::optional<EsValue> LookUpPrimitive(EsObject& object, bool string_first);
+  bool TryPrimitiveInPlace(EsValue& value);
+  std::optional<EsValue> CallConversion(const EsFunction& method, EsObject& object);
+  [[gnu::noinline]] std::optional<EsValue> CallConversionBody(const EsFunction& method, EsObject& object);
   void Eval(EsEvalScope scope);
   void Return();
   void PushHandler(bool is_finally, const EsInstruction* pc);
@@ -292,6 +308,8 @@ class EsInterpreter final : public EsRootHolder {
   std::vector<EsObject*> joining_;
   std::vector<EsValue> call_back_arguments_;
   bool match_suspended_ = false;
+  /// Of the conversions that try valueOf first, then of those that try toString first.
+  std::array<EsKeptConversion, 2> kept_conversions_;
 };
 
 }  // namespace torvi

@@ -83,24 +83,62 @@ class ExportedArguments {
   std::vector<EsExportedValue> more_;
 };
 
-/// The library's own valueOf or toString that `object` has by `name`, reached without a host or an accessor: each
-/// gives its value without running script or changing anything, so that a conversion may call it at once.
-const EsFunction* LibraryConversion(EsObject& object, const EsAtom* name, std::string_view text) {
+/// The library's own valueOf or toString that `object` has by `name`, reached without a host or an accessor, with
+/// the object that holds it and its place there: each gives its value without running script or changing anything,
+/// so that a conversion may call it at once.
+struct LibraryMethod {
+  const EsFunction* function = nullptr;
+  EsObject* holder = nullptr;
+  uint32_t position = 0;
+};
+
+LibraryMethod LibraryConversion(EsObject& object, const EsAtom* name, std::string_view text) {
   for (EsObject* holder = &object; holder; holder = holder->Prototype()) {
-    if (holder->HasHost()) return nullptr;
+    if (holder->HasHost()) return {};
     if (const EsSlot slot = holder->Properties().Find(name)) {
-      if (slot.value->IsInternal()) return nullptr;
+      if (slot.value->IsInternal()) return {};
       const EsFunction* const function = EsObject::Cast<EsFunction>(*slot.value);
-      return function && function->native && function->native->name == text ? function : nullptr;
+      if (!function || !function->native || function->native->name != text) return {};
+      return {function, holder, static_cast<uint32_t>(slot.value - &holder->Properties().SlotAt(0))};
     }
   }
-  return nullptr;
+  return {};
 }
 
 /// Where the values end once copied to `to`: a few of them, one by one, which costs less than a call of memmove.
 EsValue* CopyFew(std::span<const EsValue> values, EsValue* to) {
   for (const EsValue value : values) *to++ = value;
   return to;
+}
+
+/// The method that the kept conversion found first, when it holds for the object: one of the same shape, at the same
+/// version, and prototype, in the same generation of kept reads, as each prototype on the way to the holder is
+/// watched; and the holder's slot still holds the method, as a write of a value moves no generation.
+const EsFunction* KeptConversionFor(const EsKeptConversion& kept, EsObject& object) {
+  const EsShape* const shape = object.Properties().Shape();
+  if (kept.generation != EsCachedRead::Generation() || kept.shape != shape || kept.prototype != object.Prototype() ||
+      object.HasHost() || (shape && shape->Version() != kept.version))
+    return nullptr;
+  const EsValue held = kept.holder->Properties().SlotAt(kept.position);
+  return held.IsObject() && held.AsObject() == kept.method ? kept.method : nullptr;
+}
+
+/// Keeps the first method that the conversion of the object found on one of its prototypes, for the next object of
+/// its shape and prototype.
+void KeepConversion(EsKeptConversion& kept, EsObject& object, const LibraryMethod& found) {
+  if (!found.function || found.holder == &object) return;
+  for (EsObject* each = object.Prototype(); each; each = each->Prototype()) {
+    each->Properties().Watch();
+    if (each == found.holder) break;
+  }
+  const EsShape* const shape = object.Properties().Shape();
+  kept = {EsCachedRead::Generation(),
+          shape,
+          shape ? shape->Version() : 0,
+          object.Prototype(),
+          found.function,
+          found.holder,
+          found.position};
 }
 
 }  // namespace
@@ -486,29 +524,62 @@ void EsInterpreter::ConvertAndRepeat(EsValue& object, EsHint hint) {
   CallHelper(EsHelper::ToPrimitive, {object, EsValue::Boolean(string_first)}, &object);
 }
 
+/// What the library's own method gives at once for the object as its this; nothing when its body must ask for more.
+std::optional<EsValue> EsInterpreter::CallConversion(const EsFunction& method, EsObject& object) {
+  const EsNative& native = *method.native;
+  if (native.quick) {
+    if (const std::optional<EsValue> result = native.quick(EsValue(&object), {}, native.selector)) return result;
+  }
+  return CallConversionBody(method, object);
+}
+
+/// The body of that method, out of line, as most conversions take its quick course.
+std::optional<EsValue> EsInterpreter::CallConversionBody(const EsFunction& method, EsObject& object) {
+  const EsNative& native = *method.native;
+  EsValue this_value(&object);
+  if (FirstToConvert(std::span(&this_value, 1), native.signature) != kNothingToConvert) return std::nullopt;
+  EsCall call(*this, method.runtime, this_value, {}, native.selector, false);
+  const EsValue result = native.body(call);
+  if (call.GetRequest() != EsCall::Request::None) return std::nullopt;
+  return result;
+}
+
 /// What the script's conversion gives, when the methods it calls are the library's own and answer at once: most
-/// objects that are converted are dates, numbers and strings, or take their methods from Object.
+/// objects that are converted are dates, numbers and strings, or take their methods from Object. Where the first
+/// method was found is kept, as objects made alike are converted alike, a String object joined to a string above all.
 std::optional<EsValue> EsInterpreter::PrimitiveAtOnce(EsObject& object, bool string_first) {
+  EsKeptConversion& kept = kept_conversions_[string_first ? 1 : 0];
+  if (const EsFunction* const method = KeptConversionFor(kept, object)) {
+    const std::optional<EsValue> result = CallConversion(*method, object);
+    if (result && !result->IsObject()) return result;
+  }
+  return LookUpPrimitive(object, string_first);
+}
+
+/// The conversion with the methods looked up, which keeps the first one found.
+std::optional<EsValue> EsInterpreter::LookUpPrimitive(EsObject& object, bool string_first) {
+  EsKeptConversion& kept = kept_conversions_[string_first ? 1 : 0];
   const EsNames& names = EsPredefined();
   for (const bool to_string : {string_first, !string_first}) {
-    const EsFunction* const method =
+    const LibraryMethod method =
         LibraryConversion(object, to_string ? names.to_string : names.value_of, to_string ? "toString" : "valueOf");
-    if (!method) return std::nullopt;
-    const EsNative& native = *method->native;
-    EsValue this_value(&object);
-    if (native.quick) {
-      if (const std::optional<EsValue> result = native.quick(this_value, {}, native.selector)) {
-        if (!result->IsObject()) return result;
-        continue;
-      }
-    }
-    if (FirstToConvert(std::span(&this_value, 1), native.signature) != kNothingToConvert) return std::nullopt;
-    EsCall call(*this, method->runtime, this_value, {}, native.selector, false);
-    const EsValue result = native.body(call);
-    if (call.GetRequest() != EsCall::Request::None) return std::nullopt;
-    if (!result.IsObject()) return result;
+    if (!method.function) return std::nullopt;
+    if (to_string == string_first) KeepConversion(kept, object, method);
+    const std::optional<EsValue> result = CallConversion(*method.function, object);
+    if (!result) return std::nullopt;
+    if (!result->IsObject()) return result;
   }
   return std::nullopt;
+}
+
+/// Makes an object operand primitive in place, with the hint of an addition, when the library's own methods answer at
+/// once; false, with nothing changed, when the general course must convert it.
+bool EsInterpreter::TryPrimitiveInPlace(EsValue& value) {
+  EsObject& object = *value.AsObject();
+  const std::optional<EsValue> primitive = PrimitiveAtOnce(object, object.ClassId() == EsClassId::Date);
+  if (!primitive) return false;
+  value = *primitive;
+  return true;
 }
 
 void EsInterpreter::Eval(EsEvalScope scope_mode) {

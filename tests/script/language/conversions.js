@@ -155,3 +155,28 @@ is([(function () { var i = "5"; i++; var j = "5"; return [i, j + 1, j < 10, {5: 
   is([new String("x") instanceof String, typeof new String(3), new String(3) + 4, new Date(2000, 0, 1).getFullYear(), new Array(3).length],
      [true, "object", "34", 2000, 3]);
 })();
+
+// Where a conversion found the library's own method is kept for the objects made alike; a method written in its place,
+// one of the object's own, and one put on a prototype on the way to it are each called from then on.
+(function () {
+  function joined(o) { var r = []; for (var i = 0; i < 3; i++) r.push(i + o); return r.join(); }
+  function refused(o) { try { return "" + o; } catch (e) { return e.name; } }
+  function put(method) { String.prototype.valueOf = method; }
+  function Dated() {}
+  Dated.prototype = new Date(0);
+  var kept = String.prototype.valueOf, seen = [joined(new String("s"))];
+  put(kept);
+  put(function () { return "V"; });
+  seen.push(joined(new String("t")));
+  put(kept);
+  var own = new String("w");
+  own.valueOf = function () { return "O"; };
+  seen.push(joined(new String("u")), joined(own), refused(new Dated()), refused(new Dated()));
+  Dated.prototype.valueOf = function () { return "P"; };
+  seen.push(joined(new Dated()));
+  var dated = Date.prototype.toString, date = joined(new Date(0));
+  Date.prototype.toString = function () { return "D"; };
+  seen.push(date == joined(new Date(0)), joined(new Date(0)));
+  Date.prototype.toString = dated;
+  is(seen, ["0s,1s,2s", "0V,1V,2V", "0u,1u,2u", "0O,1O,2O", "TypeError", "TypeError", "0P,1P,2P", false, "0D,1D,2D"]);
+})();
