@@ -68,7 +68,7 @@ class FormObject : public InputContext {
   /// Brings the widget in line with the element's attributes.
   virtual void Configure();
   void SetEnabled(bool enabled);
-  /// Only a control whose text the user writes can be read-only; others ignore the attribute.
+  /// Only a field whose text the user writes, or a slider, can be read-only; others ignore the attribute.
   void SetReadOnly(bool read_only);
   /// Acts as a click of the user on a check box or radio button.
   virtual void Click() {}

@@ -641,18 +641,24 @@ TEST_F(FormValueTest, FormPseudoClassesFollowTheTypes) {
   EXPECT_TRUE(HasState("box", kChecked) && HasState("box", kDisabled) && HasState("box", kRequired));
 }
 
-// Read-only holds only for controls whose text the user writes, whether the page gives it at once or later.
-TEST_F(FormValueTest, AReadOnlySetLaterLocksNoMoreThanOneGivenAtOnce) {
+// Read-only locks a slider as it locks a field, whether the page gives it at once or later; it leaves a check box free.
+TEST_F(FormValueTest, AReadOnlySetLaterLocksWhatOneGivenAtOnceLocks) {
   LoadHtml(
-      "<input id=range type=range value=50><input id=field value=a>"
+      "<input id=fixed type=range value=50 readonly><input id=range type=range value=50><input id=field value=a>"
+      "<input id=box type=checkbox>"
       "<button id=b onclick=\"document.getElementById('range').readOnly = true;"
-      "  document.getElementById('field').readOnly = true\">b</button>");
+      "  document.getElementById('field').readOnly = true; document.getElementById('box').readOnly = "
+      "true\">b</button>");
   Click("b");
   Settle();
-  ById("range").GetFormObject()->SetFocus(FocusReason::Keyboard);
-  PressKey(Key::Right);
-  EXPECT_EQ(Text("range"), "51");
+  for (const char* id : {"fixed", "range"}) {
+    ById(id).GetFormObject()->SetFocus(FocusReason::Keyboard);
+    PressKey(Key::Right);
+    EXPECT_EQ(Text(id), "50") << id;
+  }
   EXPECT_TRUE(ById("field").GetFormObject()->GetWidget().IsReadOnly());
+  Click("box");
+  EXPECT_TRUE(As<FormValueRadioCheck>("box").IsChecked(ById("box")));
 }
 
 // The label of a BUTTON is its content, which takes the grey of a disabled control from the style sheet.

@@ -143,7 +143,7 @@ void FormObjectInput::SetFormWidgetValue(WideView text) {
 
 bool FormObjectInput::TakesReadOnly() const {
   return IsTextField(type_) || IsCalendar(type_) || type_ == Time || type_ == DateTime || type_ == DateTimeLocal ||
-         type_ == Number;
+         type_ == Number || type_ == Range;
 }
 
 void FormObjectInput::Configure() {
