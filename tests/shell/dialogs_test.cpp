@@ -438,16 +438,20 @@ TEST_P(Dialogs, ThePasswordListSortsSitesAndTheirLoginsByName) {
   ASSERT_TRUE(ZupoVaspAddLogin(u"http://b.ex/two", u"zed", u"1"));
   ASSERT_TRUE(ZupoVaspAddLogin(u"http://a.ex/one", u"anna", u"2"));
   ASSERT_TRUE(ZupoVaspAddLogin(u"http://b.ex/one", u"bea", u"3"));
+  // An address without a scheme is named by what comes before its first "/", and is a site of its own even where
+  // that name repeats.
+  ASSERT_TRUE(ZupoVaspAddLogin(u"c.ex/realm", u"cat", u"4"));
+  ASSERT_TRUE(ZupoVaspAddLogin(u"c.ex/other", u"cid", u"5"));
   Show([] { VaspListDialog::Run(); });
   ASSERT_TRUE(robot_.WaitForText(u"b.ex"));
-  robot_.Do([] { EXPECT_EQ(ListedRows(), (std::vector<WideString>{u"a.ex", u"b.ex"})); });
+  robot_.Do([] { EXPECT_EQ(ListedRows(), (std::vector<WideString>{u"a.ex", u"b.ex", u"c.ex", u"c.ex"})); });
   robot_.Tap(u"b.ex");
   ASSERT_TRUE(robot_.WaitForText(u"http://b.ex/one bea"));
   robot_.Do([] {
-    EXPECT_EQ(ListedRows(),
-              (std::vector<WideString>{u"a.ex", u"b.ex", u"http://b.ex/one bea", u"http://b.ex/two zed"}));
+    EXPECT_EQ(ListedRows(), (std::vector<WideString>{u"a.ex", u"b.ex", u"http://b.ex/one bea", u"http://b.ex/two zed",
+                                                     u"c.ex", u"c.ex"}));
     // A login's row shows its site's picture, as the site's row does.
-    EXPECT_EQ(ListedIcons(), (std::vector<bool>{true, true, true, true}));
+    EXPECT_EQ(ListedIcons(), (std::vector<bool>{true, true, true, true, true, true}));
   });
   // Only the chosen row is bold: its letters stand wider than when another row is chosen.
   const auto ink_width = [&](std::u16string_view text) {

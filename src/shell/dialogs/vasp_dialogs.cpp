@@ -32,11 +32,11 @@ constexpr WideView kChooseUserNameQuestion = u"Select the username you want to u
 
 constexpr std::string_view kSiteImage = "Doc Status Finished Enable";
 
-/// The part of an address that names its site: the host after "://", or the whole address when it has none.
+/// The part of an address that names its site: what follows "://" (or the start, when it has none) up to the next
+/// "/".
 WideView SiteOf(WideView address) {
   const size_t scheme = address.find(u"://");
-  if (scheme == WideView::npos) return address;
-  const WideView rest = address.substr(scheme + 3);
+  const WideView rest = scheme == WideView::npos ? address : address.substr(scheme + 3);
   return rest.substr(0, rest.find(u'/'));
 }
 
