@@ -22,6 +22,12 @@ TEST(DeviceLinks, ReadWhatTheLinkAsksFor) {
       {u"tel:%2B123", Action::Call, u"+123"},
       // The number is what follows the scheme, as the phone is to dial it; an escape beyond ASCII stays as it is.
       {u"tel:12%FF", Action::Call, u"12%FF"},
+      // An escape is read as far as its characters are hexadecimal digits; without any it stands for a blank.
+      {u"tel:12%7e3", Action::Call, u"12~3"},
+      {u"tel:12%3x4", Action::Call, u"12\u00034"},
+      {u"tel:12%xy4", Action::Call, u"12 4"},
+      {u"tel:12%004", Action::Call, u"12"},
+      {u"tel:12%4", Action::Call, u"12"},
       {u"tel:abc", Action::Call, u"abc"},
       {u"tel:555;ext=1", Action::Call, u"555;ext=1"},
       {u"callto:555", Action::Call, u"555"},

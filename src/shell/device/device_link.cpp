@@ -24,8 +24,11 @@ constexpr uint32_t kTextVideoPhone = 0x51E11002;
 constexpr uint32_t kTextNoProgram = 0x51E11003;
 constexpr int kVideoCallOfferMs = 60'000;
 
-/// Only escapes of ASCII characters are undone. Control characters become blanks.
+/// An escape is read as a hexadecimal number of up to two digits, and only one of an ASCII character is undone; two
+/// characters that begin with no digit stand for a blank. A "%" without two characters after it ends the text, and so
+/// does an escaped NUL.
 WideString PercentDecode(WideView text) {
+  constexpr int kNoDigits = u' ';
   WideString decoded;
   for (size_t i = 0; i < text.size(); ++i) {
     char16_t c = text[i];
@@ -33,12 +36,14 @@ WideString PercentDecode(WideView text) {
       if (i + 2 >= text.size()) break;
       const int high = HexDigitValue(text[i + 1]);
       const int low = HexDigitValue(text[i + 2]);
-      if (high < 8) {
-        c = high < 0 || low < 0 ? u' ' : static_cast<char16_t>(high * 16 + low);
+      const int value = high < 0 ? kNoDigits : low < 0 ? high : high * 16 + low;
+      if (value <= 0x7F) {
+        if (value == 0) break;
+        c = static_cast<char16_t>(value);
         i += 2;
       }
     }
-    decoded += c < u' ' && c != u'\n' ? u' ' : c;
+    decoded += c;
   }
   return decoded;
 }
