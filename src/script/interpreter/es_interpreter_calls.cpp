@@ -114,7 +114,7 @@ EsValue* CopyFew(std::span<const EsValue> values, EsValue* to) {
 /// The method that the kept conversion found first, when it holds for the object: one of the same shape, at the same
 /// version, and prototype, in the same generation of kept reads, as each prototype on the way to the holder is
 /// watched; and the holder's slot still holds the method, as a write of a value moves no generation.
-const EsFunction* KeptConversionFor(const EsKeptConversion& kept, EsObject& object) {
+[[gnu::always_inline]] inline const EsFunction* KeptConversionFor(const EsKeptConversion& kept, EsObject& object) {
   const EsShape* const shape = object.Properties().Shape();
   if (kept.generation != EsCachedRead::Generation() || kept.shape != shape || kept.prototype != object.Prototype() ||
       object.HasHost() || (shape && shape->Version() != kept.version))
@@ -576,7 +576,14 @@ std::optional<EsValue> EsInterpreter::LookUpPrimitive(EsObject& object, bool str
 /// once; false, with nothing changed, when the general course must convert it.
 bool EsInterpreter::TryPrimitiveInPlace(EsValue& value) {
   EsObject& object = *value.AsObject();
-  const std::optional<EsValue> primitive = PrimitiveAtOnce(object, object.ClassId() == EsClassId::Date);
+  const bool string_first = object.ClassId() == EsClassId::Date;
+  // The kept method's quick course first, in line: what a String object joined in a loop takes each time.
+  if (const EsFunction* const method = KeptConversionFor(kept_conversions_[string_first ? 1 : 0], object);
+      method && method->native->quick) {
+    const std::optional<EsValue> result = method->native->quick(value, {}, method->native->selector);
+    if (result && !result->IsObject()) return value = *result, true;
+  }
+  const std::optional<EsValue> primitive = LookUpPrimitive(object, string_first);
   if (!primitive) return false;
   value = *primitive;
   return true;

@@ -62,7 +62,7 @@ EsValue Utc(EsCall& call) {
 }
 
 EsValue FieldValue(double time, int selector) {
-  const auto field = static_cast<EsDateField>(selector % kUtc);
+  const auto field = static_cast<EsDateField>(static_cast<unsigned>(selector) % kUtc);
   return EsValue::Number(EsDateFieldOf(selector >= kUtc ? time : EsLocalTime(time), field));
 }
 
@@ -235,18 +235,23 @@ AllFields FieldsOf(double time) {
           WeekDayOf(day)};
 }
 
+double last_time = std::numeric_limits<double>::quiet_NaN();
+AllFields last_fields;
+
+/// Out of line, so that a getter that finds the fields kept needs no room of its own on the stack.
+[[gnu::noinline]] void KeepFieldsOf(double time) {
+  last_fields = FieldsOf(time);
+  last_time = time;
+}
+
 }  // namespace
 
 /// A script that reads a date's fields one by one, as formatting does, asks for those of one time several times over,
 /// so the last time's are kept.
 double EsDateFieldOf(double time, EsDateField field) {
-  static double last_time = std::numeric_limits<double>::quiet_NaN();
-  static AllFields last;
-  if (!(time == last_time)) {
-    last = FieldsOf(time);
-    last_time = time;
-  }
-  return last[static_cast<size_t>(field)];
+  if (!(time == last_time)) [[unlikely]]
+    KeepFieldsOf(time);
+  return last_fields[static_cast<size_t>(field)];
 }
 
 EsString* EsFormatDate(double utc, EsDateFormat format) {
