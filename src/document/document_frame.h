@@ -37,7 +37,8 @@ class DocumentFrame {
   virtual void SetSize(int width, int height, bool reflow) = 0;
   /// The size in document units.
   virtual void SetDocumentSize(Size size) = 0;
-  /// The size that frameset layout gave, before the frame grew to fit its document.
+  /// The size that frameset layout gave, before the frame grew to fit its document; for an inline frame, the size
+  /// that it was made with.
   virtual Size GetNaturalSize() const = 0;
   /// Null for a frame that has no view of its own: a frameset, or one whose owner is not shown.
   virtual PaintDevice* GetVisualDevice() const = 0;

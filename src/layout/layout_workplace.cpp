@@ -316,10 +316,11 @@ Size LayoutWorkplace::GetFrameSize() const {
   // A drawing that an inline frame shows is drawn to the frame's size instead.
   const bool stacked = rendering_->GetDisplayMode().GetMode().AreFramesStacked();
   if (stacked && !frame->IsInReplacedContent()) return {view.width, 0};
-  if (frame->IsInlineFrame()) return view;
-  return rendering_->GetDisplayMode().GetMode().AreFramesSmart() && !frame->GetNaturalSize().IsEmpty()
-             ? frame->GetNaturalSize()
-             : view;
+  // Smart frames lay their pages out for the size that the frame had before it grew: a frame of a frameset the
+  // size that frameset layout gave it, an inline frame the size that it was made with.
+  if (!rendering_->GetDisplayMode().GetMode().AreFramesSmart()) return view;
+  if (frame->IsInlineFrame()) return frame->IsInReplacedContent() ? view : frame->GetNaturalSize();
+  return frame->GetNaturalSize().IsEmpty() ? view : frame->GetNaturalSize();
 }
 
 int LayoutWorkplace::GetStackedFrameHeight() const {

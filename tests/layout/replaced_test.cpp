@@ -206,6 +206,28 @@ TEST_F(ReplacedTest, AStackedFrameGrowsWithItsDocumentAndNeverShrinks) {
   EXPECT_EQ(RectOf("f").height, 100);
 }
 
+// Where frames are smart, the page in an inline frame is laid out for the size that the frame was made with, whatever
+// size the frame takes later; elsewhere it follows the frame.
+TEST_F(ReplacedTest, ASmartInlineFrameLaysItsPageOutForTheSizeItWasMadeWith) {
+  AddFile("fill.html", "<body style='margin: 0'><div id=fill style='height: 10px'></div>");
+  const auto widen = [&] {
+    ASSERT_TRUE(Commander().OpenURL(FromUtf8("javascript:void(document.getElementById('f').width = 300)")));
+    Settle();
+  };
+  OpenNewTab({480, 640});
+  for (const LayoutMode mode : {LayoutMode::Compact, LayoutMode::Normal}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    GetTab().SetLayoutMode(mode);
+    Load("<iframe id=f src=fill.html width=200 height=100 style='border: 0'></iframe>");
+    Settle();
+    ASSERT_EQ(RectOf("f").width, 200);
+    EXPECT_EQ(RectOf("fill").width, 200);
+    widen();
+    EXPECT_EQ(RectOf("f").width, 300);
+    EXPECT_EQ(RectOf("fill").width, mode == LayoutMode::Compact ? 200 : 300);
+  }
+}
+
 // A frame whose page is still on its way takes no room in the stack yet, so that the page, once laid out, is not held
 // at a height that it never needed.
 TEST_F(ReplacedTest, AStackedFrameWaitingForItsPageTakesNoRoom) {

@@ -83,6 +83,8 @@ FrameElement* FramesDocument::CreateInlineFrame(int width, int height, HtmlEleme
         std::make_unique<FrameElement>(*this, FrameElement::Role::Inline, &element, MultiLength{}, nullptr));
     // Out of sight until layout places it.
     frame->SetPosition({-width, -height});
+    // Where frames are smart, the frame's page keeps being laid out for this first size.
+    frame->SetNaturalSize({width, height});
   } else {
     return nullptr;
   }
