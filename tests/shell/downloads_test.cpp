@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "embedding/api/settings.h"
+#include "platform/display/memory_display.h"
 #include "platform/files/device.h"
 #include "platform/registry/registry.h"
 #include "platform/services/programs.h"
@@ -19,7 +20,9 @@
 #include "shell/panels/transfer_list.h"
 #include "shell/panels/transfers_window.h"
 #include "support/engine/loopback_server.h"
+#include "support/fake_clock.h"
 #include "support/real_time_wait.h"
+#include "support/temporary_device.h"
 
 namespace torvi {
 namespace {
@@ -427,6 +430,66 @@ TEST_F(Downloads, AnEmptyListShowsAnEmptyWindowAndNoMenuEntries) {
   EXPECT_FALSE(Robot().Find(u"Remove finished"));
   EXPECT_FALSE(Robot().Find(u"Stop"));
   EXPECT_EQ(shown.find("No downloads"), std::string::npos) << shown;
+}
+
+/// The transfers window over a list that holds one kept download, to which the test reports as the engine would.
+class TransferRows : public testing::Test {
+ protected:
+  static constexpr ZupoTransfer kHandle{7};
+  static constexpr int64_t kTotal = 1000;
+
+  TransferRows() {
+    device_.WriteFile(u"\\Temp\\downloads.txt",
+                      "Torvi9 downloads 1\n4\t0\t" + std::to_string(kTotal) +
+                          "\tapplication/octet-stream\thttp://a.example/data.bin\t\\Temp\\data.bin\t\n");
+    page_.SetFullScreen(true);
+    page_.Show();
+    list_.emplace(u"\\Temp\\downloads.txt");
+    list_->Records().front()->SetHandle(kHandle);
+    list_->ShowWindow();
+    manager_.RunUntilIdle();
+  }
+  void Report(int64_t bytes, ZupoTransferState state) {
+    list_->HandleEvent({.code = ZUPO_EVENT_TRANSFER_STATE,
+                        .payload = ZupoTransferUpdate{.transfer = kHandle, .bytes = bytes, .state = state}});
+    manager_.RunUntilIdle();
+  }
+  /// What the row shows of the download, as a share of it.
+  float Shown() const {
+    const auto find = [](const auto& self, const platform::Window& window) -> const platform::ListView* {
+      if (const auto* list = dynamic_cast<const platform::ListView*>(&window)) return list;
+      for (const platform::Window* child : window.Children())
+        if (const platform::ListView* found = self(self, *child)) return found;
+      return nullptr;
+    };
+    const platform::ListView* rows = list_->Window() ? find(find, *list_->Window()) : nullptr;
+    return rows && rows->Items().size() == 1 ? rows->Items()[0].progress.value_or(-1) : -2;
+  }
+
+  FakeClock clock_;
+  const TemporaryDevice device_;
+  platform::MemoryDisplay display_;
+  platform::WindowManager manager_{display_, {240, 320}};
+  platform::TopLevelWindow page_;
+  std::optional<TransferList> list_;
+};
+
+// Progress is drawn at most once in 500 ms, and a report held back is not drawn later by itself: the row waits for
+// the next report that comes through. Any other state is drawn at once.
+TEST_F(TransferRows, ProgressHeldBackWaitsForTheNextReport) {
+  Report(100, ZupoTransferState::Started);
+  EXPECT_FLOAT_EQ(Shown(), 0.1f);
+  clock_.Advance(100);
+  Report(500, ZupoTransferState::Progress);
+  EXPECT_FLOAT_EQ(Shown(), 0.1f) << "within 500 ms of the last";
+  clock_.Advance(1000);
+  manager_.RunUntilIdle();
+  EXPECT_FLOAT_EQ(Shown(), 0.1f) << "drawn with no report";
+  Report(600, ZupoTransferState::Progress);
+  EXPECT_FLOAT_EQ(Shown(), 0.6f);
+  clock_.Advance(10);
+  Report(kTotal, ZupoTransferState::Done);
+  EXPECT_FLOAT_EQ(Shown(), 1.0f);
 }
 
 TEST(DownloadRecords, AnUnknownSizeShowsNoProgress) {

@@ -302,7 +302,7 @@ void TransferList::Stop(TransferRecord& record) {
   ZupoTransferStop(record.Handle());
   record.OnUpdate(record.LoadedBytes(), TransferState::Stopped);
   SaveRecords();
-  if (window_) window_->RefreshRow(record.Id(), /*at_once=*/true);
+  if (window_) window_->RefreshRow(record.Id());
 }
 
 void TransferList::Resume(TransferRecord& record) {
@@ -315,7 +315,7 @@ void TransferList::Resume(TransferRecord& record) {
     ZupoTransferResume(record.Handle());
     record.OnUpdate(record.LoadedBytes(), TransferState::Progress);
   }
-  if (window_) window_->RefreshRow(record.Id(), /*at_once=*/true);
+  if (window_) window_->RefreshRow(record.Id());
 }
 
 void TransferList::Remove(TransferRecord& record) {

@@ -1,6 +1,7 @@
 #include "shell/panels/transfers_window.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "embedding/api/settings.h"
 #include "platform/services/device_clock.h"
@@ -32,6 +33,9 @@ std::string_view StateIconName(TransferState state) {
 }
 
 bool IsRunning(TransferState state) { return state == TransferState::Started || state == TransferState::Progress; }
+
+/// When a row of any transfers window was last drawn for a report; the first report starts the count.
+std::optional<int64_t> last_refresh_ms;
 
 }  // namespace
 
@@ -76,7 +80,6 @@ void TransfersWindow::ListRecords(bool keep_selection) {
   std::vector<platform::ListItem> items;
   for (const auto& record : list_.Records()) items.push_back(RowFor(*record));
   rows_.SetItems(std::move(items));
-  last_refresh_ms_ = platform::GetClock().TickMs();
   if (keep_selection) return rows_.Select(selection);
   if (!rows_.Items().empty()) rows_.Select(rows_.Items().size() - 1);
 }
@@ -102,16 +105,15 @@ std::optional<size_t> TransfersWindow::RowOf(int record_id) const {
   return found - items.begin();
 }
 
-void TransfersWindow::RefreshRow(int record_id, bool at_once) {
+void TransfersWindow::RefreshRow(int record_id) {
   const TransferRecord* record = list_.FindById(record_id);
   const std::optional<size_t> row = RowOf(record_id);
   if (!record || !row) return;
   const int64_t now = platform::GetClock().TickMs();
-  if (!at_once && record->State() == TransferState::Progress && now - last_refresh_ms_ < kProgressRefreshMs) {
-    if (!late_refresh_.IsRunning()) late_refresh_.Start(static_cast<int>(last_refresh_ms_ + kProgressRefreshMs - now));
-    return;
-  }
-  last_refresh_ms_ = now;
+  if (!last_refresh_ms) last_refresh_ms = now;
+  // Progress held back is not drawn later: the next report that comes through draws the row as it then stands.
+  if (record->State() == TransferState::Progress && now - *last_refresh_ms < kProgressRefreshMs) return;
+  last_refresh_ms = now;
   rows_.SetItem(*row, RowFor(*record));
 }
 
@@ -168,9 +170,6 @@ bool TransfersWindow::OnCommand(int command) {
   }
 }
 
-void TransfersWindow::OnClosed(int) {
-  late_refresh_.Stop();
-  list_.OnWindowClosed();
-}
+void TransfersWindow::OnClosed(int) { list_.OnWindowClosed(); }
 
 }  // namespace torvi

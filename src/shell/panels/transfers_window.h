@@ -1,9 +1,6 @@
 #pragma once
 
-#include <cstdint>
-
 #include "platform/controls/list_view.h"
-#include "platform/windows/window_timer.h"
 #include "shell/framework/dialog_base.h"
 
 namespace torvi {
@@ -24,8 +21,8 @@ class TransfersWindow : public DialogBase {
 
   /// Lists every record, and selects the newest unless told to keep the selection.
   void ListRecords(bool keep_selection = false);
-  /// Progress is drawn at most twice a second, a change of state at once.
-  void RefreshRow(int record_id, bool at_once = false);
+  /// Progress is drawn at most twice a second over all rows, any other state at once.
+  void RefreshRow(int record_id);
   void RemoveRow(int record_id);
   void RemoveFinished();
   /// The one at the selected row, if any.
@@ -59,9 +56,6 @@ class TransfersWindow : public DialogBase {
 
   TransferList& list_;
   Rows& rows_;
-  int64_t last_refresh_ms_ = INT64_MIN / 2;
-  /// Draws the progress that the limit held back.
-  platform::WindowTimer late_refresh_{[this] { ListRecords(/*keep_selection=*/true); }};
 };
 
 }  // namespace torvi
