@@ -10,6 +10,7 @@
 #include "embedding/api/core.h"
 #include "embedding/api/settings.h"
 #include "platform/controls/combo_box.h"
+#include "platform/controls/label.h"
 #include "platform/controls/list_view.h"
 #include "platform/files/device.h"
 #include "shell/chrome/chrome_bar.h"
@@ -536,25 +537,6 @@ TEST_P(Dialogs, ACertificateIsAcceptedForGoodOnlyAfterASecondQuestion) {
   EXPECT_EQ(answer, ZupoAnswer::Cancel);
 }
 
-TEST_P(Dialogs, ACertificateWarningSaysEachProblemOnce) {
-  const ZupoDialog warning{.kind = ZupoDialogKind::Certificate,
-                           .title = u"Security warning",
-                           .message = u"The certificate has expired.\nThe issuer is not known.",
-                           .certificates = {{.short_name = u"bank.example", .issuer = u"Nobody"}},
-                           .comments = {u"The certificate has expired.", u"The issuer is not known."}};
-  Show([&] { CertificateWarningDialog::Run(warning); });
-  ASSERT_TRUE(robot_.WaitForText(u"Cancel"));
-  // Each problem is a bullet; no other text on the screen says it again.
-  const std::string screen = robot_.ScreenText();
-  for (const std::string problem : {"The certificate has expired.", "The issuer is not known."}) {
-    EXPECT_THAT(screen, testing::HasSubstr("\u2022 " + problem));
-    for (size_t at = screen.find(problem); at != std::string::npos; at = screen.find(problem, at + 1))
-      EXPECT_EQ(screen.compare(at - 4, 4, "\u2022 "), 0) << problem << " is said twice:\n" << screen;
-  }
-  robot_.Tap(u"Cancel");
-  ASSERT_TRUE(WaitUntilDone());
-}
-
 // Where each control of the dialog on top stands on the screen, by its text, and the dialog's client area.
 struct PlacedControls {
   Rect client;
@@ -588,19 +570,60 @@ bool ReadTopDialog(DeviceRobot& robot, PlacedControls& placed) {
   });
 }
 
+// The warning names the server's own certificate, the one that the question is about, and says the engine's message
+// as it stands; the details show its subject, its issuer and the engine's comments, each under its heading.
+TEST_P(Dialogs, ACertificateWarningNamesTheServersCertificateAndItsDetailsGiveTheComments) {
+  const WideString message = u"The certificate has expired.\nThe issuer is not known.";
+  const ZupoDialog warning{
+      .kind = ZupoDialogKind::Certificate,
+      .title = u"Security warning",
+      .message = message,
+      .certificates = {{.short_name = u"bank.example",
+                        .full_name = u"CN=bank.example",
+                        .issuer = u"CN=Example CA",
+                        .valid_from = u"2020-01-01",
+                        .details = u"https://bank.example/\r\nThe certificate has expired.\r\n\r\nVersion 3\r\n"},
+                       {.short_name = u"Example CA", .full_name = u"CN=Example CA"}},
+      .comments = {u"The certificate has expired.", u"The issuer is not known."}};
+  Show([&] { CertificateWarningDialog::Run(warning); });
+  ASSERT_TRUE(robot_.WaitForText(u"Cancel"));
+  PlacedControls shown;
+  ASSERT_TRUE(ReadTopDialog(robot_, shown));
+  EXPECT_TRUE(shown.by_text.contains(message));
+  EXPECT_EQ(robot_.ScreenText().find("\u2022"), std::string::npos) << robot_.ScreenText();
+  ASSERT_EQ(shown.items.size(), 1u);
+  EXPECT_EQ(shown.items[0].text, u"bank.example");
+
+  robot_.Tap(u"View");
+  ASSERT_TRUE(robot_.WaitForText(u"Comments"));
+  ASSERT_TRUE(ReadTopDialog(robot_, shown));
+  std::vector<WideString> rows;
+  for (const platform::ListItem& item : shown.items) rows.push_back(item.text);
+  EXPECT_EQ(rows,
+            (std::vector<WideString>{u"Issued to", u"CN=bank.example", u"Issued by", u"CN=Example CA", u"Comments",
+                                     u"https://bank.example/", u"The certificate has expired.", u"Version 3"}));
+  robot_.Tap(u"Cancel");
+  ASSERT_TRUE(robot_.WaitForText(u"Accept"));
+  robot_.Tap(u"Cancel");
+  ASSERT_TRUE(WaitUntilDone());
+}
+
 constexpr WideView kLongDetail =
     u"The connection to this site is encrypted, but the certificate it showed was issued by an authority that this "
     u"device does not know, so the name in it cannot be trusted without your word";
 
+constexpr WideView kShortLines = u"The issuer of bank.example is not known.\nAsk its owner.\nOr go back.";
+
 // The details of a certificate are one list, each text under its heading and broken at its line ends (and where a
 // line is wider than the list, so that none is cut off), with the two
 // boxes under it and OK and Cancel, 20 apart, centred under those; the warning puts its message across the top, the
-// list of certificates under it with VIEW beside it, and spreads Accept, Install and Cancel with equal gaps below,
-// Install keeping its place where it is not offered. Both in both turns.
+// list with the certificate's name under it with VIEW beside it, and spreads Accept, Install and Cancel with equal
+// gaps below, Install keeping its place where it is not offered. Both in both turns. Turned, the message keeps the
+// area of its text, where its text needs no more, and the list never moves up and keeps its height.
 TEST_P(Dialogs, TheCertificateWarningAndItsDetailsPlaceTheirControlsBySize) {
   const ZupoDialog warning{.kind = ZupoDialogKind::Certificate,
                            .title = u"Security warning",
-                           .message = u"The issuer of bank.example is not known.",
+                           .message = WideString(kShortLines),
                            .certificates = {{.short_name = u"bank.example",
                                              .full_name = u"CN=bank.example\r\nO=Bank",
                                              .issuer = u"CN=Nobody\r\n\r\nO=Nowhere\n",
@@ -609,13 +632,29 @@ TEST_P(Dialogs, TheCertificateWarningAndItsDetailsPlaceTheirControlsBySize) {
                                              .details = WideString(kLongDetail)}}};
   Show([&] { CertificateWarningDialog::Run(warning); });
   ASSERT_TRUE(robot_.WaitForText(u"View"));
-  for (const char* turn : {"upright", "turned"}) {
+  std::optional<PlacedControls> first, last;
+  for (const char* turn : {"upright", "turned", "upright again"}) {
     SCOPED_TRACE(turn);
     Shoot(std::string("certificate-placed-") + turn);
     PlacedControls shown;
     ASSERT_TRUE(ReadTopDialog(robot_, shown));
     const Rect& client = shown.client;
-    const Rect message = shown.by_text.at(u"The issuer of bank.example is not known.");
+    const Rect message = shown.by_text.at(WideString(kShortLines));
+    if (last) {
+      const Rect before = last->by_text.at(WideString(kShortLines));
+      const int kept = before.width * before.height / (client.width - 16) + 1;
+      int needs = 0;
+      robot_.Do([&] { needs = platform::Label(kShortLines).PreferredHeight(client.width - 16); });
+      if (client.width < before.width) {
+        EXPECT_GT(kept, needs) << "three short lines, kept from the wide turn";
+      }
+      EXPECT_EQ(message.height, std::max(kept, needs));
+      EXPECT_EQ(shown.list.y - client.y, std::max(message.Bottom() + 15 - client.y, last->list.y - last->client.y));
+      EXPECT_EQ(shown.list.height, first->list.height);
+    } else {
+      EXPECT_EQ(message.y, client.y + 8);
+      EXPECT_EQ(shown.list.y, message.Bottom() + 15);
+    }
     const Rect view = shown.by_text.at(u"View");
     const Rect accept = shown.by_text.at(u"Accept");
     const Rect install = shown.by_text.at(u"Install");
@@ -623,7 +662,8 @@ TEST_P(Dialogs, TheCertificateWarningAndItsDetailsPlaceTheirControlsBySize) {
     EXPECT_FALSE(shown.install_shown);
     EXPECT_EQ(message.x, client.x + 8);
     EXPECT_EQ(message.width, client.width - 16);
-    EXPECT_EQ(shown.list.Origin(), Point(client.x + 10, message.Bottom() + 15));
+    EXPECT_EQ(shown.list.x, client.x + 10);
+    EXPECT_GE(shown.list.y, message.Bottom() + 15);
     EXPECT_EQ(shown.list.width, client.width - view.width - 30);
     EXPECT_EQ(view.Origin(), Point(shown.list.Right() + 10, shown.list.y));
     ASSERT_EQ(shown.items.size(), 1u);
@@ -635,8 +675,11 @@ TEST_P(Dialogs, TheCertificateWarningAndItsDetailsPlaceTheirControlsBySize) {
     EXPECT_EQ(cancel.Origin(), Point(client.x + 3 * gap + accept.width + install.width, y));
     EXPECT_LE(cancel.Right(), client.Right());
     EXPECT_LE(accept.Bottom(), client.Bottom());
+    if (!first) first = shown;
+    last = shown;
     robot_.Rotate();
   }
+  robot_.Rotate();
 
   robot_.Tap(u"View");
   ASSERT_TRUE(robot_.WaitForText(u"CN=Nobody"));
@@ -647,13 +690,13 @@ TEST_P(Dialogs, TheCertificateWarningAndItsDetailsPlaceTheirControlsBySize) {
     ASSERT_TRUE(ReadTopDialog(robot_, shown));
     std::vector<WideString> rows;
     for (const platform::ListItem& item : shown.items) rows.push_back(item.text);
-    ASSERT_GT(rows.size(), 10u);
-    EXPECT_EQ(std::vector<WideString>(rows.begin(), rows.begin() + 9),
+    ASSERT_GT(rows.size(), 8u);
+    EXPECT_EQ(std::vector<WideString>(rows.begin(), rows.begin() + 7),
               (std::vector<WideString>{u"Issued to", u"CN=bank.example", u"O=Bank", u"Issued by", u"CN=Nobody",
-                                       u"O=Nowhere", u"Valid", u"2026-01-01 \u2013 2028-01-01", u"Details"}));
+                                       u"O=Nowhere", u"Comments"}));
     // The long line is in two rows or more, which together say all of it.
     WideString joined;
-    for (size_t row = 9; row < rows.size(); ++row) joined += (joined.empty() ? u"" : u" ") + rows[row];
+    for (size_t row = 7; row < rows.size(); ++row) joined += (joined.empty() ? u"" : u" ") + rows[row];
     EXPECT_EQ(joined, kLongDetail);
     const Rect& client = shown.client;
     ASSERT_EQ(shown.check_boxes.size(), 2u);

@@ -1,5 +1,8 @@
 #include "shell/dialogs/security_dialogs.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "embedding/api/settings.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/edit.h"
@@ -33,8 +36,7 @@ constexpr uint32_t kTextView = 0xA8995FFA;
 constexpr uint32_t kTextCertificate = 0x7B989C84;
 constexpr uint32_t kTextIssuedTo = 0x32604E37;
 constexpr uint32_t kTextIssuer = 0x2D524D31;
-constexpr uint32_t kTextValidity = 0x79CB339F;
-constexpr uint32_t kTextDetails = 0x6A6E30FE;
+constexpr uint32_t kTextComments = 0x79CB339F;
 constexpr uint32_t kTextAllowConnections = 0xE2D20759;
 constexpr uint32_t kTextWarnBeforeUse = 0x9A08DAD5;
 constexpr uint32_t kTextMasterPassword = 0xE8306464;
@@ -159,8 +161,9 @@ void AddLinesOf(WideView text, std::vector<platform::ListItem>& items) {
   }
 }
 
-/// What the engine knows of one certificate: each of its texts under a heading in one list, the two choices the
-/// certificate manager makes for it, and OK and Cancel centred under them.
+/// What the engine knows of one certificate: its subject, its issuer and the engine's comments on it (the page, the
+/// connection's protection, what is wrong and the certificate's details), each under a heading in one list; the two
+/// choices the certificate manager makes for it; and OK and Cancel centred under them.
 class CertificateDetailsWindow : public DialogBase {
  public:
   explicit CertificateDetailsWindow(const ZupoCertificateTexts& certificate)
@@ -173,10 +176,7 @@ class CertificateDetailsWindow : public DialogBase {
     };
     add(kTextIssuedTo, certificate.full_name);
     add(kTextIssuer, certificate.issuer);
-    add(kTextValidity, certificate.valid_from.empty() && certificate.valid_to.empty()
-                           ? WideString()
-                           : Concat(certificate.valid_from, u" \u2013 ", certificate.valid_to));
-    if (!certificate.details.empty()) add(kTextDetails, certificate.details);
+    add(kTextComments, certificate.details);
     lines_ = std::move(items);
     list_.SetFramed(true);
     AddOkButton();
@@ -260,23 +260,23 @@ class CertificateDetailsWindow : public DialogBase {
   platform::Label& warn_label_ = MakeChild<platform::Label>(GetLocalizedString(kTextWarnBeforeUse, 128));
 };
 
-/// The engine's message across the top, the certificates in a list beside VIEW under it, and the answers spread
+/// The engine's message across the top, the certificate's name in a list beside VIEW under it, and the answers spread
 /// across the room below the list.
 class CertificateWarningWindow : public DialogBase {
  public:
   explicit CertificateWarningWindow(const ZupoDialog& request)
       : DialogBase(Style::Page, request.title.empty() ? GetLocalizedString(kTextSecurityWarning) : request.title),
         request_(request),
-        message_(MakeChild<platform::Label>(MessageText(request))) {
+        message_(MakeChild<platform::Label>(request.message)) {
+    // The question is about the server's own certificate, which the list names; the rest of the chain is in its
+    // details.
     if (!request.certificates.empty()) {
       auto& list = MakeChild<platform::ListView>();
-      std::vector<platform::ListItem> items;
-      for (const ZupoCertificateTexts& certificate : request.certificates)
-        items.push_back({.text = certificate.short_name.empty() ? certificate.full_name : certificate.short_name});
-      list.SetItems(std::move(items));
+      if (const WideString& name = request.certificates.front().short_name; !name.empty())
+        list.SetItems({{.text = name}});
       list.SetFramed(true);
       list.SetActivatesOnTap(true);
-      list.on_activate = [this](size_t row) { ShowDetails(row); };
+      list.on_activate = [this](size_t) { ShowDetails(); };
       list_ = &list;
       view_ = &AddButton(kCommandView, GetLocalizedString(kTextView, 32));
     }
@@ -301,15 +301,27 @@ class CertificateWarningWindow : public DialogBase {
     const int height = client.height;
     const int button_height = platform::theme::ControlHeight();
     constexpr int kTop = 8;
-    const int message_width = std::max(width - 16, 0);
-    place(message_, {8, kTop, message_width, message_.PreferredHeight(message_width)});
-    int below = kTop + message_.Height();
+    const int message_width = std::max(width - 16, 1);
+    if (message_.Width() == 0) {
+      // First placed as it is made for this screen: as high as its text.
+      place(message_, {8, kTop, message_width, message_.PreferredHeight(message_width)});
+    } else if (width != message_.Width() + 16) {
+      // At another width the label keeps the area of its text, though never less than its text needs there: lines
+      // break only between words, so the area alone would cut off the last line.
+      const int64_t area = int64_t{message_.Width()} * message_.Height();
+      const int kept = static_cast<int>(std::min<int64_t>(area / message_width + 1, INT32_MAX));
+      place(message_, {8, message_.Bounds().y - client.y, message_width,
+                       std::max(kept, message_.PreferredHeight(message_width))});
+    }
+    int below = message_.Bounds().Bottom() - client.y;
     if (list_) {
       const int view_width = view_->PreferredWidth();
       const int list_width = width - view_width - 30;
       if (list_width > 0) {
-        const int y = below + 15;
-        const int list_height = std::max(list_->PreferredHeight(list_width), button_height);
+        // The list never moves up, and keeps the height that it was first given.
+        const bool placed = list_->Height() > 0;
+        const int y = std::max(below + 15, placed ? list_->Bounds().y - client.y : 0);
+        const int list_height = placed ? list_->Height() : std::max(list_->PreferredHeight(list_width), button_height);
         place(*list_, {10, y, list_width, list_height});
         place(*view_, {10 + list_width + 10, y, view_width, button_height});
         below = y + list_height;
@@ -326,7 +338,7 @@ class CertificateWarningWindow : public DialogBase {
 
   bool OnCommand(int command) override {
     switch (command) {
-      case kCommandView: ShowDetails(list_ && list_->Selection() ? *list_->Selection() : 0); return false;
+      case kCommandView: ShowDetails(); return false;
       case kCommandAlwaysAccept:
         return ConfirmDialog::Run(GetLocalizedString(kTextAlwaysAcceptCaption),
                                   GetLocalizedString(kTextAlwaysAcceptQuestion));
@@ -339,22 +351,11 @@ class CertificateWarningWindow : public DialogBase {
   }
 
  private:
-  void ShowDetails(size_t index) {
-    if (index >= request_.certificates.size()) return;
-    CertificateDetailsWindow details(request_.certificates[index]);
+  void ShowDetails() {
+    if (request_.certificates.empty()) return;
+    CertificateDetailsWindow details(request_.certificates.front());
     details.RunModal();
     FindCommand(kCommandCancel)->SetFocus();
-  }
-
-  /// The engine's message, or its comments as bullets where the message is only those, so that each is said once.
-  static WideString MessageText(const ZupoDialog& request) {
-    WideString comments_text;
-    for (const WideString& comment : request.comments) comments_text += (comments_text.empty() ? u"" : u"\n") + comment;
-    if (request.comments.empty() || request.message != comments_text) return request.message;
-    WideString bullets;
-    for (const WideString& comment : request.comments)
-      bullets += Concat(bullets.empty() ? u"" : u"\n", u"\u2022 ", comment);
-    return bullets;
   }
 
   /// Keeps the buttons' sizes and spaces them with equal gaps from the left edge to the right one.
