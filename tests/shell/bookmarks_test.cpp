@@ -6,8 +6,10 @@
 #include "foundation/strings/ascii.h"
 #include "platform/controls/dialog.h"
 #include "platform/registry/registry.h"
+#include "platform/windows/theme.h"
 #include "platform/windows/window_manager.h"
 #include "running_browser.h"
+#include "shell/files/page_icons.h"
 #include "shell/framework/dialog_base.h"
 #include "shell/main_window/main_window.h"
 #include "shell/panels/favorites_importer.h"
@@ -221,6 +223,43 @@ TEST_F(Bookmarks, TheTitleIsKeptAsTyped) {
   Retype(u" Alpha at work ");
   Robot().Tap(u"OK");
   EXPECT_TRUE(NodeTitled(u" Alpha at work "));
+}
+
+// The title field of the edit dialog begins with what the entry is: a folder's picture, or the page's own icon where
+// the site gave one and the skin's page picture where it did not.
+TEST_F(Bookmarks, TheEditDialogShowsTheEntrysIconBeforeItsTitle) {
+  constexpr uint16_t kRed565 = 0xF800;
+  Start();
+  Robot().Do([] {
+    SavePageIcon(u"http://red.example/", {.size = {16, 16}, .pixels = std::vector<uint32_t>(16 * 16, 0xFFFF0000)});
+    ZupoHotlistAdd(kBookmarks, 0, {.title = u"Red", .address = u"http://red.example/"});
+    ZupoHotlistAdd(kBookmarks, 0, {.title = u"Plain", .address = u"http://plain.example/"});
+    ZupoHotlistAdd(kBookmarks, 0, {.title = u"Work", .is_folder = true});
+  });
+  Command(MainCommand::ManageBookmarks);
+  // The pixels of the room before the title in its field, where the icon lies.
+  const auto icon_of = [this](std::u16string_view title, std::u16string_view edit) {
+    Robot().Hold(title);
+    Robot().Tap(edit);
+    EXPECT_TRUE(Robot().WaitForText(u"Cancel"));
+    const std::optional<Rect> text = Robot().Find(title);
+    std::vector<uint16_t> pixels;
+    if (!text) return pixels;
+    const platform::Surface screen = Robot().Screenshot();
+    for (int y = text->y; y < text->Bottom(); ++y)
+      for (int x = text->x - platform::theme::Units(20); x < text->x - platform::theme::Units(4); ++x)
+        pixels.push_back(screen.PixelAt({x, y}));
+    Robot().Tap(u"Cancel");
+    EXPECT_TRUE(Robot().WaitForText(u"Work"));
+    return pixels;
+  };
+  const std::vector<uint16_t> red = icon_of(u"Red", u"Edit bookmark");
+  const std::vector<uint16_t> plain = icon_of(u"Plain", u"Edit bookmark");
+  const std::vector<uint16_t> folder = icon_of(u"Work", u"Edit folder");
+  ASSERT_FALSE(red.empty());
+  EXPECT_NE(std::ranges::count(red, kRed565), 0);
+  EXPECT_EQ(std::ranges::count(plain, kRed565), 0);
+  EXPECT_NE(plain, folder);
 }
 
 TEST_F(Bookmarks, AFolderListsTheRowUpFirstThenFoldersThenEntriesInCodeUnitOrder) {

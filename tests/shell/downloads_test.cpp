@@ -14,6 +14,7 @@
 #include "platform/registry/registry.h"
 #include "platform/services/programs.h"
 #include "running_browser.h"
+#include "shell/files/paths.h"
 #include "shell/framework/skin_image_set.h"
 #include "shell/main_window/main_window.h"
 #include "shell/panels/download_dialog.h"
@@ -512,6 +513,35 @@ TEST(DownloadRecords, TheTypeOfTheContentPicksTheIcon) {
       {"Text/plain", "Filetype File"},
   };
   for (const auto& [type, icon] : cases) EXPECT_EQ(DownloadDialog::TypeIconName(type), icon) << type;
+}
+
+using FileNames = RunningBrowser;
+
+// A second file of one name is numbered before the extension after its last dot, or at the end when it has none; a
+// compiled deck is saved as text under the extension cut to four letters, and the cut name is the one kept free.
+TEST_F(FileNames, ASecondFileIsNumberedBeforeItsLastExtension) {
+  Start();
+  struct Case {
+    bool saved_page;
+    std::u16string_view suggested, first, second;
+  };
+  const Case cases[] = {
+      {false, u"a.tar.gz", u"a.tar.gz", u"a.tar(1).gz"},
+      {false, u"README", u"README", u"README(1)"},
+      {true, u"deck.WMLC", u"deck.WML", u"deck(1).WML"},
+      {true, u"x.wmlc", u"x.wml", u"x(1).wml"},
+  };
+  for (const Case& c : cases) {
+    Robot().Do([&] {
+      const auto path = [&] {
+        return c.saved_page ? MakeSavedPagePath(c.suggested) : DownloadDialog::DownloadPath(c.suggested);
+      };
+      const WideString first = path();
+      EXPECT_EQ(ToUtf8(FileNameOf(first)), ToUtf8(c.first));
+      std::ofstream(platform::ToHostPath(ToUtf8(first))) << "taken";
+      EXPECT_EQ(ToUtf8(FileNameOf(path())), ToUtf8(c.second));
+    });
+  }
 }
 
 }  // namespace

@@ -47,6 +47,14 @@ platform::Picture EntryIcon(const ZupoNode& entry) {
   return icon ? icon : LoadSkinBitmap("DefaultFavSub Enable");
 }
 
+/// What the title field of the edit dialog begins with.
+platform::Picture TitleIcon(bool is_folder, WideView address) {
+  const int side = platform::theme::Units(16);
+  if (is_folder) return LoadSkinBitmap("Menu AddFolder Press", {side, side});
+  platform::Picture icon = LoadPageIcon(address, {side, side});
+  return icon ? icon : LoadSkinBitmap("DefaultFavSub Enable", {side, side});
+}
+
 uint32_t DeleteQuestion(ZupoHotlist list, bool is_folder) {
   if (list == ZupoHotlist::Bookmarks) return is_folder ? kTextDeleteBookmarkFolder : kTextDeleteBookmarkQuestion;
   return is_folder ? kTextDeleteSavedPagesFolder : kTextDeleteSavedPage;
@@ -81,6 +89,7 @@ BookmarkEditDialog::BookmarkEditDialog(ZupoHotlist list, ZupoNodeId folder, Zupo
 
 BookmarkEditDialog::Result BookmarkEditDialog::Run(const Values& initial) {
   title_.SetText(initial.title);
+  title_.SetLeadingIcon(TitleIcon(is_folder_, initial.address));
   address_.SetText(initial.address);
   FillFolders(initial_folder_);
   return static_cast<Result>(RunModal());
