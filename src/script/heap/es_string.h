@@ -57,6 +57,9 @@ class EsString : public EsCell {
   /// nothing has been added. Once the built-in hands the string out it is an ordinary one, and is never added to
   /// again.
   static EsString* Append(EsString* builder, WideView first, WideView second = {});
+  /// A builder for Append with nothing in it yet and room for `capacity` units, for a text whose length is about known
+  /// before it is built: it does not grow, and copy what it holds, as often.
+  static EsString* Builder(size_t capacity) { return Grown(nullptr, capacity); }
 
   /// A string of `length` units, more than one, that `write` puts where it is told: all of them, and while it makes
   /// no cell.

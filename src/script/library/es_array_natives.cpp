@@ -488,7 +488,7 @@ EsValue SortInPlace(EsCall& call) {
     } else if (machine.Get(Machine::kConversion) == Machine::kNone && !(number < 0)) {
       // Not below 0: whether it is above is asked of the object again.
       machine.Set(Machine::kConversion, Machine::kSecondTest);
-      call.Keep({EsValue(state), machine.Value(Machine::kOrder)});
+      call.Keep(EsValue(state), machine.Value(Machine::kOrder));
       return call.Ask(EsCall::Request::NextSlice);
     } else {
       const bool second = machine.Get(Machine::kConversion) == Machine::kSecondTest;
@@ -498,7 +498,7 @@ EsValue SortInPlace(EsCall& call) {
     }
   }
   if (call.interpreter.SliceSpent()) {
-    call.Keep({EsValue(state)});
+    call.Keep(EsValue(state));
     return call.Ask(EsCall::Request::NextSlice);
   }
   const std::optional<std::pair<EsValue, EsValue>> pair = machine.Advance();
@@ -507,7 +507,7 @@ EsValue SortInPlace(EsCall& call) {
   EsValue* const arguments = call.CallBackArgumentRoom(2, call.interpreter.CallBackArguments());
   arguments[0] = pair->first;
   arguments[1] = pair->second;
-  call.Keep({EsValue(state)});
+  call.Keep(EsValue(state));
   return call.CallBack(*compare);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <cstddef>
-#include <initializer_list>
 #include <memory>
 #include <new>
 #include <optional>
@@ -64,10 +64,15 @@ class EsCall {
   size_t GetRequestIndex() const { return request_index_; }
 
   /// With NextSlice or CallBack: the values that `kept` holds on the next call of the body, at most kMaxKept. A body
-  /// that keeps values goes on with its work where it left it, without changing anything twice.
-  void Keep(std::initializer_list<EsValue> values) {
-    kept_count_ = std::min(values.size(), kMaxKept);
-    std::uninitialized_copy_n(values.begin(), kept_count_, KeptValues());
+  /// that keeps values goes on with its work where it left it, without changing anything twice. Each value is written
+  /// straight to its place: copied from a list made on the stack, they would be read back wider than they were
+  /// written, and the load would wait for the stores.
+  template <class... Values>
+  requires(std::same_as<Values, EsValue>&&...) void Keep(Values... values) {
+    static_assert(sizeof...(Values) <= kMaxKept);
+    EsValue* place = KeptValues();
+    ((::new (place++) EsValue(values)), ...);
+    kept_count_ = sizeof...(Values);
     keeps_ = true;
   }
   bool Keeps() const { return keeps_; }

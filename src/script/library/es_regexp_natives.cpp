@@ -209,8 +209,8 @@ EsValue ReplaceByFunction(EsCall& call, EsRegExpObject& regexp, EsFunction& func
   }
   const WideView all = subject.Text();
   const auto keep = [&] {
-    call.Keep({made ? EsValue(made) : EsValue(), EsValue::Int32(static_cast<int32_t>(copied)),
-               EsValue::Int32(static_cast<int32_t>(from))});
+    call.Keep(made ? EsValue(made) : EsValue(), EsValue::Int32(static_cast<int32_t>(copied)),
+              EsValue::Int32(static_cast<int32_t>(from)));
   };
   const bool replaced_once = !regexp.IsGlobal() && kept.size() > kReturned;
   const std::optional<bool> matched = replaced_once ? false
@@ -228,6 +228,8 @@ EsValue ReplaceByFunction(EsCall& call, EsRegExpObject& regexp, EsFunction& func
   }
   const EsRegExpMatch& match = call.interpreter.LastMatch();
   const auto start = static_cast<uint32_t>(match[0]->start), end = static_cast<uint32_t>(match[0]->End());
+  // The result is seldom much shorter than the subject, and often longer.
+  if (!made) made = EsString::Builder(all.size());
   made = EsString::Append(made, returned_text, all.substr(copied, start - copied));
   copied = end;
   from = end > start ? end : end + 1;
@@ -304,8 +306,8 @@ EsValue Replace(EsCall& call) {
           call.interpreter.SliceSpent() ? std::nullopt : MatchFrom(call, *regexp, subject, from, !regexp->IsNoSearch());
       if (!matched) {
         made = EsString::Append(made, std::exchange(returned_text, {}), text);
-        call.Keep(
-            {made_value(), EsValue::Int32(static_cast<int32_t>(copied)), EsValue::Int32(static_cast<int32_t>(from))});
+        call.Keep(made_value(), EsValue::Int32(static_cast<int32_t>(copied)),
+                  EsValue::Int32(static_cast<int32_t>(from)));
         return call.Ask(Request::NextSlice);
       }
       if (!*matched) break;
@@ -327,8 +329,7 @@ EsValue Replace(EsCall& call) {
       values[1] = call.this_value;
       // Nothing is left in `text`: the replacements before this one were made by the function too.
       made = EsString::Append(made, std::exchange(returned_text, {}), before);
-      call.Keep(
-          {made_value(), EsValue::Int32(static_cast<int32_t>(copied)), EsValue::Int32(static_cast<int32_t>(from))});
+      call.Keep(made_value(), EsValue::Int32(static_cast<int32_t>(copied)), EsValue::Int32(static_cast<int32_t>(from)));
       return call.CallBack(*function);
     }
     text += before;
@@ -360,7 +361,7 @@ EsValue MatchAll(EsCall& call) {
     const std::optional<bool> matched =
         call.interpreter.SliceSpent() ? std::nullopt : MatchFrom(call, *regexp, subject, from, !regexp->IsNoSearch());
     if (!matched) {
-      call.Keep({EsValue(matches), EsValue::Int32(static_cast<int32_t>(from))});
+      call.Keep(EsValue(matches), EsValue::Int32(static_cast<int32_t>(from)));
       return call.Ask(Request::NextSlice);
     }
     if (!*matched) break;
@@ -397,8 +398,8 @@ EsValue SplitByPattern(EsCall& call) {
     const std::optional<bool> matched =
         call.interpreter.SliceSpent() ? std::nullopt : MatchFrom(call, *regexp, subject, from, !regexp->IsNoSearch());
     if (!matched) {
-      call.Keep(
-          {EsValue(pieces), EsValue::Int32(static_cast<int32_t>(copied)), EsValue::Int32(static_cast<int32_t>(from))});
+      call.Keep(EsValue(pieces), EsValue::Int32(static_cast<int32_t>(copied)),
+                EsValue::Int32(static_cast<int32_t>(from)));
       return call.Ask(Request::NextSlice);
     }
     const EsRegExpMatch& match = call.interpreter.LastMatch();
