@@ -841,6 +841,30 @@ TEST_F(ApiTest, AScreenKeyReachesTheEngineViewUnderThePoint) {
   EXPECT_EQ(keys, "k+k-");
 }
 
+// The pointer can be drawn from a picture file, whose transparent pixels let the screen show through.
+TEST_F(ApiTest, APointerPictureIsReadFromItsFileWithItsTransparency) {
+  const std::string red("GIF89a\1\0\1\0\x80\0\0\xFF\0\0\0\0\0,\0\0\0\0\1\0\1\0\0\2\2D\1\0;", 35);
+  std::string clear = red;
+  clear.insert(19, std::string("!\xF9\4\1\0\0\0\0", 8));  // the first colour is transparent
+  device_.WriteFile(u"\\red.gif", red);
+  device_.WriteFile(u"\\clear.gif", clear);
+  const Point at{100, 100};
+  const auto paint = [&] {
+    ZupoViewInvalidate(screen_.screen, Rect::At({}, screen_.pixels.size));
+    wants_paint_ = true;
+    counts_.clear();
+    return RunUntil([&] { return counts_[ZUPO_EVENT_SCREEN_UPDATED] > 0; });
+  };
+  ZupoPointerInput(screen_.screen, ZupoPointerKind::Move, at);
+  ZupoScreenSetPointerImage(screen_.screen, {}, u"\\red.gif", true);
+  ZupoScreenShowPointer(screen_.screen);
+  ASSERT_TRUE(paint());
+  EXPECT_TRUE(Shows(0xFFFF0000, at)) << std::hex << screen_.pixels.Row<uint32_t>(at.y)[at.x];
+  ZupoScreenSetPointerImage(screen_.screen, {}, u"\\clear.gif", true);
+  ASSERT_TRUE(paint());
+  EXPECT_TRUE(Shows(0xFFFFFFFF, at)) << std::hex << screen_.pixels.Row<uint32_t>(at.y)[at.x];
+}
+
 // A modifier key is held from its press to its release even when the mask sent with it leaves it out, and the keys
 // that follow carry their own masks.
 TEST_F(ApiTest, AModifierKeyIsHeldFromItsPressToItsRelease) {

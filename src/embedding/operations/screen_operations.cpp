@@ -1,14 +1,13 @@
 #include "embedding/api/screens.h"
 #include "embedding/api/zupo_bitmap.h"
 #include "embedding/core/platform_state.h"
-#include "embedding/overlays/image_copy.h"
 #include "embedding/tabs/window_entry.h"
 #include "foundation/core/status_condition.h"
+#include "foundation/files/file_object.h"
 #include "foundation/services/random.h"
 #include "foundation/time/clock.h"
-#include "images/image_loader.h"
+#include "images/decoders/image_decoder_factory.h"
 #include "prefs/input/input_manager.h"
-#include "url/url_api.h"
 
 namespace torvi {
 namespace {
@@ -64,6 +63,64 @@ void PaintScreen(ScreenEntry& screen, ZupoScreenUpdate& update) {
   update.window = tab->Handle();
   update.document = tab->GetDocumentState();
 }
+
+/// The first frame of a picture file, as 0xAARRGGBB rows with the palette's transparent entry clear. Rows that a
+/// damaged file never delivered stay clear, so that the pointer still has the picture's size.
+class PointerPicture final : public ImageDecoderListener {
+ public:
+  static std::optional<PointerPicture> Read(WideView path) {
+    FileObject file(path);
+    NarrowString bytes;
+    if (!file.Exists() || file.IsFolder() || IsError(file.ReadAll(bytes))) return std::nullopt;
+    const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const ImageDecoderFactory* factory = nullptr;
+    if (SniffType(data, ContentType::Undetermined, factory) != SniffResult::Yes) return std::nullopt;
+    PointerPicture picture;
+    // A failure keeps what was decoded before it.
+    IgnoreStatus(factory->CreateImageDecoder(picture)->DecodeData(data, false).status);
+    if (picture.pixels_.empty()) return std::nullopt;
+    return picture;
+  }
+
+  SoftwareBitmapData Surface() {
+    return {size_, size_.width * static_cast<int>(sizeof(Pixel)), PixelFormat::Argb8888, pixels_.data()};
+  }
+
+ private:
+  bool OnInitMainFrame(Size size) override {
+    if (!pixels_.empty() || !IsDecodableSize(size.width, size.height)) return false;
+    size_ = size;
+    pixels_.assign(static_cast<size_t>(size.width) * size.height, 0);
+    return true;
+  }
+
+  void OnNewFrame(const ImageFrameData& frame) override {
+    if (++frames_ > 1) return;
+    origin_ = frame.rect.Origin();
+    palette_.assign(frame.palette.begin(), frame.palette.end());
+  }
+
+  void OnLineReady(std::span<const uint32_t> row, int line) override {
+    const Rect area =
+        Rect{origin_.x, origin_.y + line, static_cast<int>(row.size()), 1}.Intersection(Rect::At({}, size_));
+    if (frames_ != 1 || area.IsEmpty()) return;
+    std::copy_n(row.begin() + (area.x - origin_.x), area.width,
+                pixels_.begin() + static_cast<size_t>(area.y) * size_.width + area.x);
+  }
+
+  void OnIndexedLineReady(std::span<const uint8_t> indices, int line, int) override {
+    std::vector<uint32_t> row;
+    row.reserve(indices.size());
+    for (const uint8_t index : indices) row.push_back(index < palette_.size() ? palette_[index] : 0);
+    OnLineReady(row, line);
+  }
+
+  Size size_;
+  Point origin_;
+  int frames_ = 0;
+  std::vector<uint32_t> palette_;
+  std::vector<Pixel> pixels_;
+};
 
 }  // namespace
 
@@ -159,10 +216,9 @@ void ZupoScreenSetPointer(ZupoScreen screen, Point hot_spot, const ZupoPixels& i
 void ZupoScreenSetPointerImage(ZupoScreen screen, Point hot_spot, WideView image_path, bool transparent) {
   PostToEngine(Posted::ScreenSetPointerImage, [=, path = WideString(image_path)] {
     ScreenEntry* const entry = FindScreen(screen);
-    const UrlInUse url(UrlApi::GetFileUrl(path));
-    if (!entry || IsError(url->LoadLocalNow())) return;
-    if (const ZupoBitmap image = CopyImage(ImageLoader::GetImageForUrl(url.Get())))
-      entry->SetPointer(hot_spot, ToSurface(image.Pixels()), transparent);
+    if (!entry) return;
+    if (std::optional<PointerPicture> picture = PointerPicture::Read(path))
+      entry->SetPointer(hot_spot, picture->Surface(), transparent);
   });
 }
 
