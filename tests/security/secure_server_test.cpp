@@ -25,6 +25,7 @@ using testing::ContainsRegex;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
+using testing::StartsWith;
 
 size_t Count(const std::string& text, const std::string& wanted) {
   size_t count = 0;
@@ -199,6 +200,24 @@ struct ProgressRecorder : ProtocolComm {
   std::vector<ProgressKind> kinds;
   bool established = false;
 };
+
+// A connection that no page asked for has no address to show: what the user reads of a certificate starts with
+// the connection's protection.
+TEST_F(SecureServerTest, ACertificateQuestionWithoutAPageStartsWithTheProtection) {
+  authority_.Issue("server", {.unknown_issuer = true});
+  const OpensslServer server(folder_, "server", "TLSv1");
+  ServerName* name = UrlApi::GetServerNameNarrow("localhost", true);
+  SslServerRecord::Of(*name, server.Port()).SetFallback(FallbackState::Tls10, CurrentTimeSeconds());
+  ProgressRecorder top;
+  CommPtr<> link = SslConnectionCreate(*name, server.Port());
+  link->AttachLower(MakeComm<SocketComm>(*name, server.Port()));
+  top.AttachLower(std::move(link));
+  top.Load();
+  ASSERT_TRUE(RunMessagesUntil([&] { return !user_.questions.empty(); }));
+  top.Stop();
+  ASSERT_THAT(user_.questions[0].certificates, Not(IsEmpty()));
+  EXPECT_THAT(ToUtf8(user_.questions[0].certificates[0].details), StartsWith("Protection : TLS v1.0   TLS v1.0 "));
+}
 
 TEST_F(SecureServerTest, ALinkMadeWithoutAPortIsForTheSecurePort) {
   ServerName* name = UrlApi::GetServerNameNarrow("bank.example", true);

@@ -830,7 +830,7 @@ void SslConnection::AskForClientCertificate(std::vector<ClientCertificateCandida
   }
   if (question.candidates.size() != candidates.size())
     return Fail(AlertLevel::Internal, AlertDescription::InternalError);
-  DescribeForQuestion(question.candidates, question.address, {});
+  DescribeForQuestion(question.candidates, {});
   const std::weak_ptr<bool> alive = alive_;
   GetCertificateListener().OnClientCertificateChoice(
       WindowOf(RequestingHandler()), question,
@@ -1273,7 +1273,7 @@ void SslConnection::AskAboutCertificate(const WideString& title, const WideStrin
                                .may_install = InstallableRoot().has_value()};
   for (const WideString& comment : comments) refusal.text += (refusal.text.empty() ? u"" : u"\n") + comment;
   question.message = message.empty() ? refusal.text : message;
-  DescribeForQuestion(question.certificates, question.address, comments);
+  DescribeForQuestion(question.certificates, comments);
   const std::weak_ptr<bool> alive = alive_;
   // The question goes to the window whose page wants the connection, so that it is asked there.
   GetCertificateListener().OnCertificateQuestion(
@@ -1305,13 +1305,14 @@ void SslConnection::AskAboutCertificate(const WideString& title, const WideStrin
       });
 }
 
-void SslConnection::DescribeForQuestion(std::vector<CertificateSummary>& certificates, WideView address,
+void SslConnection::DescribeForQuestion(std::vector<CertificateSummary>& certificates,
                                         const std::vector<WideString>& comments) {
   if (!link_.handler || !link_.suite) return;
   DescribeSuite();
   const ProtocolVersion version = link_.handler->Version();
   const bool tls = version.IsTls();
-  WideString text = Concat(address, u"\r\n");
+  const NarrowString page = ProtocolComm::PageAddress();
+  WideString text = page.empty() ? WideString() : FromUtf8(page) + u"\r\n";
   text += FromUtf8(Format("%s : %s v%d.%d   ", ToUtf8(GetLanguageString(kStringConnectionProtection)).c_str(),
                           tls ? "TLS" : "SSL", tls ? version.major - 2 : version.major,
                           tls ? version.minor - 1 : version.minor));

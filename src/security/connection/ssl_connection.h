@@ -149,10 +149,9 @@ class SslConnection final : public ProtocolComm {
   /// Without a message of its own, the question's message is its comments, one a line.
   void AskAboutCertificate(const WideString& title, const WideString& message, const std::vector<WideString>& comments,
                            SslAlert refusal);
-  /// What the user is told about each certificate of a question, before its details: the address, the protocol and
-  /// the suite of the connection, and `comments`.
-  void DescribeForQuestion(std::vector<CertificateSummary>& certificates, WideView address,
-                           const std::vector<WideString>& comments);
+  /// What the user is told about each certificate of a question, before its details: the address of the page that
+  /// wants the connection (when a page does), the protocol and the suite of the connection, and `comments`.
+  void DescribeForQuestion(std::vector<CertificateSummary>& certificates, const std::vector<WideString>& comments);
   /// The self-signed root that the chain ends in, when the authorities lack it.
   std::optional<ByteVector> InstallableRoot() const;
   void ContinueAfterCertificate();
