@@ -741,6 +741,18 @@ TEST_F(FormValueTest, AButtonIsAsWideAsItsLabelFrameAndPadding) {
   EXPECT_EQ(RectOf("padded").width - RectOf("bare").width, 60);
 }
 
+// A file input is its button, its characters and a little room, in its frame and the paddings that the page gives.
+TEST_F(FormValueTest, AFileInputIsItsButtonCharactersFrameAndPadding) {
+  LoadHtml(
+      "<body style='margin: 0'><input id=bare type=file size=10 style='padding: 0'><br>"
+      "<input id=padded type=file size=10 style='padding: 7px 30px 5px 20px'>");
+  auto& chooser = static_cast<FileChooserWidget&>(ById("bare").GetFormObject()->GetWidget());
+  EXPECT_EQ(RectOf("bare").width, chooser.GetButtonWidth() + 10 * AverageCharWidthOf(chooser) + 6 + 4);
+  EXPECT_EQ(RectOf("bare").height, LineHeightOf(chooser) + 4);
+  EXPECT_EQ(RectOf("padded").width - RectOf("bare").width, 50);
+  EXPECT_EQ(RectOf("padded").height - RectOf("bare").height, 12);
+}
+
 TEST_F(FormValueTest, AFieldWithoutASizeTakesTheWidthOfItsType) {
   LoadHtml(
       "<input id=text><br><input id=text20 size=20><br><input id=password type=password><br>"

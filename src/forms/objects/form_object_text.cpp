@@ -15,8 +15,6 @@ namespace {
 constexpr int kDefaultFileColumns = 20;
 constexpr size_t kTextAreaObjectCharge = 92;
 constexpr size_t kFileObjectCharge = 80;
-/// Room for the chooser's button and its gap, beside the names.
-constexpr int kFileButtonRoom = 86;
 /// Room after the last character of the names.
 constexpr int kFileNamesSlack = 6;
 /// However large its max attribute, a file input takes no more files than this.
@@ -89,9 +87,10 @@ bool FormObjectFile::FitsElement() const { return GetElement().GetInputType() ==
 
 Size FormObjectFile::GetBaseSize(const LayoutProperties&) {
   const int columns = GetElement().GetNumberAttr(HtmlAttr::Size);
-  return {kFileButtonRoom + FieldWidthForCharacters(GetWidget(), columns > 0 ? columns : kDefaultFileColumns) +
+  auto& chooser = static_cast<FileChooserWidget&>(GetWidget());
+  return {chooser.GetButtonWidth() + (columns > 0 ? columns : kDefaultFileColumns) * AverageCharWidthOf(chooser) +
               kFileNamesSlack,
-          LineHeightOf(GetWidget())};
+          LineHeightOf(chooser)};
 }
 
 }  // namespace torvi

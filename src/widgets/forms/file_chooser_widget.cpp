@@ -95,11 +95,7 @@ Status FileChooserWidget::SetText(WideView text) {
   return text.empty() ? edit_.SetText(u"") : STATUS_ERROR;
 }
 
-Size FileChooserWidget::GetPreferredSize(int columns, int rows) {
-  const Size edit = edit_.GetPreferredSize(columns, rows);
-  const Size button = button_.GetPreferredSize();
-  return {edit.width + kGap + button.width, std::max(edit.height, button.height)};
-}
+int FileChooserWidget::GetButtonWidth() { return button_.GetPreferredSize().width; }
 
 void FileChooserWidget::OnLayout() {
   const Size size = GetRect().GetSize();

@@ -31,7 +31,9 @@ class FileChooserWidget : public Widget, private WidgetListener {
   Status SetText(WideView text) override;
   WideString GetText() const override { return edit_.GetText(); }
   void SelectAll() override { edit_.SelectAll(); }
-  Size GetPreferredSize(int columns = 0, int rows = 0) override;
+  /// What the button beside the names takes of the width. The chooser has no size of its own: its field is as large
+  /// as the page makes it, paddings and all.
+  int GetButtonWidth();
   void OnFocus(bool focused, FocusReason reason) override;
 
  private:
