@@ -60,8 +60,10 @@ class SvgSupport : public Singleton<SvgSupport> {
 
   /// The stored form of an SVG attribute or of xlink:href; of kind None when there is nothing to store.
   virtual AttrValue ParseAttribute(HtmlElement& element, DocumentParts* document, AttrKey key, WideView text) = 0;
-  /// The text of a presentation attribute as animation has set it; nothing while no animation overrides it.
-  virtual std::optional<WideString> GetAnimatedPresentationText(const HtmlAttrEntry& attribute) = 0;
+  /// The text that the style reads for a presentation attribute: the value that SVG's grammar made of it (as
+  /// animation sets it, where it does), printed so that the style's grammar reads the same value back; nothing when
+  /// SVG's grammar refuses the attribute's text, which then gives the element no value.
+  virtual std::optional<WideString> GetPresentationText(const HtmlElement& element, const HtmlAttrEntry& attribute) = 0;
   virtual WideView GetClassName(const HtmlElement& element) = 0;
   virtual Url GetHrefUrl(const HtmlElement& element) = 0;
   /// The window a link opens in: "_blank" for xlink:show="new", else its target, "_self" when none is named.

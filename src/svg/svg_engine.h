@@ -83,7 +83,9 @@ class SvgEngine final : public SvgSupport, public DocumentSvg {
   bool ServeCssPicture(ImageLoader& loader, const FramesDocument& document) override;
 
   AttrValue ParseAttribute(HtmlElement& element, DocumentParts* document, AttrKey key, WideView text) override;
-  std::optional<WideString> GetAnimatedPresentationText(const HtmlAttrEntry& attribute) override;
+  std::optional<WideString> GetPresentationText(const HtmlElement& element, const HtmlAttrEntry& attribute) override;
+  /// The text of a presentation attribute as animation has set it; nothing while no animation overrides it.
+  std::optional<WideString> GetAnimatedPresentationText(const HtmlAttrEntry& attribute);
   /// Whether style reads presentation attributes as animation shows them (the default) or as the document gives
   /// them; a script's read of a trait's base value turns it off for the time of the read.
   void SetUseAnimatedValues(bool use) { use_animated_values_ = use; }

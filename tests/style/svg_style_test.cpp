@@ -43,7 +43,6 @@ TEST_F(SvgStyleTest, PresentationAttributesAreTheLowestAuthorLevel) {
       {"<rect id='t' fill-opacity='0.5' />", "fill-opacity", "0.5"},
       {"<rect id='t' fill-opacity='7' />", "fill-opacity", "1"},
       {"<rect id='t' fill-rule='evenodd' />", "fill-rule", "evenodd"},
-      {"<rect id='t' stroke-linejoin='ROUND' />", "stroke-linejoin", "round"},
       {"<rect id='t' pointer-events='boundingBox' />", "pointer-events", "boundingBox"},
       {"<rect id='t' fill='url(#g) currentColor' />", "fill", "url(\"#g\") currentColor"},
       {"<rect id='t' clip-path='url(#c)' />", "clip-path", "url(\"#c\")"},
@@ -55,6 +54,8 @@ TEST_F(SvgStyleTest, InvalidValuesLeaveTheCascadeToWhatComesBefore) {
   Check({
       {"<g fill-rule='evenodd'><rect id='t' fill-rule='odd' /></g>", "fill-rule", "evenodd"},
       {"<rect id='t' stroke-width='-1' />", "stroke-width", "1px"},
+      // SVG's words are written in their own case.
+      {"<rect id='t' stroke-linejoin='ROUND' />", "stroke-linejoin", "miter"},
       {"<rect id='t' stroke-miterlimit='0.5' />", "stroke-miterlimit", "4"},
       {"<rect id='t' stroke-dasharray='5 -1' />", "stroke-dasharray", "none"},
       {"<rect id='t' fill='bogus' />", "fill", "rgb(0, 0, 255)"},

@@ -265,6 +265,36 @@ TEST_F(SvgPaintingTest, AGradientWithOneStopPaintsItsColourAndAMissingServerItsF
   EXPECT_EQ(At(60, 5), 0u);
 }
 
+// The style takes a presentation attribute as SVG's grammar reads it: colour components as it rounds and clamps
+// them, the words and forms it refuses (which leave the group's blue or the default), keywords in their own case,
+// exponents, and a number with nothing after it.
+TEST_F(SvgPaintingTest, PresentationAttributesReadAsSvgReadsThem) {
+  const struct {
+    const char* attributes;
+    Pixel pixel;
+    int y = 50;
+  } cases[] = {
+      {"fill='rgb(100%,50%,0%)'", 0xffff7f00},
+      {"fill='rgb(300,-5,1.9)'", 0xffff0001},
+      {"fill='url(#missing) rgb(100%,50%,0%)'", 0xffff7f00},
+      {"color='rgb(100%,50%,0%)' fill='currentColor'", 0xffff7f00},
+      {"fill=' rgb( 0 , 128 , 0 ) '", 0xff008000},
+      {"fill='url( #missing) red'", kBlue},
+      {"fill='currentcolor'", kBlue},
+      {"fill='RGB(255,0,0)'", kBlue},
+      {"fill='red' visibility='HIDDEN'", kRed},
+      {"fill='red' fill-opacity='0e0'", 0},
+      {"fill='red' fill-opacity='0px'", kRed},
+      // A stroke of 10 reaches 4 units outside the square; one of 1 does not.
+      {"fill='none' stroke='red' stroke-width='1e1'", kRed, 16},
+      {"fill='none' stroke='red' stroke-width='10PX'", 0, 16},
+  };
+  for (const auto& [attributes, pixel, y] : cases) {
+    Render("<g fill='blue'><rect x='20' y='20' width='60' height='60' " + std::string(attributes) + "/></g>");
+    EXPECT_EQ(At(50, y), pixel) << attributes;
+  }
+}
+
 TEST_F(SvgPaintingTest, GradientReferenceCyclesEndWhereTheyComeBack) {
   // a -> b -> c -> b: the reference back to b is ignored, and b's stops reach a.
   Render(

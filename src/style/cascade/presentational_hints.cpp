@@ -84,8 +84,10 @@ class HintCollector {
       const bool is_size = property == Property::Width || property == Property::Height;
       if (!property || (is_size && !takes_size)) continue;
       SvgSupport* svg = SvgSupport::TryGet();
-      const std::optional<WideString> animated = svg ? svg->GetAnimatedPresentationText(attribute) : std::nullopt;
-      const WideString text = animated ? *animated : WideString(element_.AttrValueText(attribute));
+      const std::optional<WideString> given =
+          svg ? svg->GetPresentationText(element_, attribute) : WideString(element_.AttrValueText(attribute));
+      if (!given) continue;
+      const WideString& text = *given;
       // A text area's lines align to the start or the end of its width, which CSS calls left and right.
       if (property == Property::TextAlign && (text == u"start" || text == u"end")) {
         Add(Property::TextAlign, text == u"start" ? Keyword::Left : Keyword::Right);

@@ -946,19 +946,4 @@ void SvgEngine::OnEventDispatched(DomEventType type, HtmlElement& element, const
   SvgAnimationsOnEvent(SvgGetSourceElement(element), type, last ? &SvgGetSourceElement(*last) : nullptr);
 }
 
-std::optional<WideString> SvgEngine::GetAnimatedPresentationText(const HtmlAttrEntry& entry) {
-  const auto* holder = dynamic_cast<const SvgAttribute*>(entry.value.object());
-  if (!use_animated_values_ || !holder || !holder->IsLayerActive(SvgLayer::Override)) return std::nullopt;
-  const SvgValue* value = holder->GetValue(SvgValueRequest::Effective, SvgLayerMode::All);
-  WideString text;
-  // A size that animation has worked out has no text of its own; the style takes it as user units.
-  if (const auto* font_size = SvgValueAs<SvgFontSizeValue>(value);
-      font_size && font_size->size.mode == SvgFontSizeMode::Computed && !value->HasFlag(SvgValueFlag::Inherit)) {
-    SvgAppendNumber(text, font_size->size.computed);
-    return text;
-  }
-  if (!value || IsError(value->PrintWithInherit(text))) return std::nullopt;
-  return text;
-}
-
 }  // namespace torvi
