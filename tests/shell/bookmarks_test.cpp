@@ -36,6 +36,17 @@ class Bookmarks : public RunningBrowser {
   void Command(MainCommand command) {
     Robot().Do([command] { MainWindow::Get().HandleCommand(command); });
   }
+  /// The pixels of the room where an icon lies before the text of a field.
+  std::vector<uint16_t> PixelsBefore(std::u16string_view text) {
+    std::vector<uint16_t> pixels;
+    const std::optional<Rect> found = Robot().Find(text);
+    if (!found) return pixels;
+    const platform::Surface screen = Robot().Screenshot();
+    for (int y = found->y; y < found->Bottom(); ++y)
+      for (int x = found->x - platform::theme::Units(20); x < found->x - platform::theme::Units(4); ++x)
+        pixels.push_back(screen.PixelAt({x, y}));
+    return pixels;
+  }
   /// Replaces the text of the focused field.
   void Retype(std::u16string_view text) {
     Robot().Press(VirtualKey::A, {.control = true});
@@ -237,18 +248,11 @@ TEST_F(Bookmarks, TheEditDialogShowsTheEntrysIconBeforeItsTitle) {
     ZupoHotlistAdd(kBookmarks, 0, {.title = u"Work", .is_folder = true});
   });
   Command(MainCommand::ManageBookmarks);
-  // The pixels of the room before the title in its field, where the icon lies.
   const auto icon_of = [this](std::u16string_view title, std::u16string_view edit) {
     Robot().Hold(title);
     Robot().Tap(edit);
     EXPECT_TRUE(Robot().WaitForText(u"Cancel"));
-    const std::optional<Rect> text = Robot().Find(title);
-    std::vector<uint16_t> pixels;
-    if (!text) return pixels;
-    const platform::Surface screen = Robot().Screenshot();
-    for (int y = text->y; y < text->Bottom(); ++y)
-      for (int x = text->x - platform::theme::Units(20); x < text->x - platform::theme::Units(4); ++x)
-        pixels.push_back(screen.PixelAt({x, y}));
+    const std::vector<uint16_t> pixels = PixelsBefore(title);
     Robot().Tap(u"Cancel");
     EXPECT_TRUE(Robot().WaitForText(u"Work"));
     return pixels;
@@ -260,6 +264,36 @@ TEST_F(Bookmarks, TheEditDialogShowsTheEntrysIconBeforeItsTitle) {
   EXPECT_NE(std::ranges::count(red, kRed565), 0);
   EXPECT_EQ(std::ranges::count(plain, kRed565), 0);
   EXPECT_NE(plain, folder);
+}
+
+// Delete in the edit dialog carries the bin before its text, the two centred together; Clear, for a new entry, only
+// its text.
+TEST_F(Bookmarks, DeleteInTheEditDialogCarriesTheBinPicture) {
+  Start();
+  Robot().Do([] { ZupoHotlistAdd(kBookmarks, 0, {.title = u"Kept", .address = u"http://kept.example/"}); });
+  // Whether the button's face is bare just before where its text would begin if it stood alone.
+  const auto bare_before_text = [this](std::u16string_view text) {
+    const std::optional<Rect> button = Robot().Find(text);
+    if (!button) return false;
+    const int text_width = platform::theme::BoldFont().Width(text);
+    const int centre = button->x + button->width / 2;
+    const platform::Surface screen = Robot().Screenshot();
+    std::vector<uint16_t> pixels;
+    for (int y = button->y + platform::theme::Units(4); y < button->Bottom() - platform::theme::Units(4); ++y)
+      for (int x = centre - (text_width + platform::theme::Units(20)) / 2; x < centre - text_width / 2 - 1; ++x)
+        pixels.push_back(screen.PixelAt({x, y}));
+    return !pixels.empty() && std::ranges::adjacent_find(pixels, std::not_equal_to()) == pixels.end();
+  };
+  Command(MainCommand::BookmarkPage);
+  ASSERT_TRUE(Robot().WaitForText(u"Clear"));
+  EXPECT_TRUE(bare_before_text(u"Clear"));
+  Robot().Tap(u"Cancel");
+
+  Command(MainCommand::ManageBookmarks);
+  Robot().Hold(u"Kept");
+  Robot().Tap(u"Edit bookmark");
+  ASSERT_TRUE(Robot().WaitForText(u"Delete"));
+  EXPECT_FALSE(bare_before_text(u"Delete"));
 }
 
 TEST_F(Bookmarks, AFolderListsTheRowUpFirstThenFoldersThenEntriesInCodeUnitOrder) {

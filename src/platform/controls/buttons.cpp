@@ -11,6 +11,8 @@ namespace {
 
 int BoxSide() { return theme::Units(16); }
 int BoxTextLeft() { return BoxSide() + theme::Gap(); }
+int ButtonIconSide() { return theme::Units(16); }
+int ButtonIconRoom(const Picture& icon) { return icon ? ButtonIconSide() + theme::Units(4) : 0; }
 
 }  // namespace
 
@@ -42,7 +44,9 @@ Button::Button(std::u16string_view text, Style style, std::function<void()> acti
   on_click = std::move(action);
 }
 
-int Button::PreferredWidth() const { return theme::BoldFont().Width(Text()) + 2 * theme::Margin(); }
+int Button::PreferredWidth() const {
+  return ButtonIconRoom(icon_) + theme::BoldFont().Width(Text()) + 2 * theme::Margin();
+}
 
 int Button::PreferredHeight(int) const { return theme::ControlHeight(); }
 
@@ -51,13 +55,27 @@ void Button::SetFace(Face face) {
   Invalidate();
 }
 
+void Button::SetIcon(Picture icon) {
+  icon_ = std::move(icon);
+  Invalidate();
+}
+
+void Button::PaintContent(const DeviceContext& context, Color ink) const {
+  const Rect area = ClientRect().Inset(theme::Units(2), 0);
+  if (!icon_) return context.DrawText(Text(), area, {theme::BoldFont(), ink, TextAlign::Center});
+  const int text_width = std::min(theme::BoldFont().Width(Text()), area.width - ButtonIconRoom(icon_));
+  const int left = area.x + std::max((area.width - ButtonIconRoom(icon_) - text_width) / 2, 0);
+  context.DrawIcon(icon_, {left, 0, ButtonIconSide(), Height()});
+  const int text_left = left + ButtonIconRoom(icon_);
+  context.DrawText(Text(), Rect::FromEdges(text_left, 0, area.Right(), Height()),
+                   {theme::BoldFont(), ink, TextAlign::Left});
+}
+
 void Button::OnPaint(const DeviceContext& context) {
   if (face_.normal) {
     context.DrawPicture(IsPressed() && face_.pressed ? face_.pressed : face_.normal, ClientRect());
     if (ShowsFocus()) context.FrameRounded(ClientRect(), theme::CornerRadius(), theme::Units(1.5f), theme::kAccent);
-    const Color ink = IsEnabled() ? face_.ink.value_or(theme::kText) : theme::kDisabledText;
-    return context.DrawText(Text(), ClientRect().Inset(theme::Units(2), 0),
-                            {theme::BoldFont(), ink, TextAlign::Center});
+    return PaintContent(context, IsEnabled() ? face_.ink.value_or(theme::kText) : theme::kDisabledText);
   }
   const bool is_primary = style_ == Style::Primary && IsEnabled();
   const Color face = is_primary ? (IsPressed() ? theme::kAccentPressed : theme::kAccent)
@@ -72,7 +90,7 @@ void Button::OnPaint(const DeviceContext& context) {
   } else if (!is_primary) {
     context.FrameRounded(ClientRect(), theme::CornerRadius(), theme::Units(0.5f), theme::kPressed);
   }
-  context.DrawText(Text(), ClientRect().Inset(theme::Units(2), 0), {theme::BoldFont(), ink, TextAlign::Center});
+  PaintContent(context, ink);
 }
 
 CheckBox::CheckBox(std::u16string_view text, bool checked) : Pressable(ActivationKeys::SpaceOnly), checked_(checked) {

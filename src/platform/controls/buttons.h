@@ -55,13 +55,18 @@ class Button : public Pressable {
     std::optional<Color> ink;
   };
   void SetFace(Face face);
+  /// Drawn before the text, the two centred together; empty for none.
+  void SetIcon(Picture icon);
 
  protected:
   void OnPaint(const DeviceContext& context) override;
 
  private:
+  void PaintContent(const DeviceContext& context, Color ink) const;
+
   Style style_;
   Face face_;
+  Picture icon_;
 };
 
 /// A box to tick, with its label. `on_click` runs after the user has changed it.

@@ -83,8 +83,13 @@ BookmarkEditDialog::BookmarkEditDialog(ZupoHotlist list, ZupoNodeId folder, Zupo
   if (!(is_folder && !IsNew()))
     AddBeside<platform::Button>(GetLocalizedString(kTextNewFolder), platform::Button::Style::Plain,
                                 [this] { AddFolder(); });
-  AddButton(kCommandClearOrDelete, GetLocalizedString(IsNew() ? kTextClear : kTextDeleteEntry),
-            IsNew() ? platform::Button::Style::Plain : platform::Button::Style::Critical);
+  platform::Button& clear_or_delete =
+      AddButton(kCommandClearOrDelete, GetLocalizedString(IsNew() ? kTextClear : kTextDeleteEntry),
+                IsNew() ? platform::Button::Style::Plain : platform::Button::Style::Critical);
+  if (!IsNew()) {
+    const int side = platform::theme::Units(16);
+    clear_or_delete.SetIcon(LoadSkinBitmap("DeleteSub Enable", {side, side}));
+  }
 }
 
 BookmarkEditDialog::Result BookmarkEditDialog::Run(const Values& initial) {
