@@ -631,6 +631,9 @@ TEST_F(NpapiPageTest, ScriptsCallItsMethodsAndReadAndWriteItsProperties) {
                       "[q.add(2, 3), q.greeting, (q.greeting = 'again', q.greeting), q.evaluateNow('6 * 7'),"
                       " q['echo']('x'), q.unknownMember, (q.extra = 5, q.extra)].join()"),
             "5,hi,again,42,x,,5");
+  // What the plug-in does not have is the element's own.
+  EXPECT_EQ(RunInPage("[q.id, q.parentNode.nodeName, q.width, q.getAttribute('type')].join()"),
+            "p,BODY,60,application/x-torvi-plugin");
   EXPECT_EQ(RunInPage("(function () { try { q.fail(); return 'returned'; } catch (e) { return 'threw ' + e; } })()"),
             "threw the plug-in refused");
 }

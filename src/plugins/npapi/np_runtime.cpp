@@ -277,6 +277,9 @@ EsGetResult NpPluginObject::Get(NpIdentifier* identifier, EsExportedValue* value
   // Whether the property exists is asked at once.
   EsThread* thread = value ? DeferredAccess::WaitingThreadOf(&access.caller) : nullptr;
   if (!thread || !object_ || !identifier) return ReadNow(identifier, value, true);
+  // A name that the object has neither as a method nor as a property is not found at once, as an existence test
+  // answers: an OBJECT or EMBED then answers with the element's own properties, which a waited read would hide.
+  if (ReadNow(identifier, nullptr, true) == EsGetResult::NotFound) return EsGetResult::NotFound;
   const auto read = [this, identifier](std::span<const EsExportedValue>, EsExportedValue& answer) {
     return static_cast<int>(ReadNow(identifier, &answer, false));
   };
