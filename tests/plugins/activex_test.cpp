@@ -334,6 +334,23 @@ TEST_F(ActiveXTest, OnlyControlsAllowedForScriptsAreMadeWhateverThePluginSetting
   EXPECT_NE(console.find("ARGC: 0\n"), std::string::npos) << console;
 }
 
+// A class id text in braces is read as a class id only; any other text names a program. A section of the
+// allowed-objects file may name its control by a program id among its aliases.
+TEST_F(ActiveXTest, AClassIdTextInBracesIsNeverTakenForAProgramId) {
+  constexpr std::string_view kUnregistered = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A99}";
+  Install("AXO",
+          "[Named by its program]\nCLSID=" + std::string(kUnregistered) + "\nALIAS=Torvi.TestControl\nALLOW=AXO\n");
+  for (const std::string_view program : {"{Torvi.Braced}", "Torvi.Plain"})
+    ASSERT_EQ(platform::RegistryKey(platform::RegistryHive::ClassesRoot, std::string(program) + "\\CLSID")
+                  .Write("", std::string(kControlClassId)),
+              STATUS_OK);
+  Show("''");
+  EXPECT_EQ(Run("[new ActiveXObject('{Torvi.Braced}'), new ActiveXObject('Torvi.Plain').greeting,"
+                " new ActiveXObject('" +
+                std::string(kUnregistered) + "').greeting].join()"),
+            ",hello,hello");
+}
+
 TEST_F(ActiveXTest, AnOBJECTGetsItsControlWithItsParametersAndScriptsReachItThroughTheElement) {
   Install("OBJECT|SCRIPTS");
   LoadUrl(server_.Address("/object"));

@@ -236,6 +236,8 @@ HRESULT CLSIDFromString(const char16_t* text, Guid* class_id) {
     *class_id = *guid;
     return S_OK;
   }
+  // A text in braces is a class id or nothing; only another text may name a program.
+  if (narrow.starts_with('{')) return CO_E_CLASSSTRING;
   return Succeeded(CLSIDFromProgID(text, class_id)) ? S_OK : CO_E_CLASSSTRING;
 }
 

@@ -21,7 +21,7 @@ void CoUninitialize();
 /// HKEY_CLASSES_ROOT "CLSID\{id}\InprocServer32" names in its default value; the library exports
 /// "DllGetClassObject", and stays loaded once it has served a class.
 HRESULT CoCreateInstance(const Guid& class_id, IUnknown* outer, uint32_t context, const Guid& iid, void** object);
-/// A braced class id, or a program id registered with a "CLSID" key.
+/// A braced class id, or a program id registered with a "CLSID" key; a text in braces is never taken for a program.
 HRESULT CLSIDFromString(const char16_t* text, Guid* class_id);
 HRESULT CLSIDFromProgID(const char16_t* program_id, Guid* class_id);
 
