@@ -296,6 +296,21 @@ TEST_F(Bookmarks, DeleteInTheEditDialogCarriesTheBinPicture) {
   EXPECT_FALSE(bare_before_text(u"Delete"));
 }
 
+// A hold in a field of the edit dialog offers to select all, copy and paste whatever the field and the clipboard hold.
+TEST_F(Bookmarks, AHoldInTheEditDialogsFieldsOffersSelectAllCopyAndPaste) {
+  Start();
+  Command(MainCommand::BookmarkPage);
+  ASSERT_TRUE(Robot().WaitForText(u"Clear"));
+  Robot().Hold(u"torvi:blank");
+  ASSERT_TRUE(Robot().WaitForText(u"Select all"));
+  EXPECT_TRUE(Robot().Find(u"Copy"));
+  EXPECT_TRUE(Robot().Find(u"Paste"));
+  Robot().Tap(u"Select all");
+  Robot().Hold(u"torvi:blank");
+  Robot().Tap(u"Copy");
+  Robot().Do([] { EXPECT_EQ(platform::WindowManager::Get().ClipboardText(), u"torvi:blank"); });
+}
+
 TEST_F(Bookmarks, AFolderListsTheRowUpFirstThenFoldersThenEntriesInCodeUnitOrder) {
   Start();
   Robot().Do([] {

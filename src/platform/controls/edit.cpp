@@ -230,9 +230,10 @@ bool Edit::OnHold(Point point) {
   menu.shown_when_empty = hold_always_opens_menu_;
   // A dialog's field always offers to select all; the bars' fields, whose menu opens on every hold, offer only what
   // they can do.
-  if (!hold_always_opens_menu_ || !Text().empty()) menu.Add({kSelectAll, words.select_all, icons.select_all});
-  if (!password_ && !SelectedText().empty()) menu.Add({kCopy, words.copy, icons.copy});
-  if (!WindowManager::Get().ClipboardText().empty()) menu.Add({kPaste, words.paste, icons.paste});
+  const bool every = hold_offers_every_command_;
+  if (every || !hold_always_opens_menu_ || !Text().empty()) menu.Add({kSelectAll, words.select_all, icons.select_all});
+  if (!password_ && (every || !SelectedText().empty())) menu.Add({kCopy, words.copy, icons.copy});
+  if (every || !WindowManager::Get().ClipboardText().empty()) menu.Add({kPaste, words.paste, icons.paste});
 
   const WindowRef alive(this);
   const auto command = menu.Track(Rect::At(ToScreen({point.x, 0}), {0, Height()}));

@@ -26,6 +26,8 @@ class Edit : public Window {
   void SetHintLeavesOnPress(Color color);
   /// A hold then opens the menu even when it has nothing to offer, so that a hold never goes on as a tap.
   void SetHoldAlwaysOpensMenu(bool always) { hold_always_opens_menu_ = always; }
+  /// A hold then offers select all, copy and paste each time, whether or not there is anything for them to do.
+  void SetHoldOffersEveryCommand(bool every) { hold_offers_every_command_ = every; }
   /// Hides the text and keeps it from being copied.
   void SetPassword(bool password);
   void SetMaxLength(size_t length) { max_length_ = length; }
@@ -95,6 +97,7 @@ class Edit : public Window {
   std::optional<Color> leaving_hint_color_;
   bool hint_hidden_ = false;
   bool hold_always_opens_menu_ = false;
+  bool hold_offers_every_command_ = false;
   Picture leading_icon_;
   Picture trailing_icon_;
   Rect formatting_rect_;

@@ -78,6 +78,8 @@ BookmarkEditDialog::BookmarkEditDialog(ZupoHotlist list, ZupoNodeId folder, Zupo
   AddSoftKeys({kCommandOk, kCommandCancel});
   title_.SetMaxLength(kMaxTitleLength);
   address_.SetMaxLength(kMaxAddressLength);
+  title_.SetHoldOffersEveryCommand(true);
+  address_.SetHoldOffersEveryCommand(true);
   address_.SetVisible(!is_folder);
   // A folder that is edited moves only among the folders that are there.
   if (!(is_folder && !IsNew()))
