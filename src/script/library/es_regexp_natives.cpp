@@ -68,6 +68,24 @@ std::optional<bool> MatchFrom(EsCall& call, EsRegExpObject& regexp, EsString& su
   return matched;
 }
 
+/// MatchFrom for a pattern that is a lone run of units, with the match in `whole`: it is found without the
+/// interpreter's matcher, whose match would only be read back again. A search that goes on in the next slice moves
+/// `from` to where it does.
+std::optional<bool> FindRunFrom(EsCall& call, const EsRegExpProgram& program, EsString& subject, uint32_t& from,
+                                bool search, EsRegExpResult& whole) {
+  if (from > subject.Length()) return false;
+  const auto [outcome, place] = EsRegExpMatcher::FindRun(program, subject.Text(), static_cast<int>(from), search,
+                                                         EsInterpreter::kMatchStepsPerSlice);
+  if (outcome == EsRegExpMatcher::Outcome::Failed) return false;
+  if (outcome == EsRegExpMatcher::Outcome::Suspended) {
+    from = static_cast<uint32_t>(place.start);
+    return std::nullopt;
+  }
+  whole = place;
+  call.runtime.RegExpConstructor().SetLastMatch(subject, place);
+  return true;
+}
+
 /// As exec() does it, by way of lastIndex.
 bool ExecAt(EsCall& call, EsRegExpObject& regexp, EsString& subject) {
   const bool keeps_place = regexp.IsGlobal() || regexp.IsNoSearch();
@@ -213,10 +231,21 @@ EsValue ReplaceByFunction(EsCall& call, EsRegExpObject& regexp, EsFunction& func
               EsValue::Int32(static_cast<int32_t>(from)));
   };
   const bool replaced_once = !regexp.IsGlobal() && kept.size() > kReturned;
-  const std::optional<bool> matched = replaced_once ? false
-                                      : call.interpreter.SliceSpent()
-                                          ? std::nullopt
-                                          : MatchFrom(call, regexp, subject, from, !regexp.IsNoSearch());
+  const EsRegExpProgram& program = *regexp.Program();
+  // The match, and for a pattern with groups the groups too.
+  EsRegExpResult whole;
+  const EsRegExpMatch* groups = nullptr;
+  std::optional<bool> matched = false;
+  if (!replaced_once) {
+    if (call.interpreter.SliceSpent()) {
+      matched = std::nullopt;
+    } else if (program.lone_run >= 0) {
+      matched = FindRunFrom(call, program, subject, from, !regexp.IsNoSearch(), whole);
+    } else if ((matched = MatchFrom(call, regexp, subject, from, !regexp.IsNoSearch())) == true) {
+      groups = &call.interpreter.LastMatch();
+      whole = *groups->front();
+    }
+  }
   if (!matched) {
     made = EsString::Append(made, returned_text);
     keep();
@@ -226,16 +255,19 @@ EsValue ReplaceByFunction(EsCall& call, EsRegExpObject& regexp, EsFunction& func
     if (!made && returned_text.empty()) return EsValue(subject.Substring(copied, all.size() - copied));
     return EsValue(EsString::Append(made, returned_text, all.substr(copied)));
   }
-  const EsRegExpMatch& match = call.interpreter.LastMatch();
-  const auto start = static_cast<uint32_t>(match[0]->start), end = static_cast<uint32_t>(match[0]->End());
+  const auto start = static_cast<uint32_t>(whole.start), end = static_cast<uint32_t>(whole.End());
   // The result is seldom much shorter than the subject, and often longer.
   if (!made) made = EsString::Builder(all.size());
   made = EsString::Append(made, returned_text, all.substr(copied, start - copied));
   copied = end;
   from = end > start ? end : end + 1;
   call.interpreter.Charge(1);
-  EsValue* values = call.CallBackArgumentRoom(match.size() + 2, call.interpreter.CallBackArguments());
-  for (const auto& capture : match) *values++ = CaptureText(subject, capture);
+  EsValue* values = call.CallBackArgumentRoom((groups ? groups->size() : 1) + 2, call.interpreter.CallBackArguments());
+  if (groups) {
+    for (const auto& capture : *groups) *values++ = CaptureText(subject, capture);
+  } else {
+    *values++ = EsValue(subject.Substring(start, end - start));
+  }
   values[0] = EsValue::Int32(static_cast<int32_t>(start));
   values[1] = call.this_value;
   keep();

@@ -46,6 +46,12 @@ class EsRegExpConstructor final : public EsFunction {
     std::ranges::copy(match, match_.begin());
     unpublished_subject_ = &subject;
   }
+  /// The same for a match of a pattern without groups, told only where it is.
+  void SetLastMatch(EsString& subject, EsRegExpResult whole) {
+    if (match_.size() != 1) return SetFirstMatchOfItsSize(subject, EsRegExpMatch{whole});
+    match_.front() = whole;
+    unpublished_subject_ = &subject;
+  }
 
  private:
   void SetFirstMatchOfItsSize(EsString& subject, const EsRegExpMatch& match);

@@ -181,47 +181,55 @@ EsRegExpMatcher::Outcome EsRegExpMatcher::RunStraight(int64_t budget) {
   return Outcome::Failed;
 }
 
+namespace {
+
+/// Whether the unit of a lone run takes a unit beyond ASCII, where its table does not reach. Out of the loops that read
+/// the run, which seldom meet one.
+[[gnu::noinline]] bool RunTakesBeyondAscii(const EsRegExpProgram& program, char16_t unit) {
+  const EsRegExpNode& node = program.nodes[program.lone_run];
+  if (node.kind == Kind::AnyChar) return !EsIsLineTerminator(unit);
+  if (program.options.ignore_case) unit = EsRegExpFold(unit);
+  return node.kind == Kind::Char ? unit == node.index : program.classes[node.index].Matches(unit);
+}
+
+}  // namespace
+
 /// The first unit of the run is looked for, then the run's end, and the boundaries are tested at its two ends. A start
 /// whose boundary before fails is followed by the next place; a run that fails after it by the place past its end.
-EsRegExpMatcher::Outcome EsRegExpMatcher::RunLoneRun(int64_t budget) {
-  const EsRegExpProgram& program = *program_;
-  const char16_t* const units = subject_.data();
-  const int length = Length();
+EsRegExpMatcher::RunFound EsRegExpMatcher::FindRun(const EsRegExpProgram& program, WideView subject, int start,
+                                                   bool search, int64_t budget) {
+  const char16_t* const units = subject.data();
+  const int length = static_cast<int>(subject.size());
   const bool* const taken = program.run_units.data();
-  const auto takes = [&](char16_t c) { return c < kEsAsciiCount ? taken[c] : RunTakesBeyondAscii(c); };
+  const auto takes = [&](char16_t c) { return c < kEsAsciiCount ? taken[c] : RunTakesBeyondAscii(program, c); };
   const auto is_word = [](char16_t c) { return c < kEsAsciiCount && kWordUnits[c]; };
-  const bool search = search_;
-  int start = start_;
   while (true) {
     if (search)
       while (start < length && !takes(units[start])) ++start;
-    if (start >= length || (!search && !takes(units[start]))) return Outcome::Failed;
+    if (start >= length || (!search && !takes(units[start]))) return {Outcome::Failed, {}};
     int end = start + 1;
     while (end < length && takes(units[end])) ++end;
     const bool passes_before =
         !program.boundary_before_run || (start > 0 && is_word(units[start - 1])) != is_word(units[start]);
     if (passes_before && end - start >= program.run_min &&
-        !(program.boundary_after_run && end < length && is_word(units[end - 1]) == is_word(units[end]))) {
-      start_ = start;
-      node_ = program.run_match_node;
-      position_ = end;
-      return Outcome::Matched;
-    }
-    if (!search) return Outcome::Failed;
+        !(program.boundary_after_run && end < length && is_word(units[end - 1]) == is_word(units[end])))
+      return {Outcome::Matched, {start, end - start}};
+    if (!search) return {Outcome::Failed, {}};
     // A start past the boundary before fails there alone; a run that fails after it fails from any start within it.
     const int from = passes_before ? end + 1 : start + 1;
     budget -= 1 + static_cast<unsigned>(from - start) / kUnitsPerStep;
     start = from;
-    if (budget <= 0 && start < length) {
-      start_ = position_ = start;
-      node_ = 0;
-      return Outcome::Suspended;
-    }
+    if (budget <= 0 && start < length) return {Outcome::Suspended, {start, 0}};
   }
 }
 
-bool EsRegExpMatcher::RunTakesBeyondAscii(char16_t unit) const {
-  return MatchesUnit(program_->nodes[program_->lone_run], unit);
+EsRegExpMatcher::Outcome EsRegExpMatcher::RunLoneRun(int64_t budget) {
+  const RunFound found = FindRun(*program_, subject_, start_, search_, budget);
+  if (found.outcome == Outcome::Failed) return found.outcome;
+  start_ = found.place.start;
+  position_ = found.place.End();
+  node_ = found.outcome == Outcome::Matched ? program_->run_match_node : 0;
+  return found.outcome;
 }
 
 void EsRegExpMatcher::GetGroups(EsRegExpMatch& match) const {

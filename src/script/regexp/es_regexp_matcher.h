@@ -50,6 +50,16 @@ class EsRegExpMatcher {
     if (groups > 1) GetGroups(match);
   }
 
+  /// What a search of a lone run found: the match, or when it is suspended the place it goes on from as the start.
+  struct RunFound {
+    Outcome outcome;
+    EsRegExpResult place;
+  };
+  /// Searches, or with `search` false only tries `start`, for a program that is a lone run of units
+  /// (EsRegExpProgram::lone_run). That needs no matcher: a run is found in one pass, and a search that is suspended
+  /// keeps nothing but the place to go on from.
+  static RunFound FindRun(const EsRegExpProgram& program, WideView subject, int start, bool search, int64_t budget);
+
  private:
   struct Backtrack {
     enum class Kind : uint8_t {
@@ -78,8 +88,6 @@ class EsRegExpMatcher {
   Outcome RunStraight(int64_t budget);
   /// RunStraight for a program that is a lone run of units.
   Outcome RunLoneRun(int64_t budget);
-  /// Out of the loop that reads the run, which seldom meets a unit beyond ASCII.
-  [[gnu::noinline]] bool RunTakesBeyondAscii(char16_t unit) const;
   void GetGroups(EsRegExpMatch& match) const;
   bool Step(const EsRegExpNode& node, Place& at, int64_t& budget);
   bool GoBack(Place& at);

@@ -202,3 +202,13 @@ is(["a1b2".replace(/\d/g, function (d) { return {valueOf: function () { return 7
     "a1b2".replace(/\d/g, function () {}), "a1b2c3".replace(/\d/g, function (d) { return d == 1 ? null : d == 2 || d * 10; }),
     deep("ab", 3), "abc".replace(/b/g, Math.max), "a1".replace(/\d/g, String), taken],
    ["as1bs2", "aundefinedbundefined", "anullbtruec30", "(((a)))(((b)))", "aNaNc", "a1", "3c"]);
+// A run of units replaced by a function: what the function sees of its match through RegExp, a search that needs
+// several slices to pass the runs that fail their boundary, a sticky pattern, and runs of units beyond ASCII.
+var contexts = [];
+var tagged = "a12b3".replace(/\d+/g, function (d, at) { contexts.push(RegExp.leftContext + at); return "<" + d + ">"; });
+var far = (new Array(3001).join("a1 ") + "7 x").replace(/\b\d+\b/g, function (d) { return "<" + d + RegExp.rightContext + ">"; });
+is([tagged, contexts.join(" "), far.length, far.slice(-8),
+    "12a3".replace(/\d+/gy, function (d) { return "<" + d + ">"; }), "a12".replace(/\d+/y, function () { return "!"; }),
+    "x\u00e0\u00e9y\u00c0".replace(/[\u00e0-\u00ff]+/g, function (run) { return run.length; }),
+    "\u00c0\u00e0X\u00e0".replace(/\u00e0+/gi, function (run) { return "[" + run + "]"; })],
+   ["a<12>b<3>", "a1 a12b4", 9007, " <7 x> x", "<12>a3", "a12", "x2y\u00c0", "[\u00c0\u00e0]X[\u00e0]"]);
