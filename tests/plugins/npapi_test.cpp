@@ -292,8 +292,12 @@ class NpapiPageTest : public PageTest {
       return page(
           "<object id=p type=application/x-torvi-plugin width=60 height=40><param name=fail value=1>"
           "<span id=inner>held</span></object>");
+    if (path == "/removed-while-writing")
+      return page("<body style='margin:0'><embed id=p src=/data width=60 height=40 trace='" + trace_ +
+                  "' onwrite=\"var e = document.getElementById('p'); e.parentNode.removeChild(e); 'removed'\"></body>");
     page("<title>plain</title>");
   }};
+  std::string trace_;
 };
 
 TEST_F(NpapiPageTest, TheSourceStreamsInItsCallsOrderAndThePluginDrawsIntoItsWindow) {
@@ -598,6 +602,17 @@ TEST_F(NpapiPageTest, APluginThatGoesWhileAStreamLoadsLeavesNoPartOfItStored) {
   const Url source = UrlApi::GetUrl(FromUtf8(server_.Address("/held")));
   EXPECT_EQ(source.GetLoadStatus(), LoadStatus::NotLoaded);
   EXPECT_EQ(source.GetDescriptor(DescriptorOptions{}), nullptr);
+}
+
+// A plug-in that its page removes while one of its calls runs is destroyed only once that call has returned.
+TEST_F(NpapiPageTest, APluginRemovedDuringItsOwnCallGoesWhenTheCallReturns) {
+  trace_ = device_.Root() + "/trace.txt";
+  LoadUrl(server_.Address("/removed-while-writing"));
+  RunMessagesUntil([&] { return ReadHostFile(trace_).ends_with("gone|"); });
+  EXPECT_EQ(ReadHostFile(trace_),
+            "new|window|stream:/data:application/x-torvi-plugin|headers|ready|write:9|"
+            "wrote:removed|destroy:2|gone|");
+  EXPECT_EQ(Run("String(document.getElementById('p'))"), "null");
 }
 
 TEST_F(NpapiPageTest, AWriteReadyLimitCutsTheDataIntoPieces) {

@@ -11,6 +11,8 @@
 //   postFile(url, path)     the same with the body read from the file at the path
 //   evaluate(text)          runs the text in the page from its next timer; the result is in "evaluated"
 //   visibilityChanges       how often the browser said that what is shown of the page may have changed
+// With an "onwrite" argument it runs that script in the page while it takes its data, and waits for it; with a
+// "trace" argument it also appends its log, and "gone" when it is destroyed, to the file that argument names.
 // With a "formvalue" argument it gives a form's submission the greeting, which starts as that argument's value.
 
 #include <cstdio>
@@ -58,11 +60,18 @@ struct Instance {
   bool notes_places = false;  ///< Notes each place that its window is given.
   bool gives_form_value = false;
   bool own_surface = true;  ///< Without one it draws into the screen.
+  std::string on_write;
+  std::string trace;
 };
 
 void Note(Instance& instance, const std::string& entry) {
   if (!instance.log.empty()) instance.log += '|';
   instance.log += entry;
+  if (instance.trace.empty()) return;
+  if (FILE* file = std::fopen(instance.trace.c_str(), "ab")) {
+    std::fprintf(file, "%s|", entry.c_str());
+    std::fclose(file);
+  }
 }
 
 /// The path of an address, which the tests know without the server's port.
@@ -233,6 +242,8 @@ NPError New(NPMIMEType, NPP npp, uint16_t mode, int16_t argc, char* argn[], char
     if (name == "keys") instance->takes_keys = true;
     if (name == "places") instance->notes_places = true;
     if (name == "nosurface") instance->own_surface = false;
+    if (name == "onwrite") instance->on_write = value;
+    if (name == "trace") instance->trace = value;
     if (name == "windowed") browser->setvalue(npp, NPPVpluginWindowBool, npp);
     if (name == "formvalue") {
       instance->gives_form_value = true;
@@ -252,6 +263,7 @@ NPError Destroy(NPP npp, NPSavedData**) {
   Instance* instance = Of(npp);
   if (!instance) return NPERR_NO_ERROR;
   if (instance->object) browser->releaseobject(instance->object);
+  Note(*instance, "gone");
   delete instance;
   npp->pdata = nullptr;
   return NPERR_NO_ERROR;
@@ -284,6 +296,16 @@ int32_t Write(NPP npp, NPStream*, int32_t, int32_t length, void* buffer) {
   Instance& instance = *Of(npp);
   Note(instance, "write:" + std::to_string(length));
   instance.streamed.append(static_cast<const char*>(buffer), length);
+  if (!instance.on_write.empty()) {
+    NPObject* window = nullptr;
+    browser->getvalue(instance.npp, NPNVWindowNPObject, &window);
+    NPString script{instance.on_write.c_str(), static_cast<uint32_t>(instance.on_write.size())};
+    NPVariant answer{};
+    const bool ran = window && browser->evaluate(instance.npp, window, &script, &answer);
+    Note(instance, "wrote:" + (ran ? StringOf(answer) : "failed"));
+    browser->releasevariantvalue(&answer);
+    if (window) browser->releaseobject(window);
+  }
   return length;
 }
 
