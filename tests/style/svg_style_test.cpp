@@ -67,6 +67,17 @@ TEST_F(SvgStyleTest, InvalidValuesLeaveTheCascadeToWhatComesBefore) {
   });
 }
 
+// Angles and a number that stands in for auto read as SVG writes them: exponents, a blank before the unit.
+TEST_F(SvgStyleTest, AnglesAndAlternativesTakeSvgsGrammar) {
+  Check({
+      {"<text id='t' glyph-orientation-vertical='1e1' />", "glyph-orientation-vertical", "10"},
+      {"<text id='t' glyph-orientation-horizontal='90 deg' />", "glyph-orientation-horizontal", "90"},
+      {"<text id='t' glyph-orientation-vertical='90DEG' />", "glyph-orientation-vertical", "auto"},
+      {"<textArea id='t' line-increment='1e1' />", "line-increment", "10"},
+      {"<textArea id='t' line-increment='5px' />", "line-increment", "auto"},
+  });
+}
+
 TEST_F(SvgStyleTest, InheritsAsSvgSays) {
   Check({
       {"<rect id='t' />", "fill", "rgb(0, 0, 255)"},

@@ -32,6 +32,16 @@ void AppendStyleLength(WideString& out, const SvgLength& length) {
   AppendAscii(out, SvgLengthUnitText(length.unit));
 }
 
+void AppendStyleAngle(WideString& out, const SvgAngleValue& angle) {
+  AppendStyleNumber(out, angle.value);
+  switch (angle.unit) {
+    case SvgAngleUnit::Deg: AppendAscii(out, "deg"); break;
+    case SvgAngleUnit::Rad: AppendAscii(out, "rad"); break;
+    case SvgAngleUnit::Grad: AppendAscii(out, "grad"); break;
+    default: break;
+  }
+}
+
 /// The reference quoted, so that what its own grammar let through (blanks, parentheses) stays one url().
 void AppendStyleUrl(WideString& out, WideView reference) {
   out += u"url(\"";
@@ -70,7 +80,9 @@ bool ReadByOwnGrammar(SvgValueKind kind, AttrKey key) {
     case SvgValueKind::Color:
     case SvgValueKind::Paint:
     case SvgValueKind::FontSize:
-    case SvgValueKind::BaselineShift: return true;
+    case SvgValueKind::BaselineShift:
+    case SvgValueKind::Orient:
+    case SvgValueKind::Alternative: return true;
     case SvgValueKind::List: return key == SvgAttr::StrokeDasharray;
     default: return false;
   }
@@ -106,6 +118,13 @@ Status PrintForStyle(const SvgValue& value, WideString& out) {
     AppendStyleLength(out, shift->shift.length);
     return STATUS_OK;
   }
+  if (const auto* orient = SvgValueAs<SvgOrientValue>(&value);
+      orient && orient->code() == SvgOrientCode::Angle && orient->angle) {
+    AppendStyleAngle(out, *orient->angle);
+    return STATUS_OK;
+  }
+  if (const auto* alternative = SvgValueAs<SvgAlternativeValue>(&value); alternative && alternative->held)
+    return PrintForStyle(*alternative->held, out);
   if (const auto* list = SvgValueAs<SvgValueList>(&value); list && list->item_kind() == SvgValueKind::Length) {
     if (list->IsEmpty()) return value.PrintValue(out);
     for (size_t i = 0; i < list->Count(); ++i) {
@@ -128,6 +147,13 @@ bool IsWholeNumber(WideView text) {
   t.SkipSpace();
   double number = 0;
   return t.ParseNumber(number) && IsOk(t.Finish(STATUS_OK));
+}
+
+/// A number, or a number that stands in for a keyword.
+bool IsNumber(const SvgValue& value) {
+  if (value.HasFlag(SvgValueFlag::Inherit)) return false;
+  const auto* alternative = SvgValueAs<SvgAlternativeValue>(&value);
+  return SvgValueAs<SvgNumberValue>(alternative ? alternative->held.get() : &value);
 }
 
 /// Blanks before a colour are passed over here, as pages write them, where the attribute's own grammar refuses them.
@@ -165,7 +191,7 @@ std::optional<WideString> SvgEngine::GetPresentationText(const HtmlElement& elem
   const WideString text(element.AttrValueText(entry));
   if (refused && (kind == SvgValueKind::Paint || kind == SvgValueKind::Color) && !text.empty() && IsSpace(text[0]))
     value = ParseColorAfterBlanks(kind, entry.key, text);
-  else if (refused || (kind == SvgValueKind::Number && !value->HasFlag(SvgValueFlag::Inherit) && !IsWholeNumber(text)))
+  else if (refused || (IsNumber(*value) && !IsWholeNumber(text)))
     return std::nullopt;
   if (!value) return std::nullopt;
   WideString printed;
