@@ -1350,12 +1350,7 @@ void EsInterpreter::RunInstructions() {
       if (EsHeap::Get().IsOverThreshold()) steps_ = 0;
       ES_NEXT();
     }
-    // An object operand, a String object above all, whose conversion the library's own methods give at once, is made
-    // primitive in place, the left one first, and the addition tried again.
-    if (!sp[-2].IsObject() && !sp[-1].IsObject()) goto general;
-    if (sp[-2].IsObject() && !TryPrimitiveInPlace(sp[-2])) goto general;
-    if (sp[-1].IsObject() && !TryPrimitiveInPlace(sp[-1])) goto general;
-    goto add;
+    goto general;
   subtract:
     if (TryArithmetic(sp, std::minus())) {
       --sp;
@@ -1735,6 +1730,21 @@ EsInterpreter::Frame* EsInterpreter::TryConstructOnStack(EsFunction& function, u
   base[0] = *result;
   if (EsHeap::Get().IsOverThreshold()) steps_ = 0;
   return base + 1;
+}
+
+/// An addition with an object operand, a String object above all, whose conversion the library's own methods give at
+/// once: each is made primitive in place, the left one first, and two strings joined in place of the first operand.
+/// False when one has to be converted in the general course, or the addition of what they became is left to it; what
+/// was converted stays so, as converting it again would call the same methods.
+bool EsInterpreter::TryAddConverted(EsValue* sp) {
+  EsValue& a = sp[-2];
+  EsValue& b = sp[-1];
+  if (a.IsObject() && !TryPrimitiveInPlace(a)) return false;
+  if (b.IsObject() && !TryPrimitiveInPlace(b)) return false;
+  // Most such objects are String objects, joined to a string.
+  if (!a.IsString() || !b.IsString()) return false;
+  a = EsValue(EsString::Concat(*a.AsString(), *b.AsString()));
+  return true;
 }
 
 /// Objects that a constructor makes get room in their cells for this many properties at most.

@@ -191,6 +191,7 @@ class EsInterpreter final : public EsRootHolder {
     frame_room_end_ = frames_.data() + std::min(frames_.capacity(), kEsMaxControlDepth - handlers_.size());
   }
   EsValue* TryQuickNative(const EsNative& native, EsInstruction instruction, EsValue* sp);
+  [[gnu::noinline]] bool TryQuickConstruct(EsInstruction instruction);
   enum class NativeCall { NotTaken, Done, Asked };
   NativeCall TryCallNative(EsInstruction instruction);
   bool CallNative(EsFunction& function, bool construct);
@@ -218,6 +219,7 @@ class EsInterpreter final : public EsRootHolder {
   std::optional<EsValue> PrimitiveAtOnce(EsObject& object, bool string_first);
   [[gnu::noinline]] std::optional<EsValue> LookUpPrimitive(EsObject& object, bool string_first);
   bool TryPrimitiveInPlace(EsValue& value);
+  [[gnu::noinline]] bool TryAddConverted(EsValue* sp);
   std::optional<EsValue> CallConversion(const EsFunction& method, EsObject& object);
   [[gnu::noinline]] std::optional<EsValue> CallConversionBody(const EsFunction& method, EsObject& object);
   void Eval(EsEvalScope scope);

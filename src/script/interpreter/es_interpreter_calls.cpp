@@ -144,7 +144,9 @@ void KeepConversion(EsKeptConversion& kept, EsObject& object, const LibraryMetho
 }  // namespace
 
 void EsInterpreter::Call(EsInstruction instruction) {
-  if (TryCallNative(instruction) != NativeCall::NotTaken) return;
+  const bool constructs =
+      instruction.Opcode() == EsOpcode::Call && static_cast<EsCallKind>(instruction.Count()) == EsCallKind::Construct;
+  if ((constructs && TryQuickConstruct(instruction)) || TryCallNative(instruction) != NativeCall::NotTaken) return;
   const bool has_list = instruction.Opcode() == EsOpcode::CallWithArgumentList;
   const bool construct = !has_list && static_cast<EsCallKind>(instruction.Count()) == EsCallKind::Construct;
   if (Current().pending_argument_count == Frame::kNone) {
@@ -174,6 +176,24 @@ void EsInterpreter::Call(EsInstruction instruction) {
     }
   }
   EsThrowError(EsErrorKind::TypeError);
+}
+
+/// A construction by a built-in constructor whose quick course takes its arguments as they are, when the slice has a
+/// step left: the object takes the place of the callee. Out of line, as most calls that come here are not such.
+bool EsInterpreter::TryQuickConstruct(EsInstruction instruction) {
+  if (steps_ <= 0 || Current().pending_argument_count != Frame::kNone) return false;
+  const uint32_t count = instruction.Index();
+  EsValue* const base = sp_ - count - 2;
+  const EsFunction* const function = EsObject::Cast<EsFunction>(base[0]);
+  if (!function || !function->native || !function->native->quick_construct || !function->is_constructor) return false;
+  const std::optional<EsValue> made =
+      function->native->quick_construct(function->runtime, std::span<const EsValue>(base + 2, count));
+  if (!made) return false;
+  --steps_;
+  sp_ = base;
+  Push(*made);
+  if (EsHeap::Get().IsOverThreshold()) steps_ = 0;
+  return true;
 }
 
 /// A plain call or construction of a native function whose this and arguments need no script to convert them, when

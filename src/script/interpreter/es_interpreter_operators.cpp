@@ -75,6 +75,13 @@ EsValue ApplyToBits(EsValue a, EsValue b, Operation operation) {
 void EsInterpreter::ExecuteOperator(EsInstruction instruction) {
   const auto test = static_cast<EsTypeTest>(instruction.Operand());
   const auto answer = [this](bool truth) { Replace(2, EsValue::Boolean(truth)); };
+  // An object added that the library's own methods make primitive at once, a String object above all, is converted
+  // here, and the addition done, without running the instruction again.
+  if (instruction.Opcode() == EsOpcode::Add && (Top(1).IsObject() || Top().IsObject()) && TryAddConverted(sp_)) {
+    --sp_;
+    if (EsHeap::Get().IsOverThreshold()) steps_ = 0;
+    return;
+  }
   // The code may leave the conversion of an operand to the operator, which makes the left one primitive first.
   if (const std::optional<EsHint> hint = EsOperandHint(instruction.Opcode())) {
     const int count = EsInfoOf(instruction.Opcode()).pops;

@@ -38,6 +38,24 @@ EsValue ConstructArray(EsCall& call) {
   return EsValue(array);
 }
 
+/// Of fewer elements than cost a step of their own, or of a length that is a valid one; any other length needs the
+/// body, which raises.
+std::optional<EsValue> QuickNewArray(const EsRuntime& runtime, std::span<const EsValue> arguments) {
+  if (arguments.size() == 1 && arguments[0].IsNumber()) {
+    const double length = arguments[0].AsNumber();
+    if (!(length >= 0 && length <= UINT32_MAX && length == std::trunc(length))) return std::nullopt;
+    EsArray* const array = runtime.NewArray();
+    array->SetLength(static_cast<uint32_t>(length));
+    return EsValue(array);
+  }
+  if (arguments.size() >= EsInterpreter::kValuesPerStep) return std::nullopt;
+  EsArray* const array = runtime.NewArray();
+  array->Elements().Dense().assign(arguments.begin(), arguments.end());
+  array->SetLength(static_cast<uint32_t>(arguments.size()));
+  EsHeap::Get().Account(arguments.size_bytes());
+  return EsValue(array);
+}
+
 using Elements = EsDenseElements;
 /// Gives nothing when the method has to run as script after all.
 using Shortcut = std::optional<EsValue> (*)(EsCall&, Elements&);
@@ -163,7 +181,7 @@ std::optional<EsValue> Join(EsCall& call, Elements& elements) {
 
 std::optional<EsValue> ToText(EsCall& call, Elements& elements) { return JoinWith(call, elements, u","); }
 
-constexpr EsNative kConstructor{"Array", ConstructArray};
+constexpr EsNative kConstructor{"Array", ConstructArray, 0, {}, 0, nullptr, QuickNewArray};
 
 constexpr EsNative kShortcuts[] = {
     {"push", OnPlainArray<Push>},          {"pop", OnPlainArray<Pop>},         {"shift", OnPlainArray<Shift>},

@@ -30,25 +30,42 @@ EsValue Store(EsCall& call, double time) {
   return EsWrapper::Cast(call.this_value, EsClassId::Date)->value = EsValue::Number(TimeClip(time));
 }
 
-double TimeFromArguments(const EsCall& call) {
+double TimeFromArguments(std::span<const EsValue> arguments) {
   Fields fields{0, 0, 1};
-  for (size_t index = 0; index < std::min(fields.size(), call.arguments.size()); ++index)
-    fields[index] = EsToNumber(call[index]);
+  for (size_t index = 0; index < std::min(fields.size(), arguments.size()); ++index)
+    fields[index] = EsToNumber(arguments[index]);
   if (std::trunc(fields[0]) >= 0 && std::trunc(fields[0]) <= 99) fields[0] = kTwoDigitYearBase + std::trunc(fields[0]);
   return TimeOf(fields);
 }
 
+/// The index of the first of the arguments that make the date that is an object, which has to be made a primitive.
+std::optional<size_t> FirstObjectField(std::span<const EsValue> arguments) {
+  for (size_t index = 0; index < std::min(arguments.size(), Fields().size()); ++index)
+    if (arguments[index].IsObject()) return index;
+  return std::nullopt;
+}
+
+/// The date that "new" makes of primitives.
+EsValue NewDate(const EsRuntime& runtime, std::span<const EsValue> arguments) {
+  const size_t count = arguments.size();
+  const double time = count == 0                ? CurrentTimeMs()
+                      : count > 1               ? EsUtcFromLocal(TimeFromArguments(arguments))
+                      : arguments[0].IsString() ? DateTimeParse(arguments[0].AsString()->Text())
+                                                : EsToNumber(arguments[0]);
+  return EsValue(runtime.CreateWrapperObject(EsStandardClass::Date, EsValue::Number(TimeClip(time))));
+}
+
 EsValue ConstructDate(EsCall& call) {
   if (!call.is_construct) return EsValue(EsFormatDate(CurrentTimeMs(), EsDateFormat::WithOffset));
-  const size_t count = call.arguments.size();
-  for (size_t index = 0; index < std::min(count, Fields().size()); ++index)
-    if (call[index].IsObject())
-      return call.Ask(count == 1 ? EsCall::Request::ConvertToString : EsCall::Request::ConvertToNumber, index);
-  const double time = count == 0           ? CurrentTimeMs()
-                      : count > 1          ? EsUtcFromLocal(TimeFromArguments(call))
-                      : call[0].IsString() ? DateTimeParse(call[0].AsString()->Text())
-                                           : EsToNumber(call[0]);
-  return EsValue(call.runtime.CreateWrapperObject(EsStandardClass::Date, EsValue::Number(TimeClip(time))));
+  if (const std::optional<size_t> index = FirstObjectField(call.arguments))
+    return call.Ask(call.arguments.size() == 1 ? EsCall::Request::ConvertToString : EsCall::Request::ConvertToNumber,
+                    *index);
+  return NewDate(call.runtime, call.arguments);
+}
+
+std::optional<EsValue> QuickNewDate(const EsRuntime& runtime, std::span<const EsValue> arguments) {
+  if (FirstObjectField(arguments)) return std::nullopt;
+  return NewDate(runtime, arguments);
 }
 
 EsValue Parse(EsCall& call) {
@@ -58,7 +75,7 @@ EsValue Parse(EsCall& call) {
 
 EsValue Utc(EsCall& call) {
   if (call.arguments.size() < 2) EsThrowError(EsErrorKind::TypeError);
-  return EsValue::Number(TimeClip(TimeFromArguments(call)));
+  return EsValue::Number(TimeClip(TimeFromArguments(call.arguments)));
 }
 
 EsValue FieldValue(double time, int selector) {
@@ -126,7 +143,7 @@ std::optional<EsValue> QuickGetTime(EsValue this_value, std::span<const EsValue>
   return date->value;
 }
 
-constexpr EsNative kConstructor{"Date", ConstructDate, 7};
+constexpr EsNative kConstructor{"Date", ConstructDate, 7, {}, 0, nullptr, QuickNewDate};
 constexpr EsNative kStatics[] = {{"parse", Parse, 1, "-s-"}, {"UTC", Utc, 7, "-n"}};
 constexpr EsNative kMethods[] = {
     Formatter("toString", EsDateFormat::WithOffset),

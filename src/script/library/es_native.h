@@ -129,6 +129,9 @@ class EsCall {
 /// conversion: the result, or nothing, having changed nothing, when the body itself has to run. It runs no script and
 /// raises nothing.
 using EsQuickBody = std::optional<EsValue> (*)(EsValue this_value, std::span<const EsValue> arguments, int selector);
+/// The same for a construction by "new", with the runtime of the constructor: the object made, or nothing, having
+/// made nothing, when the body itself has to run.
+using EsQuickConstruct = std::optional<EsValue> (*)(const EsRuntime& runtime, std::span<const EsValue> arguments);
 
 /// A function of the library that is written in C++.
 struct EsNative {
@@ -141,6 +144,7 @@ struct EsNative {
   std::string_view signature = {};
   int selector = 0;  ///< Tells a body that serves several functions which one it is.
   EsQuickBody quick = nullptr;
+  EsQuickConstruct quick_construct = nullptr;
 };
 
 using EsNativeTable = std::span<const EsNative>;

@@ -91,7 +91,12 @@ std::optional<EsValue> QuickNumber(EsValue, std::span<const EsValue> arguments, 
   return arguments[0].IsObject() ? std::nullopt : std::optional(EsValue::Number(EsToNumber(arguments[0])));
 }
 
-constexpr EsNative kConstructor{"Number", ConstructNumber, 1, "-n-", 0, QuickNumber};
+std::optional<EsValue> QuickNewNumber(const EsRuntime& runtime, std::span<const EsValue> arguments) {
+  const std::optional<EsValue> number = QuickNumber({}, arguments, 0);
+  return number ? std::optional(EsValue(runtime.CreateWrapperObject(EsStandardClass::Number, *number))) : std::nullopt;
+}
+
+constexpr EsNative kConstructor{"Number", ConstructNumber, 1, "-n-", 0, QuickNumber, QuickNewNumber};
 constexpr EsNative kMethods[] = {
     {"toString", ToText, 1, "", 0, QuickToText},
     {"toLocaleString", ToText, 1, "", 0, QuickToText},

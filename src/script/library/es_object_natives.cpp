@@ -35,7 +35,13 @@ EsValue DefineAccessor(EsCall& call) {
   return {};
 }
 
-constexpr EsNative kObjectConstructor{"Object", ConstructObject, 1};
+/// Of no argument, undefined or null: a new object. Any other needs the body, which converts it.
+std::optional<EsValue> QuickNewObject(const EsRuntime& runtime, std::span<const EsValue> arguments) {
+  if (!arguments.empty() && !arguments[0].IsNullOrUndefined()) return std::nullopt;
+  return EsValue(runtime.NewObject());
+}
+
+constexpr EsNative kObjectConstructor{"Object", ConstructObject, 1, {}, 0, nullptr, QuickNewObject};
 constexpr EsNative kObjectMethods[] = {
     {"toString", ObjectToString},
     {"valueOf", [](EsCall& call) { return EsValue(&call.ThisObject()); }},
@@ -86,7 +92,12 @@ EsValue ConstructBoolean(EsCall& call) {
   return call.PrimitiveOrWrapper(EsStandardClass::Boolean, value);
 }
 
-constexpr EsNative kBooleanConstructor{"Boolean", ConstructBoolean, 1};
+std::optional<EsValue> QuickNewBoolean(const EsRuntime& runtime, std::span<const EsValue> arguments) {
+  const EsValue value = EsValue::Boolean(!arguments.empty() && EsToBoolean(arguments[0]));
+  return EsValue(runtime.CreateWrapperObject(EsStandardClass::Boolean, value));
+}
+
+constexpr EsNative kBooleanConstructor{"Boolean", ConstructBoolean, 1, {}, 0, nullptr, QuickNewBoolean};
 constexpr EsNative kBooleanMethods[] = {
     {"toString", [](EsCall& call) { return EsValue(EsToString(call.ThisPrimitive(EsClassId::Boolean))); }},
     {"valueOf", [](EsCall& call) { return call.ThisPrimitive(EsClassId::Boolean); }},

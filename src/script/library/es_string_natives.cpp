@@ -199,7 +199,12 @@ std::optional<EsValue> QuickString(EsValue, std::span<const EsValue> arguments, 
   return arguments[0].IsObject() ? std::nullopt : std::optional(EsValue(EsToString(arguments[0])));
 }
 
-constexpr EsNative kConstructor{"String", ConstructString, 1, "-s-", 0, QuickString};
+std::optional<EsValue> QuickNewString(const EsRuntime& runtime, std::span<const EsValue> arguments) {
+  const std::optional<EsValue> text = QuickString({}, arguments, 0);
+  return text ? std::optional(EsValue(runtime.CreateWrapperObject(EsStandardClass::String, *text))) : std::nullopt;
+}
+
+constexpr EsNative kConstructor{"String", ConstructString, 1, "-s-", 0, QuickString, QuickNewString};
 constexpr EsNative kStatics[] = {{"fromCharCode", FromCharCode, 1, "-n", 0, QuickFromCharCode}};
 constexpr EsNative kMethods[] = {
     {"charAt", CharAt, 1, "sn-", 0, QuickCharAt},

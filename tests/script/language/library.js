@@ -104,3 +104,29 @@ is([detect("VB5_STRING", "Shockwave Flash 10.1", []), flash2Installed], [void 0,
 is([detect("VB2_STRING", "Flash 5.0", []), typeof flashActX(5), flashActX(6)], [void 0, "object", void 0]);
 is([detect("VB6_STRING", void 0, ["Java", "RealPlayer G2"]), ssit_RealPresent], [void 0, 1]);
 is([detect("MsgBox 1", "Flash 9.0", []), detect("VB1_STRING", "Flash 9.0", [])], ["threw VHVBS", "threw VHVBS"]);
+
+// What "new" makes of the built-in constructors, from primitives and from objects that their own methods convert.
+cases([
+  "var o = new String(5); [typeof o, o instanceof String, o.constructor === String, o.length, o + '']",
+  ["object", true, true, 1, "5"],
+  "[new String() + '', new String(undefined) + '', new Number() + 0, new Number('12') * 1, new Number(true) + 0]",
+  ["", "undefined", 0, 12, 1],
+  "[typeof new Boolean(0), new Boolean(0) + '', new Boolean('x') + '', new Boolean() instanceof Boolean]",
+  ["object", "false", "true", true],
+  "var a = new Array(3); [a.length, 0 in a, new Array(4294967295).length, new Array(-0).length, new Array(1, 2).join()]",
+  [3, false, 4294967295, 0, "1,2"],
+  "[new Array('3').length, new Array('3')[0], new Array(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17)[16]]",
+  [1, "3", 17],
+  "new Array(-1).length", RangeError,
+  "new Array(1.5).length", RangeError,
+  "new Array(4294967296).length", RangeError,
+  "[typeof new Object(), new Object(null) instanceof Object, new Object(5) instanceof Number, new Object('s').length]",
+  ["object", true, true, 1],
+  "var d = new Date(2000, 1, 29, 12); [d.getFullYear(), d.getMonth(), d.getDate(), d.getHours(), d instanceof Date]",
+  [2000, 1, 29, 12, true],
+  "[new Date(99, 0).getFullYear(), new Date(0).getTime(), new Date(8.64e15 + 1).getTime(), new Date('x').getTime()]",
+  [1999, 0, NaN, NaN],
+  "var seen = [], v = {valueOf: function () { seen.push('v'); return 7; }, toString: function () { seen.push('s'); return '8'; }};" +
+  " [new Number(v) + 0, new String(v) + '', new Date(v, 0).getFullYear(), new Object(v) === v, seen.join('')]",
+  [7, "8", 1907, true, "vsv"]
+]);
