@@ -633,6 +633,18 @@ bool TryGetByName(EsValue* sp, EsFunctionCode& code, const EsRuntime& runtime) {
     sp[-2] = *element;
     return true;
   }
+  // An object filled as a dictionary has a shape of its own, for which nothing is kept: what it holds itself is
+  // looked up at once, as a table of words read by the words of a text mostly finds.
+  if (sp[-2].IsObject() && !atom->names_lazy) {
+    EsObject& object = *sp[-2].AsObject();
+    const EsShape* const shape = object.Properties().Shape();
+    if (shape && !shape->IsShared() && !object.HasHost()) {
+      if (const EsSlot slot = object.Properties().Find(atom); slot && !slot.value->IsInternal()) {
+        sp[-2] = *slot.value;
+        return true;
+      }
+    }
+  }
   EsValue base = sp[-2];
   if (!TryGetProperty<true>(base, atom, runtime, code, CacheIndexOf(atom))) return false;
   sp[-2] = base;
