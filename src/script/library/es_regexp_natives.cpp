@@ -74,15 +74,16 @@ std::optional<bool> MatchFrom(EsCall& call, EsRegExpObject& regexp, EsString& su
 std::optional<bool> FindRunFrom(EsCall& call, const EsRegExpProgram& program, EsString& subject, uint32_t& from,
                                 bool search, EsRegExpResult& whole) {
   if (from > subject.Length()) return false;
-  const auto [outcome, place] = EsRegExpMatcher::FindRun(program, subject.Text(), static_cast<int>(from), search,
-                                                         EsInterpreter::kMatchStepsPerSlice);
+  const EsRegExpMatcher::RunFound found = EsRegExpMatcher::FindRun(program, subject.Text(), static_cast<int>(from),
+                                                                   search, EsInterpreter::kMatchStepsPerSlice);
+  const EsRegExpMatcher::Outcome outcome = found.GetOutcome();
   if (outcome == EsRegExpMatcher::Outcome::Failed) return false;
   if (outcome == EsRegExpMatcher::Outcome::Suspended) {
-    from = static_cast<uint32_t>(place.start);
+    from = static_cast<uint32_t>(found.start);
     return std::nullopt;
   }
-  whole = place;
-  call.runtime.RegExpConstructor().SetLastMatch(subject, place);
+  whole = found.Place();
+  call.runtime.RegExpConstructor().SetLastMatch(subject, whole);
   return true;
 }
 

@@ -206,30 +206,31 @@ EsRegExpMatcher::RunFound EsRegExpMatcher::FindRun(const EsRegExpProgram& progra
   while (true) {
     if (search)
       while (start < length && !takes(units[start])) ++start;
-    if (start >= length || (!search && !takes(units[start]))) return {Outcome::Failed, {}};
+    if (start >= length || (!search && !takes(units[start]))) return {RunFound::kNone, 0};
     int end = start + 1;
     while (end < length && takes(units[end])) ++end;
     const bool passes_before =
         !program.boundary_before_run || (start > 0 && is_word(units[start - 1])) != is_word(units[start]);
     if (passes_before && end - start >= program.run_min &&
         !(program.boundary_after_run && end < length && is_word(units[end - 1]) == is_word(units[end])))
-      return {Outcome::Matched, {start, end - start}};
-    if (!search) return {Outcome::Failed, {}};
+      return {start, end - start};
+    if (!search) return {RunFound::kNone, 0};
     // A start past the boundary before fails there alone; a run that fails after it fails from any start within it.
     const int from = passes_before ? end + 1 : start + 1;
     budget -= 1 + static_cast<unsigned>(from - start) / kUnitsPerStep;
     start = from;
-    if (budget <= 0 && start < length) return {Outcome::Suspended, {start, 0}};
+    if (budget <= 0 && start < length) return {start, 0};
   }
 }
 
 EsRegExpMatcher::Outcome EsRegExpMatcher::RunLoneRun(int64_t budget) {
   const RunFound found = FindRun(*program_, subject_, start_, search_, budget);
-  if (found.outcome == Outcome::Failed) return found.outcome;
-  start_ = found.place.start;
-  position_ = found.place.End();
-  node_ = found.outcome == Outcome::Matched ? program_->run_match_node : 0;
-  return found.outcome;
+  const Outcome outcome = found.GetOutcome();
+  if (outcome == Outcome::Failed) return outcome;
+  start_ = found.start;
+  position_ = found.start + found.length;
+  node_ = outcome == Outcome::Matched ? program_->run_match_node : 0;
+  return outcome;
 }
 
 void EsRegExpMatcher::GetGroups(EsRegExpMatch& match) const {

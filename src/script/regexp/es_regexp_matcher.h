@@ -50,10 +50,17 @@ class EsRegExpMatcher {
     if (groups > 1) GetGroups(match);
   }
 
-  /// What a search of a lone run found: the match, or when it is suspended the place it goes on from as the start.
+  /// What a search of a lone run found, small enough to come back in a register: the match; or, when the search is
+  /// suspended, an empty stretch at the place to go on from, as a run takes at least one unit; or a start of kNone.
   struct RunFound {
-    Outcome outcome;
-    EsRegExpResult place;
+    static constexpr int kNone = -1;
+    int start;
+    int length;
+
+    Outcome GetOutcome() const {
+      return start == kNone ? Outcome::Failed : length == 0 ? Outcome::Suspended : Outcome::Matched;
+    }
+    EsRegExpResult Place() const { return {start, length}; }
   };
   /// Searches, or with `search` false only tries `start`, for a program that is a lone run of units
   /// (EsRegExpProgram::lone_run). That needs no matcher: a run is found in one pass, and a search that is suspended
