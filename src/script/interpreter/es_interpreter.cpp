@@ -619,6 +619,25 @@ EsString* KeptCharacterAt(EsValue base, EsValue index) {
   return units[position] < kept.size() ? kept[units[position]] : nullptr;
 }
 
+/// Of the two entries of the code that a read by a key that the atom spells may keep its find in, the one that holds
+/// the name, or else the second when only the first holds another's: one place that reads two names in turn, as a
+/// table is read by the keys it was filled with, keeps each of them though they share their first entry.
+uint32_t KeptIndexOf(const EsFunctionCode& code, const EsAtom* atom) {
+  const auto holds = [&code](uint32_t index, const EsAtom* name) {
+    const EsCachedInherited* const inherited = code.CachedInheritedAt(index);
+    return code.KeptSlotAt(index).name == name || (inherited && inherited->name == name);
+  };
+  const uint32_t first = CacheIndexOf(atom);
+  const uint32_t second = first ^ 1;
+  if (holds(first, atom)) return first;
+  if (holds(second, atom)) return second;
+  const auto taken = [&code](uint32_t index) {
+    const EsCachedInherited* const inherited = code.CachedInheritedAt(index);
+    return code.KeptSlotAt(index).name || (inherited && inherited->name);
+  };
+  return taken(first) && !taken(second) ? second : first;
+}
+
 /// The read of an element by a string key that an atom spells: a name as for a read of a named property, kept in the
 /// code's entries by the atom itself so that one place reading many names of one object keeps each of them, or an
 /// index as for a number. The value takes the object's place, below the key.
@@ -646,7 +665,7 @@ bool TryGetByName(EsValue* sp, EsFunctionCode& code, const EsRuntime& runtime) {
     }
   }
   EsValue base = sp[-2];
-  if (!TryGetProperty<true>(base, atom, runtime, code, CacheIndexOf(atom))) return false;
+  if (!TryGetProperty<true>(base, atom, runtime, code, KeptIndexOf(code, atom))) return false;
   sp[-2] = base;
   return true;
 }
