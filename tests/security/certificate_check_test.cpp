@@ -225,7 +225,7 @@ TEST_F(CertificateCheckTest, AWeakSuiteWarnsAboutItsProtection) {
     std::vector<uint16_t> selection;
     const char* title;
     const char* message;
-    std::vector<std::string> lines;       // the first ones, in order
+    std::vector<std::string> lines;       // the first ones, in order; a protection warning's message is not one
     std::pair<uint8_t, uint8_t> refusal;  // the alert sent, as (level, description)
     std::vector<std::string> accepted;    // what the security information lists once the user goes on
   };
@@ -240,7 +240,7 @@ TEST_F(CertificateCheckTest, AWeakSuiteWarnsAboutItsProtection) {
        every_suite,
        "Weak protection",
        weak,
-       {weak, short_key},
+       {short_key},
        {2, 71},
        {"<LowEncryptionlevel/>"}},
       {"export, strong suites left out",
@@ -249,7 +249,7 @@ TEST_F(CertificateCheckTest, AWeakSuiteWarnsAboutItsProtection) {
        {0x0003},
        "Weak protection",
        by_choice,
-       {by_choice},
+       {},
        {2, 71},
        {}},
       // Refusing a plain suite has no TLS alert of its own: the server is told the user cancelled.
@@ -259,7 +259,7 @@ TEST_F(CertificateCheckTest, AWeakSuiteWarnsAboutItsProtection) {
        every_suite,
        "Weak protection",
        plain,
-       {plain, weak},
+       {weak},
        {2, 90},
        {"<AuthenticationOnly_NoEncryption/><LowEncryptionlevel/>"}},
       // The certificate's own problem names the dialog and says what is in doubt; the weak suite is one more line.
@@ -307,7 +307,7 @@ TEST_F(CertificateCheckTest, AWeakSuiteWarnsAboutItsProtection) {
     ASSERT_GE(question.comments.size(), c.lines.size()) << c.name;
     for (size_t i = 0; i < c.lines.size(); ++i)
       EXPECT_THAT(ToUtf8(question.comments[i]), HasSubstr(c.lines[i])) << c.name << " line " << i;
-    EXPECT_THAT(ToUtf8(refused.ErrorMessage()), HasSubstr(c.lines[0])) << c.name;
+    EXPECT_THAT(ToUtf8(refused.ErrorMessage()), HasSubstr(c.lines.empty() ? c.message : c.lines[0])) << c.name;
     EXPECT_EQ(refusing.ClientAlert(), c.refusal) << c.name;
     EXPECT_EQ(refusing.Request(), "") << c.name;
 

@@ -46,9 +46,11 @@ struct AcceptingUser : CertificateListener {
   void OnCertificateQuestion(WindowCommander*, const CertificateQuestion& question,
                              std::function<void(CertificateAnswer)> reply) override {
     for (const WideString& comment : question.comments) comments.push_back(ToUtf8(comment));
+    messages.push_back(ToUtf8(question.message));
     reply(CertificateAnswer::AcceptOnce);
   }
   std::vector<std::string> comments;
+  std::vector<std::string> messages;
 };
 
 class RecordFaultsTest : public LoadTest {
@@ -257,8 +259,10 @@ TEST_F(RecordFaultsTest, AWeakGroupIsRetriedWithStrongSuitesOnlyAndThenShownAsLo
   EXPECT_EQ(weak.OfferedSuites(), (std::vector<uint16_t>{0x0033, 0x0016, 0x002F}));
   EXPECT_EQ(url.GetSecurityLevel(), SecurityLevel::Low);
   EXPECT_EQ(ToUtf8(url.SecurityText()), "TLS v1.0 128 bit AES (768 bit DHE_RSA/SHA)");
-  // The user was asked, and told why the protection is weak.
+  // The user was asked, and told why the protection is weak: the weakness is the message, the reason a comment.
+  EXPECT_THAT(user_.messages, testing::ElementsAre("The connection is only weakly protected."));
   EXPECT_THAT(user_.comments, testing::Contains(HasSubstr("key is too short")));
+  EXPECT_THAT(user_.comments, testing::Not(testing::Contains(HasSubstr("weakly protected"))));
   EXPECT_TRUE(SslServerRecord::Of(*UrlApi::GetServerNameNarrow("localhost", true), weak.Port()).strong_suites_only);
 }
 

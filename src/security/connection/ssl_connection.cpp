@@ -176,8 +176,8 @@ bool AnyCertificate(const CertificateHandler& chain, Test test) {
                              [&test](const CertificateEntry& entry) { return std::invoke(test, entry.flags); });
 }
 
-/// One line for each weakness of the negotiated suite, the one that names the dialog first.
-std::vector<WideString> ProtectionLines(const ProtectionWarnings& warnings) {
+/// The weaknesses of the negotiated suite, the one that names a protection warning first.
+std::vector<StringId> ProtectionWarningIds(const ProtectionWarnings& warnings) {
   struct Line {
     bool ProtectionWarnings::*flag;
     StringId text;
@@ -186,10 +186,10 @@ std::vector<WideString> ProtectionLines(const ProtectionWarnings& warnings) {
                                     {&ProtectionWarnings::no_encryption, kStringNoEncryption},
                                     {&ProtectionWarnings::weak_by_choice, kStringWeakByChoice},
                                     {&ProtectionWarnings::weak, kStringWeakProtection}};
-  std::vector<WideString> lines;
+  std::vector<StringId> ids;
   for (const Line& line : kLines)
-    if (warnings.*line.flag) lines.push_back(GetLanguageString(line.text));
-  return lines;
+    if (warnings.*line.flag) ids.push_back(line.text);
+  return ids;
 }
 
 /// Null for no page, so that a response without one says so.
@@ -1193,7 +1193,15 @@ void SslConnection::WarnAboutCertificate() {
   // The suite's weakness is what the user is asked about unless the certificate itself is in doubt.
   const bool about_protection =
       protection.anonymous || (protection.Any() && !issuer_problem && !validity_problem && !configured_warning);
-  std::vector<WideString> protection_lines = ProtectionLines(protection);
+  // A warning about the protection says its first weakness as its message and lists the others.
+  std::vector<StringId> protection_ids = ProtectionWarningIds(protection);
+  StringId protection_message{};
+  if (about_protection && !protection_ids.empty()) {
+    protection_message = protection_ids.front();
+    protection_ids.erase(protection_ids.begin());
+  }
+  std::vector<WideString> protection_lines;
+  for (const StringId id : protection_ids) protection_lines.push_back(GetLanguageString(id));
   // A key too short for its suite is what made the protection weak, and the user is told so.
   if ((protection.weak || protection.weak_by_choice) && NegotiatedProtection().weak_key)
     protection_lines.push_back(GetLanguageString(kStringServerKeyTooShort));
@@ -1205,7 +1213,7 @@ void SslConnection::WarnAboutCertificate() {
                     UniFormatPlaceholders(GetLanguageString(kStringNameMismatch), hosts, names.Text()));
   }
   if (about_protection) comments.insert(comments.begin(), protection_lines.begin(), protection_lines.end());
-  if (comments.empty()) return ContinueAfterCertificate();
+  if (comments.empty() && protection_message == StringId{}) return ContinueAfterCertificate();
   // Accepted for good before: not asked again, unless a certificate accepted as valid has stopped being so.
   const ByteVector& leaf = link_.certificates->Der().front();
   if (SecurityOptions::Get().IsAccepted(leaf, host, port_, validity_problem, CurrentTimeSeconds())) {
@@ -1225,15 +1233,17 @@ void SslConnection::WarnAboutCertificate() {
     StringId title;
     StringId message{};
   };
-  const Dialog dialog = about_protection ? Dialog{kStringProtectionWarningTitle}
+  const Dialog dialog = about_protection ? Dialog{kStringProtectionWarningTitle, protection_message}
                         : issuer_problem
                             ? Dialog{kStringUnknownIssuerTitle,
                                      InstallableRoot() ? kStringInstallableRootMessage : kStringUnknownIssuerMessage}
                         : validity_problem   ? Dialog{kStringValidityTitle, kStringValidityMessage}
                         : configured_warning ? Dialog{kStringConfiguredWarningTitle, kStringConfiguredWarningMessage}
                                              : Dialog{kStringNameMismatchTitle, kStringNameMismatchMessage};
-  AskAboutCertificate(GetLanguageString(dialog.title), GetLanguageString(dialog.message), comments,
-                      {AlertLevel::Fatal, refusal});
+  // A refused warning about the protection says its weakness first, then what the dialog listed.
+  SslAlert refused{AlertLevel::Fatal, refusal};
+  if (protection_message != StringId{}) refused.text = GetLanguageString(protection_message);
+  AskAboutCertificate(GetLanguageString(dialog.title), GetLanguageString(dialog.message), comments, refused);
 }
 
 /// The session keeps what the certificate says and what the user would accept by going on.
