@@ -292,6 +292,21 @@ TEST_F(StoresTest, AnUnusedCacheEntryKeepsLittleInMemoryAndGivesItsUrlBackWhole)
   EXPECT_EQ(server.Requests().size(), requests);
 }
 
+TEST_F(StoresTest, AnIdleCacheEntryAnswersEveryFormOfItsName) {
+  LoopbackServer server([](const Exchange& e) { e.Respond("body", "Cache-Control: max-age=1000\r\n"); });
+  UrlCache& cache = UrlManager::Get().Cache();
+  Fetch(server.Address("/a~b.png"));
+  Fetch(server.Address("/a%2Fb.png"));
+  RunDueMessages();
+  cache.FreeMemory();
+  ASSERT_EQ(cache.IdleCount(), 2u);
+  for (const char* path : {"/a%7Eb.png", "/a%7eb.png", "/a~b.png"}) EXPECT_EQ(Fetch(server.Address(path)), "body");
+  EXPECT_EQ(server.Requests().size(), 2u);
+  // An escaped slash is another name.
+  Fetch(server.Address("/a/b.png"));
+  EXPECT_EQ(server.Requests().size(), 3u);
+}
+
 TEST_F(StoresTest, AHeldUrlLendsItsSettledDataToTheCacheAndGetsThemBackWhole) {
   FakeClock clock;
   LoopbackServer server([](const Exchange& e) {

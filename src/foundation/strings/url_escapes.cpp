@@ -134,6 +134,10 @@ bool UrlIsPrefixUnescaped(std::string_view prefix, std::string_view text) {
   return true;
 }
 
+bool UrlNameLess::operator()(std::string_view a, std::string_view b) const {
+  return CompareBy(a, b, [](std::string_view& text) { return TakeCharacter(text, false); }) < 0;
+}
+
 size_t UrlNameHash::operator()(std::string_view name) const {
   size_t hash = 5381;
   while (!name.empty()) hash = hash * 33 + TakeCharacter(name, false);

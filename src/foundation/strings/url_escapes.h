@@ -39,6 +39,12 @@ struct UrlNameEqual {
   using is_transparent = void;
   bool operator()(std::string_view a, std::string_view b) const { return UrlCompare(a, b) == 0; }
 };
+/// An order of URL names in which a name and its forms with escapes that equal their characters sit together, for
+/// sorted lists of names.
+struct UrlNameLess {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const;
+};
 
 /// The extension of a URL's last path segment: from its last dot, or from its first when a query follows; the
 /// segment's first character does not count then. Nothing when there is no such dot.

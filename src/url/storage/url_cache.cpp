@@ -6,6 +6,7 @@
 #include "foundation/files/folder_lister.h"
 #include "foundation/numbers/integer_text.h"
 #include "foundation/strings/ascii.h"
+#include "foundation/strings/url_escapes.h"
 #include "foundation/time/clock.h"
 #include "network/http/http_response_reader.h"
 #include "prefs/collections/network_prefs.h"
@@ -155,7 +156,11 @@ void UrlCache::Shutdown() {
 }
 
 std::vector<std::unique_ptr<IdleCacheEntry>>::iterator UrlCache::FindIdle(std::string_view name) {
-  return std::ranges::lower_bound(idle_, name, {}, [](const auto& entry) { return entry->Name(); });
+  return std::ranges::lower_bound(idle_, name, UrlNameLess(), [](const auto& entry) { return entry->Name(); });
+}
+
+bool UrlCache::IsIdleEntryOf(std::vector<std::unique_ptr<IdleCacheEntry>>::iterator place, std::string_view name) {
+  return place != idle_.end() && !UrlNameLess()(name, (*place)->Name());
 }
 
 void UrlCache::RestoreIdleEntry(UrlRep& rep) { TakeIdleEntry(rep, /*with_marks=*/true); }
@@ -164,7 +169,7 @@ void UrlCache::GiveBackLentStorage(UrlRep& rep) { TakeIdleEntry(rep, /*with_mark
 
 void UrlCache::TakeIdleEntry(UrlRep& rep, bool with_marks) {
   const auto found = FindIdle(rep.Name().Text());
-  if (found == idle_.end() || (*found)->Name() != rep.Name().Text()) return;
+  if (!IsIdleEntryOf(found, rep.Name().Text())) return;
   IdleCacheEntry& entry = **found;
   with_marks ? entry.RestoreInto(rep) : entry.RestoreStorageInto(rep);
   // Being looked up is no use: the URL keeps the entry's place.
@@ -187,7 +192,7 @@ void UrlCache::LetIdleUrlsGo() {
     const bool kept_whole = rep && rep->IsReferenced() && MustStay(*rep);
     if (std::unique_ptr<IdleCacheEntry> idle = rep && !kept_whole ? IdleCacheEntry::From(*rep) : nullptr) {
       const auto place = FindIdle(idle->Name());
-      if (place == idle_.end() || (*place)->Name() != idle->Name()) {
+      if (!IsIdleEntryOf(place, idle->Name())) {
         entries_.InsertBefore(**idle_.insert(place, std::move(idle)), rep);
         // A URL that history still names keeps its handles and marks; only the storage waits in the entry.
         const bool held = rep->IsReferenced();

@@ -58,7 +58,9 @@ class UrlCache {
   void LetIdleUrlsGo();
   void TakeIdleEntry(UrlRep& rep, bool with_marks);
   /// The place of the idle entry of that name, or where it would go.
+  /// A name and its forms with escapes that equal their characters find one entry.
   std::vector<std::unique_ptr<IdleCacheEntry>>::iterator FindIdle(std::string_view name);
+  bool IsIdleEntryOf(std::vector<std::unique_ptr<IdleCacheEntry>>::iterator place, std::string_view name);
   void Forget(IdleCacheEntry& entry, bool keep_file);
   void DeleteStrayFiles() const;
 
