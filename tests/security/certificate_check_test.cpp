@@ -360,6 +360,19 @@ TEST_F(CertificateCheckTest, AStapledRevocationIsFatalAndAForgedGoodIsNotTaken) 
   EXPECT_THAT(user_.questions, IsEmpty());
 }
 
+// A stapled answer in which the responder declines to say ends the connection; asked of the responder by the browser,
+// the same answer only lowers the page's security.
+TEST_F(CertificateCheckTest, AStapledAnswerThatTheResponderRefusedIsFatal) {
+  authority_.Issue("stapled", {});
+  constexpr char kTryLater[] = {0x30, 0x03, 0x0A, 0x01, 0x03};
+  std::ofstream(folder_ + "/stapled.ocsp", std::ios::binary).write(kTryLater, sizeof kTryLater);
+  const OpensslServer server(folder_, "stapled", "TLSv1", {"-status_file", "stapled.ocsp"});
+  const Url url = Load(server.Address("localhost", "/page.html"));
+  EXPECT_THAT(server.Messages(), HasSubstr("CertificateStatus"));
+  EXPECT_FALSE(url.IsLoaded());
+  EXPECT_THAT(user_.questions, IsEmpty());
+}
+
 // The hello asks for the server's stapled status even when the browser asks no responder itself.
 TEST_F(CertificateCheckTest, TheHelloAsksForAStapledStatusWhateverTheRevocationSetting) {
   authority_.Issue("stapled", {});

@@ -1100,8 +1100,15 @@ void SslConnection::OnIssuerFetched(std::optional<ByteVector> issuer) {
 
 bool SslConnection::CheckRevocation() {
   if (!link_.ocsp_response.empty()) {
-    OnRevocationChecked(CheckOcspResponse(link_.ocsp_response, link_.certificates->VerifiedChain(),
-                                          AuthorityStore::Get().Store(), CurrentTimeSeconds()));
+    const OcspOutcome outcome = CheckOcspResponse(link_.ocsp_response, link_.certificates->VerifiedChain(),
+                                                  AuthorityStore::Get().Store(), CurrentTimeSeconds());
+    // The server chose what to staple: an answer in which the responder declined to say proves nothing, and a
+    // server that staples one is not taken at its word.
+    if (outcome.verdict == OcspVerdict::Refused) {
+      Fail({AlertLevel::Fatal, AlertDescription::OcspSignatureFailed, WideString(GetLanguageString(outcome.reason))});
+      return false;
+    }
+    OnRevocationChecked(outcome);
     return state_ != State::Closed;
   }
   if (!NetworkPrefs::Get().Boolean(NetworkPref::OcspValidateCertificates)) return true;
