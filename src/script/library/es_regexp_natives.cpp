@@ -71,8 +71,9 @@ std::optional<bool> MatchFrom(EsCall& call, EsRegExpObject& regexp, EsString& su
 /// MatchFrom for a pattern that is a lone run of units, with the match in `whole`: it is found without the
 /// interpreter's matcher, whose match would only be read back again. A search that goes on in the next slice moves
 /// `from` to where it does.
-std::optional<bool> FindRunFrom(EsCall& call, const EsRegExpProgram& program, EsString& subject, uint32_t& from,
-                                bool search, EsRegExpResult& whole) {
+[[gnu::always_inline]] inline std::optional<bool> FindRunFrom(EsCall& call, const EsRegExpProgram& program,
+                                                              EsString& subject, uint32_t& from, bool search,
+                                                              EsRegExpResult& whole) {
   if (from > subject.Length()) return false;
   const EsRegExpMatcher::RunFound found = EsRegExpMatcher::FindRun(program, subject.Text(), static_cast<int>(from),
                                                                    search, EsInterpreter::kMatchStepsPerSlice);
@@ -85,6 +86,23 @@ std::optional<bool> FindRunFrom(EsCall& call, const EsRegExpProgram& program, Es
   whole = found.Place();
   call.runtime.RegExpConstructor().SetLastMatch(subject, whole);
   return true;
+}
+
+/// The next match for a course that goes on after each one, by FindRunFrom where the pattern lets it: `whole` is the
+/// match, and `groups` the match with its groups for a pattern that has them, or null.
+[[gnu::always_inline]] inline std::optional<bool> NextMatch(EsCall& call, EsRegExpObject& regexp, EsString& subject,
+                                                            uint32_t& from, EsRegExpResult& whole,
+                                                            const EsRegExpMatch*& groups) {
+  const EsRegExpProgram& program = *regexp.Program();
+  const bool search = !regexp.IsNoSearch();
+  groups = nullptr;
+  if (program.lone_run >= 0) return FindRunFrom(call, program, subject, from, search, whole);
+  const std::optional<bool> matched = MatchFrom(call, regexp, subject, from, search);
+  if (matched == true) {
+    groups = &call.interpreter.LastMatch();
+    whole = *groups->front();
+  }
+  return matched;
 }
 
 /// As exec() does it, by way of lastIndex.
@@ -335,8 +353,10 @@ EsValue Replace(EsCall& call) {
   while (true) {
     const EsRegExpMatch* match = &one_place;
     if (regexp) {
+      EsRegExpResult whole;
+      const EsRegExpMatch* groups;
       const std::optional<bool> matched =
-          call.interpreter.SliceSpent() ? std::nullopt : MatchFrom(call, *regexp, subject, from, !regexp->IsNoSearch());
+          call.interpreter.SliceSpent() ? std::nullopt : NextMatch(call, *regexp, subject, from, whole, groups);
       if (!matched) {
         made = EsString::Append(made, std::exchange(returned_text, {}), text);
         call.Keep(made_value(), EsValue::Int32(static_cast<int32_t>(copied)),
@@ -344,7 +364,10 @@ EsValue Replace(EsCall& call) {
         return call.Ask(Request::NextSlice);
       }
       if (!*matched) break;
-      match = &call.interpreter.LastMatch();
+      if (groups)
+        match = groups;
+      else
+        one_place = {whole};
     } else {
       const size_t place = all.find(wanted->Text());
       if (place == all.npos) break;
@@ -391,14 +414,15 @@ EsValue MatchAll(EsCall& call) {
   EsArray* const matches = kept.empty() ? call.runtime.NewArray() : EsObject::Cast<EsArray>(kept[kMatches]);
   auto from = static_cast<uint32_t>(kept.empty() ? 0 : kept[kFrom].AsInt32());
   while (true) {
+    EsRegExpResult whole;
+    const EsRegExpMatch* groups;
     const std::optional<bool> matched =
-        call.interpreter.SliceSpent() ? std::nullopt : MatchFrom(call, *regexp, subject, from, !regexp->IsNoSearch());
+        call.interpreter.SliceSpent() ? std::nullopt : NextMatch(call, *regexp, subject, from, whole, groups);
     if (!matched) {
       call.Keep(EsValue(matches), EsValue::Int32(static_cast<int32_t>(from)));
       return call.Ask(Request::NextSlice);
     }
     if (!*matched) break;
-    const EsRegExpResult whole = *call.interpreter.LastMatch()[0];
     matches->Append(EsValue(subject.Substring(whole.start, whole.length)));
     from = PastMatch(whole);
     call.interpreter.Charge(1);
@@ -428,16 +452,17 @@ EsValue SplitByPattern(EsCall& call) {
   auto copied = static_cast<uint32_t>(kept.empty() ? 0 : kept[kCopied].AsInt32());
   auto from = static_cast<uint32_t>(kept.empty() ? 0 : kept[kFrom].AsInt32());
   while (pieces->Length() < limit) {
+    EsRegExpResult whole;
+    const EsRegExpMatch* groups;
     const std::optional<bool> matched =
-        call.interpreter.SliceSpent() ? std::nullopt : MatchFrom(call, *regexp, subject, from, !regexp->IsNoSearch());
+        call.interpreter.SliceSpent() ? std::nullopt : NextMatch(call, *regexp, subject, from, whole, groups);
     if (!matched) {
       call.Keep(EsValue(pieces), EsValue::Int32(static_cast<int32_t>(copied)),
                 EsValue::Int32(static_cast<int32_t>(from)));
       return call.Ask(Request::NextSlice);
     }
-    const EsRegExpMatch& match = call.interpreter.LastMatch();
-    if (!*matched || static_cast<uint32_t>(match[0]->start) == length) break;
-    const auto start = static_cast<uint32_t>(match[0]->start), end = static_cast<uint32_t>(match[0]->End());
+    if (!*matched || static_cast<uint32_t>(whole.start) == length) break;
+    const auto start = static_cast<uint32_t>(whole.start), end = static_cast<uint32_t>(whole.End());
     call.interpreter.Charge(1);
     // An empty match where the last piece ended splits nothing off.
     if (end == copied) {
@@ -445,8 +470,8 @@ EsValue SplitByPattern(EsCall& call) {
       continue;
     }
     pieces->Append(EsValue(subject.Substring(copied, start - copied)));
-    for (size_t group = 1; group < match.size() && pieces->Length() < limit; ++group)
-      pieces->Append(CaptureText(subject, match[group]));
+    for (size_t group = 1; groups && group < groups->size() && pieces->Length() < limit; ++group)
+      pieces->Append(CaptureText(subject, (*groups)[group]));
     copied = from = end;
   }
   if (pieces->Length() < limit) pieces->Append(EsValue(subject.Substring(copied, length - copied)));

@@ -212,3 +212,9 @@ is([tagged, contexts.join(" "), far.length, far.slice(-8),
     "x\u00e0\u00e9y\u00c0".replace(/[\u00e0-\u00ff]+/g, function (run) { return run.length; }),
     "\u00c0\u00e0X\u00e0".replace(/\u00e0+/gi, function (run) { return "[" + run + "]"; })],
    ["a<12>b<3>", "a1 a12b4", 9007, " <7 x> x", "<12>a3", "a12", "x2y\u00c0", "[\u00c0\u00e0]X[\u00e0]"]);
+// The same runs searched by split, match and a replacement by text, across slices and with RegExp told of each match.
+var runs = new Array(3001).join("a1 ") + "7 x";
+is([runs.split(/\b\d+\b/), runs.match(/\b\d+\b/g), runs.replace(/\b\d+\b/g, "[$&$']").slice(-8),
+    "a12b3".replace(/\d+/g, "[$&]"), "x12y".match(/\d+/g).join() + RegExp.leftContext + RegExp.rightContext,
+    "a  b c".split(/\s+/)],
+   [[runs.slice(0, -3), " x"], ["7"], " [7 x] x", "a[12]b[3]", "12xy", ["a", "b", "c"]]);
