@@ -1745,11 +1745,15 @@ EsInterpreter::Frame* EsInterpreter::TryConstructOnStack(EsFunction& function, u
                               locals + local_count + (argument_count - bound), argument_count, kind);
 }
 
-/// A plain call of that built-in when its quick course takes its this and arguments as they are: its result in place
-/// of the callee, and the stack's top past it. Null, with nothing changed, otherwise.
+/// A plain call or construction of that built-in when its quick course takes its this and arguments as they are: its
+/// result in place of the callee, and the stack's top past it. Null, with nothing changed, otherwise.
 [[gnu::always_inline]] inline EsValue* EsInterpreter::TryQuickNative(const EsNative& native, EsInstruction instruction,
                                                                      EsValue* sp) {
-  if (!native.quick || static_cast<EsCallKind>(instruction.Count()) == EsCallKind::Construct) return nullptr;
+  if (static_cast<EsCallKind>(instruction.Count()) == EsCallKind::Construct) [[unlikely]] {
+    sp_ = sp;
+    return TryQuickConstruct(instruction) ? sp_ : nullptr;
+  }
+  if (!native.quick) return nullptr;
   const uint32_t count = instruction.Index();
   EsValue* const base = sp - count - 2;
   // A course may make a string, and memory may run out while it does.
