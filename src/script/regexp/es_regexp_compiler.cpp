@@ -316,16 +316,22 @@ void AddUnitsOf(const EsRegExpProgram& program, const EsRegExpNode& node, EsRegE
   }
 }
 
-/// Marks each RepeatUnit that need not give back what it took, since the node after it, past the bounds of groups,
-/// could then never match:
-/// one whose units it could not have taken, the end of the subject, or a word boundary between two of its units.
-void MarkRepeatsThatKeepTheirUnits(EsRegExpProgram& program) {
+/// The units of \\w.
+const EsRegExpProgram::UnitSet& WordUnits() {
   static const EsRegExpProgram::UnitSet kWordUnits = [] {
     EsRegExpProgram::UnitSet word;
     for (char16_t c = 0; c < kEsAsciiCount; ++c)
       if (IsAsciiAlphanumeric(c) || c == '_') word.Add(c);
     return word;
   }();
+  return kWordUnits;
+}
+
+/// Marks each RepeatUnit that need not give back what it took, since the node after it, past the bounds of groups,
+/// could then never match:
+/// one whose units it could not have taken, the end of the subject, or a word boundary between two of its units.
+void MarkRepeatsThatKeepTheirUnits(EsRegExpProgram& program) {
+  const EsRegExpProgram::UnitSet& word_units = WordUnits();
   EsRegExpProgram::UnitSet line_terminators;
   for (const char16_t c : {u'\n', u'\r'}) line_terminators.Add(c);
   line_terminators.AddBeyondAscii();
@@ -354,7 +360,7 @@ void MarkRepeatsThatKeepTheirUnits(EsRegExpProgram& program) {
         break;
       // A unit given back leaves two of the run's units around the position when at least one must be taken.
       case Kind::WordBoundary:
-        repeat.keeps_units = repeat.min > 0 && (taken.IsWithin(kWordUnits) || !taken.SharesUnitWith(kWordUnits));
+        repeat.keeps_units = repeat.min > 0 && (taken.IsWithin(word_units) || !taken.SharesUnitWith(word_units));
         break;
       default: break;
     }
@@ -403,6 +409,8 @@ void MarkStraight(EsRegExpProgram& program) {
   EsRegExpProgram::UnitSet run_units;
   AddUnitsOf(program, nodes[unit], run_units);
   for (char16_t c = 0; c < kEsAsciiCount; ++c) program.run_units[c] = run_units.Has(c);
+  // A run of the word units and no others ends where a word does, so a boundary after it always holds.
+  if (run_units.IsWithin(WordUnits()) && WordUnits().IsWithin(run_units)) program.boundary_after_run = false;
 }
 
 /// Finds a unit that every match holds: one that a Char node on each way from the start to the end takes. A search

@@ -218,3 +218,8 @@ is([runs.split(/\b\d+\b/), runs.match(/\b\d+\b/g), runs.replace(/\b\d+\b/g, "[$&
     "a12b3".replace(/\d+/g, "[$&]"), "x12y".match(/\d+/g).join() + RegExp.leftContext + RegExp.rightContext,
     "a  b c".split(/\s+/)],
    [[runs.slice(0, -3), " x"], ["7"], " [7 x] x", "a[12]b[3]", "12xy", ["a", "b", "c"]]);
+// A run between word boundaries: of exactly the word units, which always ends at one, or of fewer or more units.
+var angled = function (run) { return "<" + run + ">"; };
+is(["ab_1 c-d".replace(/\b\w+\b/g, angled), "Ab c".replace(/\b\w+\b/gi, angled), "12a 3".replace(/\b\d+\b/g, angled),
+    "a\u00e9 b".replace(/\b[\w\u00e9]+\b/g, angled), "ab1 cd".replace(/\b[a-z]+\b/g, angled)],
+   ["<ab_1> <c>-<d>", "<Ab> <c>", "12a <3>", "<a>\u00e9 <b>", "ab1 <cd>"]);
