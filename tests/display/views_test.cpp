@@ -70,20 +70,25 @@ TEST_F(ViewsTest, TheWheelGoesOutwards) {
   EXPECT_TRUE(screen_.RouteWheel({35, 35}, 1, true));
 }
 
-TEST_F(ViewsTest, PaintingIsRequestedOnceACycleAndNotWhileLockedOrHidden) {
+TEST_F(ViewsTest, PaintingIsRequestedOnceACycleAndAgainForALockedViewOnceItIsUnlocked) {
   int requests = 0;
   ASSERT_TRUE(Settle(screen_));
   screen_.SetPaintRequestCallback([&](DisplayScreen&) { ++requests; });
+  // The screen hears of a change under a locked view, and its paint passes that view by.
   page_.LockUpdates(true);
   frame_->Invalidate({0, 0, 5, 5});
-  EXPECT_EQ(requests, 0);
-  page_.LockUpdates(false);
-  page_.Invalidate({70, 70, 5, 5});
+  frame_->Invalidate({5, 5, 5, 5});
   EXPECT_EQ(requests, 1);
+  ASSERT_TRUE(Settle(screen_));
+  EXPECT_EQ(requests, 1);
+  page_.LockUpdates(false);
+  EXPECT_EQ(requests, 2);
+  page_.Invalidate({70, 70, 5, 5});
+  EXPECT_EQ(requests, 2);
   window_.Show(false);
   ASSERT_TRUE(Settle(screen_));
   page_.Invalidate({70, 70, 5, 5});
-  EXPECT_EQ(requests, 1);
+  EXPECT_EQ(requests, 2);
 }
 
 /// A view of one colour, or a tint when it is transparent, that counts its paints.

@@ -141,17 +141,21 @@ void DisplayView::InvalidateSubtree(const Rect& rect, bool with_children) {
 }
 
 void DisplayView::ScheduleUpdate() {
-  for (DisplayView* view = this; view && view->visible_; view = view->parent_) {
-    if (!std::exchange(view->update_pending_, true)) view->OnUpdateRequested();
-    if (view->lock_count_ > 0) break;
+  if (visible_ && !std::exchange(update_pending_, true)) OnUpdateRequested();
+  // An ancestor that waits already has told those above it. A locked one passes the request on: the screen paints
+  // what else changed, and the locked view keeps its own until it is unlocked.
+  for (DisplayView* view = parent_; view && view->visible_ && !view->update_pending_; view = view->parent_) {
+    view->update_pending_ = true;
+    view->OnUpdateRequested();
   }
 }
 
 void DisplayView::LockUpdates(bool lock) {
   if (lock) {
     ++lock_count_;
-  } else if (lock_count_ > 0 && --lock_count_ == 0 && update_pending_) {
-    ScheduleUpdate();
+  } else if (lock_count_ > 0 && --lock_count_ == 0 && update_pending_ && parent_) {
+    // A paint while the view was locked passed it by, so those above it may no longer be waiting for it.
+    parent_->ScheduleUpdate();
   }
 }
 
