@@ -103,6 +103,19 @@ TEST_F(HeapTest, AJoinWritesIntoSpareRoomOnlyBehindTheLastTextWrittenThere) {
       "1000,0123456789,7");
 }
 
+TEST_F(HeapTest, ABuilderTakesAPieceOfATextAndNothingPastIt) {
+  // A short piece is copied as a block that reaches past it, into room that the next addition writes over; a piece
+  // at the end of its text, a long one and one that would take the block past the room are copied as they stand.
+  const WideView text = u"0123456789abcdefghij";
+  EsString* built = EsString::Builder(24);
+  built = EsString::AppendPiece(built, u"<", text, 2, 3);
+  built = EsString::AppendPiece(built, u"", text, 18, 2);
+  built = EsString::AppendPiece(built, u">", text, 0, 10);
+  built = EsString::AppendPiece(built, u"", text, 5, 1);
+  built = EsString::AppendPiece(built, u"!", text, 6, 0);
+  EXPECT_EQ(ToUtf8(built->Text()), "<234ij>01234567895!");
+}
+
 TEST_F(HeapTest, JoinsMadeToMeasureAndJoinsWrittenInPlaceShowTheSameTexts) {
   // Short joins are made at once and long ones may be written behind their left half: each case crosses from one to
   // the other, and a string that another variable still holds must show its own text after the first is joined to.

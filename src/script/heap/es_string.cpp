@@ -208,6 +208,23 @@ EsString* EsString::Append(EsString* builder, WideView first, WideView second) {
   return builder;
 }
 
+EsString* EsString::AppendPiece(EsString* builder, WideView first, WideView text, size_t start, size_t length) {
+  constexpr size_t kBlock = 8;
+  Room* const room = builder ? builder->RoomOf() : nullptr;
+  const size_t added = first.size() + length;
+  if (length > kBlock || start + kBlock > text.size() || !room || first.size() + kBlock > room->spare ||
+      added > room->spare)
+    return Append(builder, first, text.substr(start, length));
+  char16_t* const end = const_cast<char16_t*>(builder->text_) + builder->length_;
+  CopyUnits(first, end);
+  std::memcpy(end + first.size(), text.data() + start, kBlock * sizeof(char16_t));
+  const auto units = static_cast<uint32_t>(added);
+  room->used += units;
+  room->spare -= units;
+  builder->length_ += units;
+  return builder;
+}
+
 EsString* EsString::Substring(size_t start, size_t length) {
   if (length == length_) return this;
   // The words that a pattern picks out of a text are often of one unit.

@@ -57,6 +57,11 @@ class EsString : public EsCell {
   /// nothing has been added. Once the built-in hands the string out it is an ordinary one, and is never added to
   /// again.
   static EsString* Append(EsString* builder, WideView first, WideView second = {});
+  /// Append of `first` and then the piece of `text` from `start` that is `length` units long. A short piece is
+  /// copied as a block of fixed size, read on past its end from `text` and written on into the room, which the next
+  /// addition writes over: the lengths of the gaps between the matches of a pattern vary from piece to piece, and a
+  /// copy that took its course by the length would mostly be mispredicted.
+  static EsString* AppendPiece(EsString* builder, WideView first, WideView text, size_t start, size_t length);
   /// A builder for Append with nothing in it yet and room for `capacity` units, for a text whose length is about known
   /// before it is built: it does not grow, and copy what it holds, as often.
   static EsString* Builder(size_t capacity) { return Grown(nullptr, capacity); }

@@ -277,7 +277,7 @@ EsValue ReplaceByFunction(EsCall& call, EsRegExpObject& regexp, EsFunction& func
   const auto start = static_cast<uint32_t>(whole.start), end = static_cast<uint32_t>(whole.End());
   // The result is seldom much shorter than the subject, and often longer.
   if (!made) made = EsString::Builder(all.size());
-  made = EsString::Append(made, returned_text, all.substr(copied, start - copied));
+  made = EsString::AppendPiece(made, returned_text, all, copied, start - copied);
   copied = end;
   from = end > start ? end : end + 1;
   call.interpreter.Charge(1);
