@@ -28,37 +28,6 @@ uint32_t EsAtomTable::HashOf(WideView text) {
   return static_cast<uint32_t>(hash >> 32);
 }
 
-namespace {
-
-constexpr int kPairSymbols = 64;
-constexpr uint8_t kNoSymbol = UINT8_MAX;
-
-/// The number of each unit that names are made of, below kPairSymbols.
-constexpr auto kPairSymbolOf = [] {
-  std::array<uint8_t, 128> symbols{};
-  symbols.fill(kNoSymbol);
-  uint8_t next = 0;
-  for (char16_t unit = 0; unit < symbols.size(); ++unit)
-    if ((unit >= '0' && unit <= '9') || (unit >= 'A' && unit <= 'Z') || (unit >= 'a' && unit <= 'z') || unit == '_' ||
-        unit == '$')
-      symbols[unit] = next++;
-  return symbols;
-}();
-
-}  // namespace
-
-int EsAtomTable::PairPlaceOf(WideView text) {
-  if (text.size() != 2 || text[0] >= kPairSymbolOf.size() || text[1] >= kPairSymbolOf.size()) return -1;
-  const uint8_t first = kPairSymbolOf[text[0]], second = kPairSymbolOf[text[1]];
-  if (first == kNoSymbol || second == kNoSymbol) return -1;
-  return first * kPairSymbols + second;
-}
-
-EsAtom*& EsAtomTable::PairAt(int place) {
-  if (pairs_.empty()) pairs_.resize(kPairSymbols * kPairSymbols);
-  return pairs_[place];
-}
-
 EsAtom* EsAtomTable::Find(WideView text, uint32_t hash) const {
   if (places_.empty()) return nullptr;
   for (size_t index = hash & Mask();; index = (index + 1) & Mask()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -22,10 +23,20 @@ class EsAtomTable {
   void Remove(const EsAtom& atom);
 
   /// Where the atom of a text of two units of names (letters, digits, "_" and "$") is found by its units alone, as
-  /// the short words that a pattern picks out of a text again and again are: -1 for any other text.
-  static int PairPlaceOf(WideView text);
+  /// the short words that a pattern picks out of a text again and again are: -1 for any other text. In line, as such
+  /// words are picked out one by one.
+  static int PairPlaceOf(WideView text) {
+    if (text.size() != 2 || text[0] >= kPairSymbolOf.size() || text[1] >= kPairSymbolOf.size()) return -1;
+    const uint8_t first = kPairSymbolOf[text[0]], second = kPairSymbolOf[text[1]];
+    if (first == kNoSymbol || second == kNoSymbol) return -1;
+    return first * kPairSymbols + second;
+  }
   /// The atom at such a place, or null while there is none. The atom keeps its place only while it lives.
-  EsAtom*& PairAt(int place);
+  EsAtom*& PairAt(int place) {
+    if (pairs_.empty()) [[unlikely]]
+      pairs_.resize(kPairSymbols * kPairSymbols);
+    return pairs_[place];
+  }
 
   size_t Size() const { return count_; }
   size_t Capacity() const { return places_.size(); }
@@ -38,6 +49,19 @@ class EsAtomTable {
     uint32_t hash = 0;
   };
   static constexpr size_t kFirstCapacity = 256;
+  static constexpr int kPairSymbols = 64;
+  static constexpr uint8_t kNoSymbol = UINT8_MAX;
+  /// The number of each unit that names are made of, below kPairSymbols.
+  static constexpr auto kPairSymbolOf = [] {
+    std::array<uint8_t, 128> symbols{};
+    symbols.fill(kNoSymbol);
+    uint8_t next = 0;
+    for (char16_t unit = 0; unit < symbols.size(); ++unit)
+      if ((unit >= '0' && unit <= '9') || (unit >= 'A' && unit <= 'Z') || (unit >= 'a' && unit <= 'z') || unit == '_' ||
+          unit == '$')
+        symbols[unit] = next++;
+    return symbols;
+  }();
 
   size_t Mask() const { return places_.size() - 1; }
   void Resize(size_t capacity);
