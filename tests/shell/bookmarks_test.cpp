@@ -294,6 +294,22 @@ TEST_F(Bookmarks, DeleteInTheEditDialogCarriesTheBinPicture) {
   Robot().Tap(u"Edit bookmark");
   ASSERT_TRUE(Robot().WaitForText(u"Delete"));
   EXPECT_FALSE(bare_before_text(u"Delete"));
+
+  // While the pen holds Delete down the bin takes the accent colour; the pen then leaves without deleting.
+  const auto accent_before_text = [this] {
+    return std::ranges::count_if(PixelsBefore(u"Delete"),
+                                 [](uint16_t pixel) { return (pixel & 0x1F) > (pixel >> 11) + 8; });
+  };
+  EXPECT_EQ(accent_before_text(), 0);
+  const std::optional<Rect> button = Robot().Find(u"Delete");
+  ASSERT_TRUE(button);
+  const Point away{button->x, button->y - platform::theme::Units(60)};
+  Robot().Send({platform::DisplayEvent::Type::PointerDown, button->Center()});
+  EXPECT_GT(accent_before_text(), 0);
+  Robot().Send({platform::DisplayEvent::Type::PointerMove, away});
+  Robot().Send({platform::DisplayEvent::Type::PointerUp, away});
+  Robot().Tap(u"Cancel");
+  EXPECT_TRUE(NodeTitled(u"Kept"));
 }
 
 // A hold in a field of the edit dialog offers to select all, copy and paste whatever the field and the clipboard hold.

@@ -55,8 +55,9 @@ void Button::SetFace(Face face) {
   Invalidate();
 }
 
-void Button::SetIcon(Picture icon) {
+void Button::SetIcon(Picture icon, Picture pressed) {
   icon_ = std::move(icon);
+  pressed_icon_ = std::move(pressed);
   Invalidate();
 }
 
@@ -65,7 +66,7 @@ void Button::PaintContent(const DeviceContext& context, Color ink) const {
   if (!icon_) return context.DrawText(Text(), area, {theme::BoldFont(), ink, TextAlign::Center});
   const int text_width = std::min(theme::BoldFont().Width(Text()), area.width - ButtonIconRoom(icon_));
   const int left = area.x + std::max((area.width - ButtonIconRoom(icon_) - text_width) / 2, 0);
-  context.DrawIcon(icon_, {left, 0, ButtonIconSide(), Height()});
+  context.DrawIcon(IsPressed() && pressed_icon_ ? pressed_icon_ : icon_, {left, 0, ButtonIconSide(), Height()});
   const int text_left = left + ButtonIconRoom(icon_);
   context.DrawText(Text(), Rect::FromEdges(text_left, 0, area.Right(), Height()),
                    {theme::BoldFont(), ink, TextAlign::Left});

@@ -55,8 +55,9 @@ class Button : public Pressable {
     std::optional<Color> ink;
   };
   void SetFace(Face face);
-  /// Drawn before the text, the two centred together; empty for none.
-  void SetIcon(Picture icon);
+  /// Drawn before the text, the two centred together; empty for none. The pressed picture, where there is one, stands
+  /// in while the button is held down.
+  void SetIcon(Picture icon, Picture pressed = {});
 
  protected:
   void OnPaint(const DeviceContext& context) override;
@@ -67,6 +68,7 @@ class Button : public Pressable {
   Style style_;
   Face face_;
   Picture icon_;
+  Picture pressed_icon_;
 };
 
 /// A box to tick, with its label. `on_click` runs after the user has changed it.

@@ -90,7 +90,8 @@ BookmarkEditDialog::BookmarkEditDialog(ZupoHotlist list, ZupoNodeId folder, Zupo
                 IsNew() ? platform::Button::Style::Plain : platform::Button::Style::Critical);
   if (!IsNew()) {
     const int side = platform::theme::Units(16);
-    clear_or_delete.SetIcon(LoadSkinBitmap("DeleteSub Enable", {side, side}));
+    clear_or_delete.SetIcon(LoadSkinBitmap("DeleteSub Enable", {side, side}),
+                            LoadSkinBitmap("DeleteSub Press", {side, side}));
   }
 }
 
