@@ -343,6 +343,32 @@ TEST_F(XPathTest, RefusesToRunWhatNeedsMoreRoomThanAnEvaluationHolds) {
   EXPECT_EQ(Outcome(*tree_, root_, substrings(511, 3)), "error unknown error");
 }
 
+TEST_F(XPathTest, CountsTheRoomOfCollectingTheNodesAPredicateCounts) {
+  // A predicate that asks for its group's size has the group collected first, which keeps one more state word:
+  // the step and its predicate [last() > 0] then keep 7, a plain step 3, the start of the path and its first 4.
+  const auto sized = [](int predicates, int steps) {
+    std::string text = "/r";
+    for (int each = 0; each < predicates; ++each) text += "/self::node()[last() > 0]";
+    for (int each = 0; each < steps; ++each) text += "/self::node()";
+    return text;
+  };
+  EXPECT_EQ(Outcome(*tree_, root_, sized(144, 4)), "nodes r");
+  EXPECT_EQ(Outcome(*tree_, root_, sized(145, 2)), "error unknown error");
+  // A union gives its nodes in no order, so a position over it has them collected in order first: (/r|/r)[1]
+  // keeps 11 state words with that, a further "|" 1 and a further path /r 4.
+  const auto unions = [](int filtered, std::string_view tail) {
+    std::string text = "(/r|/r)[1]";
+    for (int each = 1; each < filtered; ++each) text += " | (/r|/r)[1]";
+    return text + std::string(tail);
+  };
+  EXPECT_EQ(Outcome(*tree_, root_, unions(85, " | /r")), "nodes r");
+  EXPECT_EQ(Outcome(*tree_, root_, unions(84, " | /r | /r | /r/self::node()")), "error unknown error");
+  // [last()] on a step keeps only the last node, and collects nothing: each such step keeps 5.
+  std::string lasts = "/r";
+  for (int each = 0; each < 204; ++each) lasts += "/self::node()[last()]";
+  EXPECT_EQ(Outcome(*tree_, root_, lasts), "nodes r");
+}
+
 TEST_F(XPathTest, ResumesAfterAHostPauses) {
   PausingHost host;
   const WideString source = u"p:twice($v) + $v";

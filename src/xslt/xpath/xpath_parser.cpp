@@ -1,6 +1,7 @@
 #include "xslt/xpath/xpath_parser.h"
 
 #include <array>
+#include <optional>
 
 #include "foundation/scoped_value.h"
 #include "xslt/xpath/xpath.h"
@@ -263,12 +264,38 @@ void XPathCompileContext::ReserveComparison(XPathOperator op, const XPathValueEx
   }
 }
 
-void XPathCompileContext::ReservePredicate(const XPathValueExpr& predicate) {
+void XPathCompileContext::ReservePredicate(const XPathValueExpr& predicate, const XPathValueExpr* filtered) {
   // A number predicate counts positions; any other one also keeps whether its test is under way.
   const bool counts_only = dynamic_cast<const XPathNumberLiteral*>(&predicate) != nullptr;
   slots_.Reserve(XPathSlotKind::StateWord, counts_only ? 1 : 2);
   slots_.Reserve(XPathSlotKind::Node);
   slots_.Reserve(XPathSlotKind::Position);
+  ReserveOrdering(predicate, filtered);
+}
+
+void XPathCompileContext::ReserveOrdering(const XPathValueExpr& predicate, const XPathValueExpr* filtered) {
+  const auto* function = dynamic_cast<const XPathCoreFunction*>(&predicate);
+  const bool is_last = function && function->id() == XPathCoreFunctionId::Last;
+  const XPathExprFlags flags = predicate.PredicateFlags();
+  const bool needs_size = flags.Has(XPathExprFlag::UsesSize) && !is_last;
+  // A buffer or a sorted set keeps its progress in a state word and the count it collected in a position slot,
+  // besides the nodes themselves.
+  const auto reserve_collector = [&](std::optional<XPathSlotKind> nodes) {
+    slots_.Reserve(XPathSlotKind::StateWord);
+    slots_.Reserve(XPathSlotKind::Position);
+    if (nodes) slots_.Reserve(*nodes);
+  };
+  if (!filtered) {
+    // A step's group is buffered when the predicate asks for its size; [last()] keeps only the last node instead.
+    if (needs_size) reserve_collector(XPathSlotKind::NodeList);
+    return;
+  }
+  if (!flags.Has(XPathExprFlag::UsesPosition)) return;
+  // A variable orders its own node-set. A union promises no order, so it is always collected before the
+  // positions are counted: into a list when only the order is wanted. When the size is wanted too, it goes into a
+  // set when its branches may meet and into a list when they cannot; only what both keep is counted then.
+  if (dynamic_cast<const XPathUnionExpr*>(filtered))
+    reserve_collector(needs_size ? std::nullopt : std::optional(XPathSlotKind::NodeList));
 }
 
 void XPathCompileContext::ReserveCoreFunction(XPathCoreFunctionId id) {
@@ -406,7 +433,7 @@ void XPathCompileContext::ParseFilterPredicate() {
   std::unique_ptr<XPathValueExpr> operand = Pop();
   const XPathSourceRange range{operand->range().start, close.range.end};
   RequireNodeSet(*operand);
-  ReservePredicate(*predicate);
+  ReservePredicate(*predicate, operand.get());
   const int depth = std::max(operand->depth(), predicate->depth()) + 1;
   Push(std::make_unique<XPathFilterExpr>(std::move(operand), std::move(predicate)), range, depth);
 }

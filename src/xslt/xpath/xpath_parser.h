@@ -66,7 +66,10 @@ class XPathCompileContext {
   void RequireNodeSet(const XPathValueExpr& expression);
   /// The room that a step, or a predicate over `predicate`, keeps while it is evaluated.
   void ReserveStep();
-  void ReservePredicate(const XPathValueExpr& predicate);
+  /// `filtered` is the expression a filter predicate applies to; null for a predicate on a step.
+  void ReservePredicate(const XPathValueExpr& predicate, const XPathValueExpr* filtered = nullptr);
+  /// What collecting the nodes ahead of the predicate keeps, when the predicate needs them in order or counted.
+  void ReserveOrdering(const XPathValueExpr& predicate, const XPathValueExpr* filtered);
   void ReserveComparison(XPathOperator op, const XPathValueExpr& left, const XPathValueExpr& right);
   void ReserveCoreFunction(XPathCoreFunctionId id);
 
