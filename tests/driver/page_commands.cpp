@@ -177,7 +177,7 @@ class HeadlessPage {
  private:
   bool WaitForEndOfLoad() {
     const auto deadline = std::chrono::steady_clock::now() + kLoadTimeout;
-    do {
+    for (;;) {
       const bool loading = ZupoWindowIsLoading(window_);
       std::unique_lock lock(lock_);
       // The tab tells of the start and the end of a load after it has begun or stopped loading, so a load that has
@@ -188,8 +188,11 @@ class HeadlessPage {
       lock.unlock();
       // A paint may start further loads, of background images for one.
       Settle();
-    } while (ZupoWindowIsLoading(window_));
-    return true;
+      if (!ZupoWindowIsLoading(window_)) return true;
+      // A page that starts a load whenever one ends, as one that reloads itself does, never rests, and each end it
+      // reports lets the wait above return at once: the time is up here too.
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+    }
   }
 
   /// The error text of a load that failed with a message of its own, as a secure connection gives. The address then
