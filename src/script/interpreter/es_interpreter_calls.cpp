@@ -282,8 +282,14 @@ bool EsInterpreter::AnswerNative(const EsCall& call, EsFunction& function, std::
 void EsInterpreter::KeepForNative(std::span<const EsValue> keep, uint32_t extra) {
   Frame& frame = Current();
   sp_ -= frame.pending_kept_count;
-  EnsureStack(keep.size() + extra);
-  sp_ = std::fill_n(std::ranges::copy(keep, sp_).out, extra, EsValue());
+  if (keep.data() == sp_) {
+    sp_ += keep.size();
+    EnsureStack(extra);
+  } else {
+    EnsureStack(keep.size() + extra);
+    sp_ = std::ranges::copy(keep, sp_).out;
+  }
+  sp_ = std::fill_n(sp_, extra, EsValue());
   frame.pending_kept_count = static_cast<uint8_t>(keep.size() + extra);
 }
 
@@ -300,9 +306,16 @@ void EsInterpreter::KeepForNative(std::span<const EsValue> keep, uint32_t extra)
   Frame& caller = Current();
   --caller.pc;
   sp_ -= caller.pending_kept_count;
-  EnsureStack(keep.size() + 3 + count + std::max<uint32_t>(code.variable_count, code.temporary_count) +
-              code.max_stack_depth);
-  EsValue* const result = CopyFew(keep, sp_);
+  const size_t room = 3 + count + std::max<uint32_t>(code.variable_count, code.temporary_count) + code.max_stack_depth;
+  // What a resumed native keeps is most often in its place already.
+  if (keep.data() == sp_) {
+    sp_ += keep.size();
+    EnsureStack(room);
+  } else {
+    EnsureStack(keep.size() + room);
+    sp_ = CopyFew(keep, sp_);
+  }
+  EsValue* const result = sp_;
   *result = EsValue();
   caller.pending_kept_count = static_cast<uint8_t>(keep.size() + 1);
   EsValue* const base = result + 1;
@@ -351,6 +364,8 @@ void EsInterpreter::ResumeNative(EsInstruction instruction) {
       instruction.Opcode() == EsOpcode::Call && static_cast<EsCallKind>(instruction.Count()) == EsCallKind::Construct;
   EsCall call(*this, function->runtime, values[0], std::span(values + 1, count), function->native->selector, construct);
   call.kept = std::span(values + 1 + count, kept);
+  if (stack_.data() + stack_.size() - sp_ >= static_cast<std::ptrdiff_t>(EsCall::kMaxKept))
+    call.KeepInPlace(values + 1 + count);
   const EsValue result = function->native->body(call);
   switch (call.GetRequest()) {
     case EsCall::Request::None: return CompleteCall(result);

@@ -66,11 +66,12 @@ class EsCall {
   /// With NextSlice or CallBack: the values that `kept` holds on the next call of the body, at most kMaxKept. A body
   /// that keeps values goes on with its work where it left it, without changing anything twice. Each value is written
   /// straight to its place: copied from a list made on the stack, they would be read back wider than they were
-  /// written, and the load would wait for the stores.
+  /// written, and the load would wait for the stores. The place may be that of `kept` itself, so a body keeps its
+  /// values last, once it has read what it kept before.
   template <class... Values>
   requires(std::same_as<Values, EsValue>&&...) void Keep(Values... values) {
     static_assert(sizeof...(Values) <= kMaxKept);
-    EsValue* place = KeptValues();
+    EsValue* place = keep_place_;
     ((::new (place++) EsValue(values)), ...);
     kept_count_ = sizeof...(Values);
     keeps_ = true;
@@ -93,9 +94,10 @@ class EsCall {
     call_back_ = &function;
     return Ask(Request::CallBack);
   }
-  std::span<const EsValue> ToKeep() const {
-    return {std::launder(reinterpret_cast<const EsValue*>(keep_room_)), kept_count_};
-  }
+  std::span<const EsValue> ToKeep() const { return {keep_place_, kept_count_}; }
+  /// Has Keep() write where the values kept before lie, which has room for kMaxKept of them: a native that resumes
+  /// keeps anew on each call, and its values are then already where the next call finds them.
+  void KeepInPlace(EsValue* place) { keep_place_ = place; }
   EsFunction* CallBackFunction() const { return call_back_; }
 
   EsInterpreter& interpreter;
@@ -111,11 +113,10 @@ class EsCall {
  private:
   Request request_ = Request::None;
   size_t request_index_ = 0;
-  EsValue* KeptValues() { return std::launder(reinterpret_cast<EsValue*>(keep_room_)); }
-
   static_assert(std::is_trivially_destructible_v<EsValue>);
   // Made only as far as the count: most calls keep nothing.
   alignas(EsValue) std::byte keep_room_[kMaxKept * sizeof(EsValue)];
+  EsValue* keep_place_ = std::launder(reinterpret_cast<EsValue*>(keep_room_));
   size_t kept_count_ = 0;
   bool keeps_ = false;
   EsFunction* call_back_ = nullptr;

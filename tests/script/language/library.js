@@ -42,6 +42,23 @@ is([String.prototype.charAt.call({toString: function () { return "xy"; }}, [1]),
 is(["aXbX".replace(/X/g, "[$&$$$`]"), "abc".replace("b", "$1$'"), "ab".replace(/(a)|(b)/g, "$2$12"), "ab".replace(/x*/g, "-")],
    ["a[X$a]b[X$aXb]", "a$1cc", "a2b2", "-a-b-"]);
 is("a1b2".replace(/(\d)/g, function (all, digit, at) { /x/.test("x"); return digit * 2 + "@" + at; }), "a2@1b4@3");
+// A built-in that calls back keeps its state on the stack between the calls: at every depth, whether the stack grows
+// while it calls back or while the function it calls back recurses, a replacement or a sort inside another goes on
+// where it left off.
+(function () {
+  var deep = function (n) { return n ? deep(n - 1) + 1 : 0; }, wrong = [];
+  var nest = function (depth) {
+    if (depth) return nest(depth - 1);
+    return "abcd".replace(/[bd]/g, function (m, at) {
+      return [3, 1, 2].sort(function (x, y) { return x - y; }).join("") + m.replace(/./, function () { return deep(at * 200); });
+    });
+  };
+  for (var depth = 0; depth < 400; depth += 7) {
+    var got = nest(depth);
+    if (got != "a123200c123600") wrong.push(depth + ": " + got);
+  }
+  is(wrong, []);
+})();
 is(["a,b,".split(","), "ab".split(""), "a1b".split(/(\d)/), "abc".split(/x*/, 2), "".split(""), "".split(",")],
    [["a", "b", ""], ["a", "b"], ["a", "1", "b"], ["a", "b"], [], [""]]);
 is(["aaa".match(/a*?/g), "abc".match(/z/g), "abc".search("c")], [["", "", "", ""], null, 2]);
