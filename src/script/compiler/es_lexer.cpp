@@ -212,27 +212,37 @@ bool IsPlainInString(char16_t c, char16_t quote) {
   return c != quote && c != '\n' && c != '\r';
 }
 
+using Lanes = uint16_t __attribute__((vector_size(16)));
+constexpr size_t kLanes = sizeof(Lanes) / sizeof(uint16_t);
+
+/// How many of the eight units at `units`, from the first, stand in a string literal without ending it, escaping or
+/// breaking the line: eight where all do.
+[[gnu::always_inline]] inline size_t PlainLanes(const char16_t* units, char16_t quote) {
+  Lanes lanes;
+  std::memcpy(&lanes, units, sizeof lanes);
+  const auto special = (lanes == quote) | (lanes == u'\\') | (lanes == u'\n') | (lanes == u'\r') |
+                       ((lanes | 1) == kLastWideLineTerminator);
+  uint64_t halves[2];
+  std::memcpy(halves, &special, sizeof halves);
+  if (!(halves[0] | halves[1])) return kLanes;
+  // The first special unit is the first lane that is set.
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr size_t kLaneBits = 16;
+    if (halves[0]) return static_cast<size_t>(std::countr_zero(halves[0])) / kLaneBits;
+    return kLanes / 2 + static_cast<size_t>(std::countr_zero(halves[1])) / kLaneBits;
+  }
+  size_t length = 0;
+  while (IsPlainInString(units[length], quote)) ++length;
+  return length;
+}
+
 /// How many units at the start of `units`, of `count`, stand in a string literal without ending it, escaping or
 /// breaking the line. Long literals are common in packed scripts, so eight units are tested at a time.
 size_t PlainUnitsInString(const char16_t* units, size_t count, char16_t quote) {
-  using Lanes = uint16_t __attribute__((vector_size(16)));
-  constexpr size_t kLanes = sizeof(Lanes) / sizeof(uint16_t);
   size_t length = 0;
   for (; length + kLanes <= count; length += kLanes) {
-    Lanes lanes;
-    std::memcpy(&lanes, units + length, sizeof lanes);
-    const auto special = (lanes == quote) | (lanes == u'\\') | (lanes == u'\n') | (lanes == u'\r') |
-                         ((lanes | 1) == kLastWideLineTerminator);
-    uint64_t halves[2];
-    std::memcpy(halves, &special, sizeof halves);
-    if (!(halves[0] | halves[1])) continue;
-    // The first special unit is the first lane that is set: escapes come every few units in many literals.
-    if constexpr (std::endian::native == std::endian::little) {
-      constexpr size_t kLaneBits = 16;
-      if (halves[0]) return length + static_cast<size_t>(std::countr_zero(halves[0])) / kLaneBits;
-      return length + kLanes / 2 + static_cast<size_t>(std::countr_zero(halves[1])) / kLaneBits;
-    }
-    break;
+    // Escapes come every few units in many literals.
+    if (const size_t plain = PlainLanes(units + length, quote); plain < kLanes) return length + plain;
   }
   while (length < count && IsPlainInString(units[length], quote)) ++length;
   return length;
@@ -260,38 +270,81 @@ EsTokenKind EsLexer::ScanString(EsToken& token) {
   return EsTokenKind::String;
 }
 
+namespace {
+
+/// What an escape of one letter or sign stands for, or 0 where the escape is of another kind.
+char16_t SimpleEscape(char16_t c) {
+  switch (c) {
+    case 'n': return '\n';
+    case 't': return '\t';
+    case 'r': return '\r';
+    case 'b': return '\b';
+    case 'f': return '\f';
+    case 'v': return '\v';
+    case '"':
+    case '\'':
+    case '\\': return c;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
 /// The runs between escapes and what each escape stands for are gathered in room kept for all literals, so that the
 /// text is written at once and moved only as the room grows; room that grows is not filled first. Copies of a
-/// scanner, which look ahead, share it.
+/// scanner, which look ahead, share it. Escapes come every few units in literals that hold data, so a run is copied
+/// as it is read, and only a long one is measured first and moved as a block.
 EsTokenKind EsLexer::ScanEscapedString(EsToken& token, char16_t quote, size_t first) {
   thread_local std::unique_ptr<char16_t[]> escaped_text;
   thread_local size_t room = 0;
+  // Units of a run read before the rest of it is measured.
+  constexpr size_t kShortRun = 2 * kLanes;
   const char16_t* const units = source_.data();
   const size_t size = source_.size();
   size_t length = 0;
-  size_t run = first;
+  // Room for `more` units behind those written.
+  const auto reserve = [&](size_t more) {
+    const size_t needed = length + more;
+    if (needed <= room) return;
+    const size_t grown = std::max(needed, 2 * room);
+    auto bigger = std::make_unique_for_overwrite<char16_t[]>(grown);
+    std::copy_n(escaped_text.get(), length, bigger.get());
+    escaped_text = std::move(bigger);
+    room = grown;
+  };
+  // The run before the first escape, and the unit that it stands for.
+  reserve(position_ - first + kShortRun + 1);
+  length = static_cast<size_t>(std::copy(units + first, units + position_, escaped_text.get()) - escaped_text.get());
   while (true) {
-    // The run, and the unit of the escape after it.
-    const size_t needed = length + (position_ - run) + 1;
-    if (needed > room) {
-      const size_t grown = std::max(needed, 2 * room);
-      auto bigger = std::make_unique_for_overwrite<char16_t[]>(grown);
-      std::copy_n(escaped_text.get(), length, bigger.get());
-      escaped_text = std::move(bigger);
-      room = grown;
-    }
-    length = static_cast<size_t>(std::copy(units + run, units + position_, escaped_text.get() + length) -
-                                 escaped_text.get());
     if (AtEnd()) return EsTokenKind::Error;
     const char16_t c = units[position_];
     if (c == quote) break;
     if (c != '\\') return EsTokenKind::Error;  // a line terminator
-    if (!SkipLineContinuation()) {
-      if (++position_ == size) return EsTokenKind::Error;
+    if (position_ + 1 == size) return EsTokenKind::Error;
+    if (const char16_t simple = SimpleEscape(units[position_ + 1])) {
+      escaped_text[length++] = simple;
+      position_ += 2;
+    } else if (!SkipLineContinuation()) {
+      ++position_;
       escaped_text[length++] = ScanEscape();
     }
-    run = position_;
-    position_ += PlainUnitsInString(units + position_, size - position_, quote);
+    // The run after it, and room for the unit of the next escape. Each eight units are copied whole, and those
+    // past the end of the run are written over.
+    reserve(kShortRun + 1);
+    char16_t* const text = escaped_text.get();
+    size_t plain = kLanes;
+    for (size_t read = 0; read < kShortRun && plain == kLanes && position_ + kLanes <= size; read += kLanes) {
+      plain = PlainLanes(units + position_, quote);
+      std::memcpy(text + length, units + position_, kLanes * sizeof(char16_t));
+      length += plain;
+      position_ += plain;
+    }
+    if (plain < kLanes) continue;
+    const size_t run = PlainUnitsInString(units + position_, size - position_, quote);
+    reserve(run + 1);
+    std::copy_n(units + position_, run, escaped_text.get() + length);
+    length += run;
+    position_ += run;
   }
   ++position_;
   token.text = TextOfLiteral(WideView(escaped_text.get(), length));

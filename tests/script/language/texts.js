@@ -245,3 +245,19 @@ is([pairNamed[pairPieces[0]], pairNamed[pairPieces[6]], pairElements[pairPieces[
   }
   for (var k = 0; k < 19; k++) is(seen[k], "21,10,21,',SyntaxError");
 })();
+
+// Runs of every length between escapes of each kind, to the end of the source and short of it: a run is copied in
+// blocks of eight units as far as sixteen, and the rest of a longer one at once.
+(function () {
+  var wrong = [];
+  for (var n = 0; n < 41; n++) {
+    var run = "", other = "";
+    for (var i = 0; i < n; i++) run += String.fromCharCode(97 + i % 26);
+    for (var i = 0; i < n % 11; i++) other += "z";
+    var source = "'\\t" + run + "\\\\" + other + "\\x41" + run + "\\\n" + other + "\\u00e9\\101" + run + "\\'" + "'";
+    var expected = "\t" + run + "\\" + other + "A" + run + other + "\u00e9A" + run + "'";
+    if (eval(source) !== expected || eval(source + ";") !== expected) wrong.push(n);
+    try { eval(source.slice(0, -1)); wrong.push("open " + n); } catch (e) { if (e.name !== "SyntaxError") wrong.push(e.name); }
+  }
+  is(wrong.join(), "");
+})();
