@@ -367,6 +367,52 @@ TEST_F(XPathTest, CountsTheRoomOfCollectingTheNodesAPredicateCounts) {
   std::string lasts = "/r";
   for (int each = 0; each < 204; ++each) lasts += "/self::node()[last()]";
   EXPECT_EQ(Outcome(*tree_, root_, lasts), "nodes r");
+  // Past the start of the path (4 state words), each repetition keeps what its steps and predicates keep: 3 a
+  // step, 1 a predicate that only counts positions, [n] for a whole n from 1 and [last()] on a child step walked
+  // backwards for it, and 2 any other predicate, [0] and [1.5] among them. [@a] lets the child step be walked
+  // backwards still, and keeps 4 for its relative path.
+  struct Repeated {
+    std::string_view unit;
+    int times, steps;
+    std::string_view outcome;
+  };
+  const auto repeated = [](const Repeated& each) {
+    std::string text = "/r";
+    for (int time = 0; time < each.times; ++time) text += each.unit;
+    for (int step = 0; step < each.steps; ++step) text += "/self::node()";
+    return text;
+  };
+  static constexpr Repeated kRepeated[] = {
+      {"/self::node()[0]", 204, 0, "nodes "},   {"/self::node()[0]", 203, 2, "error unknown error"},
+      {"/self::node()[1.5]", 204, 0, "nodes "}, {"/self::node()[1.5]", 203, 2, "error unknown error"},
+      {"/*[last()]/..", 144, 4, "nodes r"},     {"/*[last()]/..", 145, 2, "error unknown error"},
+      {"/*[@a][last()]/..", 78, 2, "nodes r"},  {"/*[@a][last()]/..", 76, 11, "error unknown error"},
+  };
+  for (const Repeated& each : kRepeated)
+    EXPECT_EQ(Outcome(*tree_, root_, repeated(each)), each.outcome) << each.unit << " " << each.times;
+}
+
+TEST_F(XPathTest, CountsWhatEachFormOfPredicateKeeps) {
+  // Only a number written as a whole position only counts positions: [2 - 1] is tested as any other predicate.
+  // [last()] that cannot turn its step round keeps the last node of each group besides its candidate; a
+  // predicate that counts positions before it leaves the step as it is.
+  struct Counted {
+    std::string_view expression;
+    uint32_t state_words, nodes;
+  };
+  static constexpr Counted kCounted[] = {
+      {"/r/self::node()[1]", 8, 6}, {"/r/self::node()[0]", 9, 6},      {"/r/self::node()[2 - 1]", 10, 6},
+      {"/r/*[last()]", 8, 6},       {"/r/self::node()[last()]", 9, 7}, {"/r/*[1][last()]", 10, 8},
+      {"(/r)[last()]", 6, 5},
+  };
+  for (const Counted& each : kCounted) {
+    const WideString source = FromUtf8(each.expression);
+    XPathExpression expression(source);
+    Ref<XPathEvaluation> evaluation;
+    ASSERT_EQ(XPathEvaluation::Create(evaluation, {source, &expression, nullptr, nullptr}), STATUS_OK);
+    EXPECT_EQ(evaluation->slot_counts().Of(XPathSlotKind::StateWord), each.state_words) << each.expression;
+    EXPECT_EQ(evaluation->slot_counts().Of(XPathSlotKind::Node), each.nodes) << each.expression;
+  }
 }
 
 TEST_F(XPathTest, ResumesAfterAHostPauses) {

@@ -1,6 +1,7 @@
 #include "xslt/xpath/xpath_parser.h"
 
 #include <array>
+#include <cmath>
 #include <optional>
 
 #include "foundation/scoped_value.h"
@@ -264,13 +265,24 @@ void XPathCompileContext::ReserveComparison(XPathOperator op, const XPathValueEx
   }
 }
 
-void XPathCompileContext::ReservePredicate(const XPathValueExpr& predicate, const XPathValueExpr* filtered) {
-  // A number predicate counts positions; any other one also keeps whether its test is under way.
-  const bool counts_only = dynamic_cast<const XPathNumberLiteral*>(&predicate) != nullptr;
+bool XPathCompileContext::ReservePredicate(const XPathValueExpr& predicate, const XPathValueExpr* filtered,
+                                           bool reversible) {
+  const auto* function = dynamic_cast<const XPathCoreFunction*>(&predicate);
+  const auto* literal = dynamic_cast<const XPathNumberLiteral*>(&predicate);
+  const bool is_last = function && function->id() == XPathCoreFunctionId::Last;
+  // [n] for a whole n from 1 below 2^32 counts positions and stops at n; so does [last()] on a step that is walked
+  // backwards for it. Any other [last()] also keeps whether its group was read and the last node of the group.
+  // Any other predicate keeps whether its test is under way.
+  const bool counts_only =
+      (is_last && reversible && !filtered) || (literal && literal->number() >= 1 && literal->number() < 4294967296.0 &&
+                                               literal->number() == std::floor(literal->number()));
+  const bool keeps_last = is_last && !counts_only;
   slots_.Reserve(XPathSlotKind::StateWord, counts_only ? 1 : 2);
-  slots_.Reserve(XPathSlotKind::Node);
+  slots_.Reserve(XPathSlotKind::Node, keeps_last ? 2 : 1);
   slots_.Reserve(XPathSlotKind::Position);
   ReserveOrdering(predicate, filtered);
+  // Only a predicate that leaves positions alone lets a later [last()] turn the step round.
+  return reversible && !is_last && !counts_only && !predicate.PredicateFlags().Has(XPathExprFlag::UsesPosition);
 }
 
 void XPathCompileContext::ReserveOrdering(const XPathValueExpr& predicate, const XPathValueExpr* filtered) {
@@ -643,14 +655,16 @@ std::unique_ptr<XPathValueExpr> XPathCompileContext::ParseLocationPath(std::uniq
       if (absolute && nothing_read) break;
       ReportParseError("expected axis name, got ''", token);
     }
-    ParseStep(builder, token, has_node_test);
+    // A child, attribute or namespace step can be walked backwards to find its last node.
+    const XPathAxis axis = ParseStep(builder, token, has_node_test);
+    bool reversible = axis == XPathAxis::Child || axis == XPathAxis::Attribute || axis == XPathAxis::Namespace;
     ReserveStep();
     if (has_node_test) ParseNodeTest(builder);
     while (lexer_.Peek().IsKind(XPathTokenKind::Punctuation) && lexer_.Peek().Equals("[")) {
       lexer_.Consume();
       std::unique_ptr<XPathValueExpr> predicate = ParseExpression(kOrLevel, false);
       depth = std::max(depth, predicate->depth() + 1);
-      ReservePredicate(*predicate);
+      reversible = ReservePredicate(*predicate, nullptr, reversible);
       builder.AddPredicate(std::move(predicate));
       Expect("]", "expected ']', got ''");
     }
@@ -666,24 +680,27 @@ std::unique_ptr<XPathValueExpr> XPathCompileContext::ParseLocationPath(std::uniq
   return builder.Finish(std::move(base));
 }
 
-void XPathCompileContext::ParseStep(XPathPathBuilder& builder, const XPathToken& token, bool& has_node_test) {
+XPathAxis XPathCompileContext::ParseStep(XPathPathBuilder& builder, const XPathToken& token, bool& has_node_test) {
   if (token.IsKind(XPathTokenKind::Punctuation)) {
     lexer_.Consume();
-    if (token.Equals(".")) builder.AddAxis(XPathAxis::Self);
-    if (token.Equals("..")) builder.AddAxis(XPathAxis::Parent);
-    if (token.Equals("@")) builder.AddDirectStep(XPathAxis::Attribute);
+    XPathAxis axis = XPathAxis::Self;
+    if (token.Equals(".")) builder.AddAxis(axis);
+    if (token.Equals("..")) builder.AddAxis(axis = XPathAxis::Parent);
+    if (token.Equals("@")) builder.AddDirectStep(axis = XPathAxis::Attribute);
     has_node_test = token.Equals("@");
-    return;
+    return axis;
   }
   has_node_test = true;
   if (token.IsKind(XPathTokenKind::AxisName)) {
+    XPathAxis named = XPathAxis::Child;
     for (size_t axis = 0; axis < std::size(kAxisNames); ++axis)
-      if (token.Equals(kAxisNames[axis])) builder.AddAxis(static_cast<XPathAxis>(axis));
+      if (token.Equals(kAxisNames[axis])) builder.AddAxis(named = static_cast<XPathAxis>(axis));
     lexer_.Advance();
     lexer_.Consume();  // The "::" that the lexer found after the name.
-    return;
+    return named;
   }
   builder.AddDirectStep(XPathAxis::Child);
+  return XPathAxis::Child;
 }
 
 void XPathCompileContext::ParseNodeTest(XPathPathBuilder& builder) {

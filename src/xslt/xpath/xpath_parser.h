@@ -56,7 +56,8 @@ class XPathCompileContext {
   void ParseFilterPredicate();
   /// A location path, continuing `base` when one is given.
   std::unique_ptr<XPathValueExpr> ParseLocationPath(std::unique_ptr<XPathValueExpr> base, bool descendant, int& depth);
-  void ParseStep(XPathPathBuilder& builder, const XPathToken& token, bool& has_node_test);
+  /// The axis of the step.
+  XPathAxis ParseStep(XPathPathBuilder& builder, const XPathToken& token, bool& has_node_test);
   void ParseNodeTest(XPathPathBuilder& builder);
   void Expect(std::string_view punctuation, std::string_view message);
   std::unique_ptr<XPathValueExpr> BuildCoreFunction(const XmlExpandedName& name, XPathExprList arguments,
@@ -66,8 +67,9 @@ class XPathCompileContext {
   void RequireNodeSet(const XPathValueExpr& expression);
   /// The room that a step, or a predicate over `predicate`, keeps while it is evaluated.
   void ReserveStep();
-  /// `filtered` is the expression a filter predicate applies to; null for a predicate on a step.
-  void ReservePredicate(const XPathValueExpr& predicate, const XPathValueExpr* filtered = nullptr);
+  /// `filtered` is the expression a filter predicate applies to; null for a predicate on a step, which is
+  /// `reversible` when a [last()] may still walk it backwards. Answers whether a later predicate still may.
+  bool ReservePredicate(const XPathValueExpr& predicate, const XPathValueExpr* filtered, bool reversible = false);
   /// What collecting the nodes ahead of the predicate keeps, when the predicate needs them in order or counted.
   void ReserveOrdering(const XPathValueExpr& predicate, const XPathValueExpr* filtered);
   void ReserveComparison(XPathOperator op, const XPathValueExpr& left, const XPathValueExpr& right);
