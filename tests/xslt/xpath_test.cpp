@@ -56,6 +56,19 @@ std::string Outcome(XmlTreeAccessor& tree, XmlTreeNode context, std::string_view
   return "nodes " + nodes;
 }
 
+/// What an expression keeps while it is evaluated, as its compilation counted it.
+XPathSlotCounts SlotCountsOf(std::string_view text) {
+  const WideString source = FromUtf8(text);
+  XPathExpression expression(source);
+  EXPECT_EQ(expression.SetNamespace(u"p", u"urn:p"), STATUS_OK);
+  Ref<XPathEvaluation> evaluation;
+  if (IsError(XPathEvaluation::Create(evaluation, {source, &expression, nullptr, nullptr}))) {
+    ADD_FAILURE() << text << " does not compile";
+    return {};
+  }
+  return evaluation->slot_counts();
+}
+
 struct Case {
   std::string_view expression;
   std::string_view outcome;
@@ -406,12 +419,75 @@ TEST_F(XPathTest, CountsWhatEachFormOfPredicateKeeps) {
       {"(/r)[last()]", 6, 5},
   };
   for (const Counted& each : kCounted) {
-    const WideString source = FromUtf8(each.expression);
-    XPathExpression expression(source);
-    Ref<XPathEvaluation> evaluation;
-    ASSERT_EQ(XPathEvaluation::Create(evaluation, {source, &expression, nullptr, nullptr}), STATUS_OK);
-    EXPECT_EQ(evaluation->slot_counts().Of(XPathSlotKind::StateWord), each.state_words) << each.expression;
-    EXPECT_EQ(evaluation->slot_counts().Of(XPathSlotKind::Node), each.nodes) << each.expression;
+    const XPathSlotCounts counts = SlotCountsOf(each.expression);
+    EXPECT_EQ(counts.Of(XPathSlotKind::StateWord), each.state_words) << each.expression;
+    EXPECT_EQ(counts.Of(XPathSlotKind::Node), each.nodes) << each.expression;
+  }
+}
+
+TEST_F(XPathTest, CountsTheCollectingOfNodesOnlyWhereTheyMayNotComeAsAsked) {
+  // A position over nodes that may come out of document order has them collected in order first, and a size over
+  // nodes that are not counted beforehand has them counted: a list with a state word and a position, and a set in
+  // place of the list where the same node may come twice. Past the start of the union, each repeated filter keeps
+  // the state words given with it and one for its "|"; each further " | /r" 5, each further step 3.
+  struct Repeated {
+    std::string_view unit;
+    int state_words;
+    std::string_view outcome;
+  };
+  static constexpr Repeated kRepeated[] = {
+      {"(/r/ancestor-or-self::node())[1]", 9, "nodes root r"},  // Reverse document order.
+      {"(//e/f)[1]", 12, "nodes r f"},                          // Children of descendants, out of order.
+      {"(/r)[last() > 0]", 8, "nodes r"},                       // A size not known beforehand.
+      {"((/r)[1])[last() > 0]", 9, "nodes r"},                  // The same over a filter.
+      {"id('e1')[1]", 4, "nodes r e"},                          // Nodes in the order of the ids.
+  };
+  // The units, then enough further paths to keep `total` state words.
+  const auto repeated = [](const Repeated& each, int total) {
+    std::string text(each.unit);
+    int kept = each.state_words;
+    while (kept + each.state_words + 1 + 15 <= total) {
+      text += " | " + std::string(each.unit);
+      kept += each.state_words + 1;
+    }
+    int rest = total - kept;
+    int paths = 1;
+    while ((rest - 5 * paths) % 3 != 0) ++paths;
+    for (int path = 0; path < paths; ++path) text += " | /r";
+    for (rest -= 5 * paths; rest > 0; rest -= 3) text += "/self::node()";
+    return text;
+  };
+  for (const Repeated& each : kRepeated) {
+    EXPECT_EQ(Outcome(*tree_, root_, repeated(each, 1024)), each.outcome) << each.unit;
+    EXPECT_EQ(Outcome(*tree_, root_, repeated(each, 1025)), "error unknown error") << each.unit;
+  }
+  // How the nodes are collected: a union of branches that cannot meet into a list, of others into a set. These
+  // differ in sets and lists, of which an expression cannot keep as many as of state words.
+  struct Collected {
+    std::string_view expression;
+    uint32_t state_words, sets, lists;
+  };
+  static constexpr Collected kCollected[] = {
+      {"(/r)[1]", 5, 0, 0},
+      {"(/r|/r)[1]", 11, 0, 1},
+      {"(/r|/r)[last() > 0]", 13, 1, 0},
+      {"(/r/e|/r/f)[last() > 0]", 19, 0, 1},
+      {"(/r/e|/r/comment())[last() > 0]", 19, 0, 1},
+      {"(/r/e|/r/p:e)[last() > 0]", 19, 1, 0},
+      {"(/r/e|/r/*)[last() > 0]", 19, 1, 0},
+      {"((/r|/r)[1])[1]", 12, 0, 1},
+      // count() and sum() let the same node through once.
+      {"count(/r)", 5, 0, 0},
+      {"count(/r|/r)", 10, 1, 0},
+      {"sum(/r/e|/r/f)", 15, 0, 0},
+      {"sum(/r/e|/r/e)", 15, 1, 0},
+      {"count(id('e1'))", 3, 1, 0},
+  };
+  for (const Collected& each : kCollected) {
+    const XPathSlotCounts counts = SlotCountsOf(each.expression);
+    EXPECT_EQ(counts.Of(XPathSlotKind::StateWord), each.state_words) << each.expression;
+    EXPECT_EQ(counts.Of(XPathSlotKind::NodeSet), each.sets) << each.expression;
+    EXPECT_EQ(counts.Of(XPathSlotKind::NodeList), each.lists) << each.expression;
   }
 }
 

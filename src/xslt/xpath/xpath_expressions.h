@@ -123,6 +123,8 @@ class XPathUnionExpr final : public XPathValueExpr {
   XPathValue Evaluate(const XPathContext& context) const override;
   XPathValueKind ResultKind() const override { return XPathValueKind::NodeSet; }
   XPathExprFlags GetFlags() const override { return flags_; }
+  const XPathValueExpr& left() const { return *left_; }
+  const XPathValueExpr& right() const { return *right_; }
 
  private:
   std::unique_ptr<XPathValueExpr> left_, right_;
@@ -144,6 +146,10 @@ class XPathPathExpr final : public XPathValueExpr {
   /// Empty for the empty path.
   std::span<const XPathStep> steps() const { return steps_; }
   Start start() const { return start_; }
+  /// The expression whose nodes the path continues; null unless it starts from one.
+  const XPathValueExpr* base() const { return base_.get(); }
+  /// The empty path selects nothing.
+  bool empty() const { return empty_; }
 
  private:
   XPathPathExpr() = default;
@@ -162,6 +168,8 @@ class XPathFilterExpr final : public XPathValueExpr {
   XPathValue Evaluate(const XPathContext& context) const override;
   XPathValueKind ResultKind() const override { return XPathValueKind::NodeSet; }
   XPathExprFlags GetFlags() const override { return flags_; }
+  const XPathValueExpr& operand() const { return *operand_; }
+  const XPathValueExpr& predicate() const { return *predicate_; }
 
  private:
   std::unique_ptr<XPathValueExpr> operand_, predicate_;

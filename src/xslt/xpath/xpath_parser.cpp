@@ -1,8 +1,10 @@
 #include "xslt/xpath/xpath_parser.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <optional>
+#include <span>
+#include <vector>
 
 #include "foundation/scoped_value.h"
 #include "xslt/xpath/xpath.h"
@@ -42,6 +44,226 @@ WideString LocationOf(XPathSourceRange range) {
   if (!range.IsKnown()) return u"unknown location";
   if (range.start == range.end) return FromUtf8("character " + std::to_string(range.start + 1u));
   return FromUtf8("characters " + std::to_string(range.start + 1u) + "-" + std::to_string(range.end));
+}
+
+/// What the nodes of a node-set expression are known to be as they come: in document order (1), in reverse
+/// document order (2) or in no order (0); free of duplicates; counted before the first is taken; at most one.
+struct NodePromise {
+  int order = 0;
+  bool unique = false, size_known = false, single = false;
+  /// A variable hands out its nodes in whatever order is asked of it.
+  bool orders_itself = false;
+};
+
+/// What a consumer asks of the nodes it reads: an order (0 for any), no duplicates, the size beforehand.
+struct NodeRequest {
+  int order = 0;
+  bool unique = false, size = false;
+};
+
+/// How the nodes are collected to keep a request.
+enum class NodeCollector { None, UniqueFilter, SortBuffer, SortedSet };
+
+struct Ensured {
+  NodeCollector collector = NodeCollector::None;
+  NodePromise promise;
+};
+
+Ensured EnsureOrder(const NodePromise& given, const NodeRequest& request) {
+  if (given.orders_itself) return {NodeCollector::None, given};
+  const bool order = request.order != 0 && request.order != given.order;
+  const bool unique = (request.unique || request.size) && !given.unique;
+  const bool size = request.size && !given.size_known;
+  Ensured ensured{NodeCollector::None, given};
+  ensured.promise.orders_itself = false;
+  if (unique && !order && !size) {
+    ensured.collector = NodeCollector::UniqueFilter;
+  } else if (unique || order || size) {
+    // A collected set or list comes out in the order asked for, document order when none was.
+    ensured.collector = unique ? NodeCollector::SortedSet : NodeCollector::SortBuffer;
+    ensured.promise.order = request.order != 0 ? request.order : 1;
+    ensured.promise.unique = ensured.promise.unique || unique;
+  }
+  return ensured;
+}
+
+bool IsLast(const XPathValueExpr& predicate) {
+  const auto* function = dynamic_cast<const XPathCoreFunction*>(&predicate);
+  return function && function->id() == XPathCoreFunctionId::Last;
+}
+
+/// [n] for a whole n from 1 below 2^32.
+bool IsWholePosition(const XPathValueExpr& predicate) {
+  const auto* literal = dynamic_cast<const XPathNumberLiteral*>(&predicate);
+  return literal && literal->number() >= 1 && literal->number() < 4294967296.0 &&
+         literal->number() == std::floor(literal->number());
+}
+
+bool CanReverse(XPathAxis axis) {
+  return axis == XPathAxis::Child || axis == XPathAxis::Attribute || axis == XPathAxis::Namespace;
+}
+
+/// Whether a predicate after `predicate` on a step that could still be walked backwards still can.
+bool KeepsReversible(const XPathValueExpr& predicate) {
+  return !IsLast(predicate) && !IsWholePosition(predicate) &&
+         !predicate.PredicateFlags().Has(XPathExprFlag::UsesPosition);
+}
+
+/// Whether a [last()] of the step walks it backwards.
+bool WalksBackwards(const XPathStep& step) {
+  if (!CanReverse(step.axis)) return false;
+  for (const auto& predicate : step.predicates) {
+    if (IsLast(*predicate)) return true;
+    if (!KeepsReversible(*predicate)) return false;
+  }
+  return false;
+}
+
+bool CountsPositions(const XPathStep& step) {
+  return std::any_of(step.predicates.begin(), step.predicates.end(), [](const auto& predicate) {
+    return predicate->PredicateFlags().Has({XPathExprFlag::UsesPosition, XPathExprFlag::UsesSize});
+  });
+}
+
+bool IsDescending(XPathAxis axis) { return axis == XPathAxis::Descendant || axis == XPathAxis::DescendantOrSelf; }
+
+enum class StepDisorder { None, Disorder, UniqueUnordered };
+
+/// Whether the nodes of step `index` can come out of document order, or twice, given the steps below it.
+/// `looks_through` marks descending steps that another descending step follows at once.
+StepDisorder MayDisorder(std::span<const XPathStep> steps, size_t index, const std::vector<bool>& looks_through,
+                         const std::vector<StepDisorder>& below) {
+  if (index == 0) return StepDisorder::None;
+  if (below[index - 1] == StepDisorder::Disorder) return StepDisorder::Disorder;
+  const XPathAxis axis = steps[index].axis;
+  if (axis == XPathAxis::Attribute || axis == XPathAxis::Namespace || axis == XPathAxis::Self)
+    return StepDisorder::None;
+  for (size_t lower = index; lower-- > 0;) {
+    switch (steps[lower].axis) {
+      case XPathAxis::Ancestor:
+      case XPathAxis::AncestorOrSelf: return axis == XPathAxis::Parent ? StepDisorder::None : StepDisorder::Disorder;
+      case XPathAxis::Attribute:
+      case XPathAxis::Namespace: return axis == XPathAxis::Following ? StepDisorder::Disorder : StepDisorder::None;
+      case XPathAxis::Child:
+      case XPathAxis::FollowingSibling:
+        return axis == XPathAxis::Following || axis == XPathAxis::FollowingSibling ? StepDisorder::Disorder
+                                                                                   : StepDisorder::None;
+      case XPathAxis::Descendant:
+      case XPathAxis::DescendantOrSelf:
+        if (looks_through[lower]) break;
+        [[fallthrough]];
+      case XPathAxis::Following:
+      case XPathAxis::Preceding:
+        return axis == XPathAxis::Child ? StepDisorder::UniqueUnordered : StepDisorder::Disorder;
+      case XPathAxis::PrecedingSibling: return StepDisorder::Disorder;
+      case XPathAxis::Parent:
+      case XPathAxis::Self: break;
+    }
+  }
+  return StepDisorder::None;
+}
+
+void ReserveCollector(XPathSlotCounts& slots, NodeCollector collector) {
+  // A buffer or a sorted set keeps its progress in a state word and the count it collected in a position slot,
+  // besides the nodes themselves; a filter of duplicates keeps only the nodes it has let through.
+  switch (collector) {
+    case NodeCollector::None: return;
+    case NodeCollector::UniqueFilter: slots.Reserve(XPathSlotKind::NodeSet); return;
+    case NodeCollector::SortBuffer: slots.Reserve(XPathSlotKind::NodeList); break;
+    case NodeCollector::SortedSet: slots.Reserve(XPathSlotKind::NodeSet); break;
+  }
+  slots.Reserve(XPathSlotKind::StateWord);
+  slots.Reserve(XPathSlotKind::Position);
+}
+
+NodePromise PromiseOf(const XPathValueExpr& expression);
+
+NodePromise PathPromise(const XPathPathExpr& path) {
+  NodePromise promise{1, true, true, true};
+  if (path.empty()) return promise;
+  if (path.base()) promise = PromiseOf(*path.base());
+  promise.orders_itself = false;
+  const std::span<const XPathStep> steps = path.steps();
+  std::vector<bool> looks_through(steps.size());
+  for (size_t index = 1; index < steps.size(); ++index)
+    looks_through[index - 1] =
+        IsDescending(steps[index].axis) && IsDescending(steps[index - 1].axis) && !CountsPositions(steps[index]);
+  std::vector<StepDisorder> disorder(steps.size());
+  for (size_t index = 0; index < steps.size(); ++index) {
+    const XPathStep& step = steps[index];
+    disorder[index] = MayDisorder(steps, index, looks_through, disorder);
+    int natural = 1;
+    switch (step.axis) {
+      case XPathAxis::Ancestor:
+      case XPathAxis::AncestorOrSelf:
+      case XPathAxis::Preceding:
+      case XPathAxis::PrecedingSibling: natural = 2; break;
+      case XPathAxis::Child:
+      case XPathAxis::Attribute:
+      case XPathAxis::Namespace: natural = WalksBackwards(step) ? 2 : 1; break;
+      case XPathAxis::Parent: natural = promise.order; break;
+      default: break;
+    }
+    if (step.axis == XPathAxis::Parent) promise.unique = false;
+    if (promise.single) promise.order = natural;
+    if (promise.order != natural || disorder[index] == StepDisorder::Disorder) {
+      promise.order = 0;
+      promise.unique = false;
+    } else if (disorder[index] == StepDisorder::UniqueUnordered) {
+      promise.order = 0;
+    }
+    if (step.axis != XPathAxis::Self) promise.single = promise.size_known = false;
+    if (!step.predicates.empty()) promise.size_known = false;
+  }
+  return promise;
+}
+
+/// The test that the last step of a path puts to its nodes; null when it has none.
+const XPathNodeTest* LastTest(const XPathValueExpr& expression) {
+  const auto* path = dynamic_cast<const XPathPathExpr*>(&expression);
+  if (!path || path->empty() || path->steps().empty()) return nullptr;
+  const XPathNodeTest& test = path->steps().back().test;
+  if (test.kinds.IsEmpty() && !test.name && !test.target) return nullptr;
+  return &test;
+}
+
+/// Whether no node can pass both tests.
+bool TestsDisjoint(const XPathValueExpr& left, const XPathValueExpr& right) {
+  const XPathNodeTest* a = LastTest(left);
+  const XPathNodeTest* b = LastTest(right);
+  if (!a || !b) return false;
+  if (!a->kinds.IsEmpty() && !b->kinds.IsEmpty() && a->kinds != b->kinds) return true;
+  if (a->name && b->name && a->name->uri == b->name->uri && !a->name->local_part.empty() &&
+      !b->name->local_part.empty() && a->name->local_part != b->name->local_part)
+    return true;
+  return a->target && b->target && *a->target != *b->target;
+}
+
+/// What a predicate over a node-set asks of its nodes: document order to count positions, and the size first
+/// when it asks for it ([last()] alone keeps the last node instead).
+NodeRequest RequestOf(const XPathValueExpr& predicate) {
+  const XPathExprFlags flags = predicate.PredicateFlags();
+  NodeRequest request;
+  if (flags.Has(XPathExprFlag::UsesPosition)) request.order = 1;
+  request.size = flags.Has(XPathExprFlag::UsesSize) && !IsLast(predicate);
+  return request;
+}
+
+NodePromise PromiseOf(const XPathValueExpr& expression) {
+  if (const auto* path = dynamic_cast<const XPathPathExpr*>(&expression)) return PathPromise(*path);
+  if (const auto* both = dynamic_cast<const XPathUnionExpr*>(&expression)) {
+    // A union reads its branches one after the other: no order, and duplicates unless the branches are free of
+    // them and cannot meet.
+    NodePromise promise;
+    promise.unique =
+        PromiseOf(both->left()).unique && PromiseOf(both->right()).unique && TestsDisjoint(both->left(), both->right());
+    return promise;
+  }
+  if (const auto* filter = dynamic_cast<const XPathFilterExpr*>(&expression))
+    return EnsureOrder(PromiseOf(filter->operand()), RequestOf(filter->predicate())).promise;
+  NodePromise promise;
+  promise.orders_itself = dynamic_cast<const XPathVariableRef*>(&expression) != nullptr;
+  return promise;
 }
 
 }  // namespace
@@ -267,47 +489,27 @@ void XPathCompileContext::ReserveComparison(XPathOperator op, const XPathValueEx
 
 bool XPathCompileContext::ReservePredicate(const XPathValueExpr& predicate, const XPathValueExpr* filtered,
                                            bool reversible) {
-  const auto* function = dynamic_cast<const XPathCoreFunction*>(&predicate);
-  const auto* literal = dynamic_cast<const XPathNumberLiteral*>(&predicate);
-  const bool is_last = function && function->id() == XPathCoreFunctionId::Last;
+  const bool is_last = IsLast(predicate);
   // [n] for a whole n from 1 below 2^32 counts positions and stops at n; so does [last()] on a step that is walked
   // backwards for it. Any other [last()] also keeps whether its group was read and the last node of the group.
   // Any other predicate keeps whether its test is under way.
-  const bool counts_only =
-      (is_last && reversible && !filtered) || (literal && literal->number() >= 1 && literal->number() < 4294967296.0 &&
-                                               literal->number() == std::floor(literal->number()));
+  const bool counts_only = (is_last && reversible && !filtered) || IsWholePosition(predicate);
   const bool keeps_last = is_last && !counts_only;
   slots_.Reserve(XPathSlotKind::StateWord, counts_only ? 1 : 2);
   slots_.Reserve(XPathSlotKind::Node, keeps_last ? 2 : 1);
   slots_.Reserve(XPathSlotKind::Position);
   ReserveOrdering(predicate, filtered);
   // Only a predicate that leaves positions alone lets a later [last()] turn the step round.
-  return reversible && !is_last && !counts_only && !predicate.PredicateFlags().Has(XPathExprFlag::UsesPosition);
+  return reversible && KeepsReversible(predicate);
 }
 
 void XPathCompileContext::ReserveOrdering(const XPathValueExpr& predicate, const XPathValueExpr* filtered) {
-  const auto* function = dynamic_cast<const XPathCoreFunction*>(&predicate);
-  const bool is_last = function && function->id() == XPathCoreFunctionId::Last;
-  const XPathExprFlags flags = predicate.PredicateFlags();
-  const bool needs_size = flags.Has(XPathExprFlag::UsesSize) && !is_last;
-  // A buffer or a sorted set keeps its progress in a state word and the count it collected in a position slot,
-  // besides the nodes themselves.
-  const auto reserve_collector = [&](std::optional<XPathSlotKind> nodes) {
-    slots_.Reserve(XPathSlotKind::StateWord);
-    slots_.Reserve(XPathSlotKind::Position);
-    if (nodes) slots_.Reserve(*nodes);
-  };
-  if (!filtered) {
-    // A step's group is buffered when the predicate asks for its size; [last()] keeps only the last node instead.
-    if (needs_size) reserve_collector(XPathSlotKind::NodeList);
-    return;
-  }
-  if (!flags.Has(XPathExprFlag::UsesPosition)) return;
-  // A variable orders its own node-set. A union promises no order, so it is always collected before the
-  // positions are counted: into a list when only the order is wanted. When the size is wanted too, it goes into a
-  // set when its branches may meet and into a list when they cannot; only what both keep is counted then.
-  if (dynamic_cast<const XPathUnionExpr*>(filtered))
-    reserve_collector(needs_size ? std::nullopt : std::optional(XPathSlotKind::NodeList));
+  const NodeRequest request = RequestOf(predicate);
+  // A step's group is buffered when the predicate asks for its size; [last()] keeps only the last node instead.
+  // Over any other expression the nodes are collected when they may not come as the predicate needs them.
+  const NodeCollector collector = filtered ? EnsureOrder(PromiseOf(*filtered), request).collector
+                                           : (request.size ? NodeCollector::SortBuffer : NodeCollector::None);
+  ReserveCollector(slots_, collector);
 }
 
 void XPathCompileContext::ReserveCoreFunction(XPathCoreFunctionId id) {
@@ -585,6 +787,9 @@ std::unique_ptr<XPathValueExpr> XPathCompileContext::BuildCoreFunction(const Xml
   if (entry->id == Count || entry->id == Sum ||
       ((entry->id == LocalName || entry->id == NamespaceUri || entry->id == Name) && count == 1))
     RequireNodeSet(*arguments[0]);
+  // count() and sum() read each node once, whatever the order.
+  if (entry->id == Count || entry->id == Sum)
+    ReserveCollector(slots_, EnsureOrder(PromiseOf(*arguments[0]), {.unique = true}).collector);
   ReserveCoreFunction(entry->id);
   const bool constant = entry->id == Not && arguments[0]->Has(XPathExprFlag::Constant);
   auto function = std::make_unique<XPathCoreFunction>(entry->id, name.local_part, std::move(arguments));
@@ -657,7 +862,7 @@ std::unique_ptr<XPathValueExpr> XPathCompileContext::ParseLocationPath(std::uniq
     }
     // A child, attribute or namespace step can be walked backwards to find its last node.
     const XPathAxis axis = ParseStep(builder, token, has_node_test);
-    bool reversible = axis == XPathAxis::Child || axis == XPathAxis::Attribute || axis == XPathAxis::Namespace;
+    bool reversible = CanReverse(axis);
     ReserveStep();
     if (has_node_test) ParseNodeTest(builder);
     while (lexer_.Peek().IsKind(XPathTokenKind::Punctuation) && lexer_.Peek().Equals("[")) {
