@@ -621,7 +621,9 @@ EsString* KeptCharacterAt(EsValue base, EsValue index) {
 
 /// Of the two entries of the code that a read by a key that the atom spells may keep its find in, the one that holds
 /// the name, or else the second when only the first holds another's: one place that reads two names in turn, as a
-/// table is read by the keys it was filled with, keeps each of them though they share their first entry.
+/// table is read by the keys it was filled with, keeps each of them though they share their first entry. Where both
+/// hold other names, the second still serves when it keeps no own property: a find on a prototype, as of a method
+/// the same code calls, does not stand in the way of one of an object's own.
 uint32_t KeptIndexOf(const EsFunctionCode& code, const EsAtom* atom) {
   const auto holds = [&code](uint32_t index, const EsAtom* name) {
     const EsCachedInherited* const inherited = code.CachedInheritedAt(index);
@@ -635,7 +637,9 @@ uint32_t KeptIndexOf(const EsFunctionCode& code, const EsAtom* atom) {
     const EsCachedInherited* const inherited = code.CachedInheritedAt(index);
     return code.KeptSlotAt(index).name || (inherited && inherited->name);
   };
-  return taken(first) && !taken(second) ? second : first;
+  if (!taken(first)) return first;
+  if (!taken(second)) return second;
+  return code.KeptSlotAt(first).name && !code.KeptSlotAt(second).name ? second : first;
 }
 
 /// The read of an element by a string key that an atom spells: a name as for a read of a named property, kept in the
@@ -730,12 +734,16 @@ bool TryPutElement(const EsValue* sp) { return PutPlainElement(sp[-3], sp[-2], s
 
 /// The write of an element by a string key that is no index: the write of the named property that the key spells, as
 /// a dictionary kept in an object is filled. The key's atom is the one the general course would make, and the code's
-/// entry for it is found by the atom, as reads by such keys find theirs.
+/// entry for it is found by the atom, as reads by such keys find theirs: the second of the two where a read keeps the
+/// name there, so that a loop that reads each property of an object by name and writes it back does not write one
+/// name over the entry that the read of another keeps.
 bool TryPutByName(const EsValue* sp, EsFunctionCode& code) {
   EsAtom* const atom = sp[-2].AsString()->Intern();
   if (atom->array_index != EsAtom::kNotAnIndex) return false;
   EsValue operands[] = {sp[-3], sp[-1]};
-  return TryPutProperty(std::end(operands), atom, code.CachedSlotAt(CacheIndexOf(atom)));
+  const uint32_t first = CacheIndexOf(atom);
+  const uint32_t index = code.KeptSlotAt(first ^ 1).name == atom ? first ^ 1 : first;
+  return TryPutProperty(std::end(operands), atom, code.CachedSlotAt(index));
 }
 
 /// The write of an element whose index is in the code.

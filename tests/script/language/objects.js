@@ -328,3 +328,26 @@ backward.added = "new";
 dictionaryReads.push(lookUp(backward, "alpha iota kappa lambda mu added"));
 is(dictionaryReads, ["0 9 11", "100 109 111", "inherited own 1", "undefined 11", "again got 10", "shadow", "inherited",
                      "undefined 108 109 110 111 new"]);
+
+// A function that reads each property of object after object by its name, calls a method found on a prototype, and
+// writes the property back, as a reviver walks data: every name is read and written, whatever entries they share.
+(function () {
+  var has = Object.prototype.hasOwnProperty, names = ["tag", "popularity", "n", "name", "key", "k9"], rows = [];
+  for (var r = 0; r < 40; r++) {
+    var row = {};
+    for (var i = 0; i < names.length; i++) row[names[i]] = r * 10 + i;
+    rows.push(row);
+  }
+  function walk(v) {
+    for (var key in v) if (has.apply(v, [key])) v[key] = typeof v[key] === "object" ? walk(v[key]) : v[key] + 1;
+    return v;
+  }
+  walk(rows);
+  var sums = [];
+  for (var i = 0; i < names.length; i++) {
+    var sum = 0;
+    for (var r = 0; r < rows.length; r++) sum += rows[r][names[i]];
+    sums.push(sum);
+  }
+  is(sums.join(), "7840,7880,7920,7960,8000,8040");
+})();
