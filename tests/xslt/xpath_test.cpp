@@ -368,14 +368,15 @@ TEST_F(XPathTest, CountsTheRoomOfCollectingTheNodesAPredicateCounts) {
   EXPECT_EQ(Outcome(*tree_, root_, sized(144, 4)), "nodes r");
   EXPECT_EQ(Outcome(*tree_, root_, sized(145, 2)), "error unknown error");
   // A union gives its nodes in no order, so a position over it has them collected in order first: (/r|/r)[1]
-  // keeps 11 state words with that, a further "|" 1 and a further path /r 4.
+  // keeps 11 state words with that, a further "|" 1 and a further path /r 4. The union at the top is read in
+  // document order and once each, which collects it twice more: 2.
   const auto unions = [](int filtered, std::string_view tail) {
     std::string text = "(/r|/r)[1]";
     for (int each = 1; each < filtered; ++each) text += " | (/r|/r)[1]";
     return text + std::string(tail);
   };
-  EXPECT_EQ(Outcome(*tree_, root_, unions(85, " | /r")), "nodes r");
-  EXPECT_EQ(Outcome(*tree_, root_, unions(84, " | /r | /r | /r/self::node()")), "error unknown error");
+  EXPECT_EQ(Outcome(*tree_, root_, unions(84, " | /r | /r | /r")), "nodes r");
+  EXPECT_EQ(Outcome(*tree_, root_, unions(84, " | /r/self::node() | /r/self::node()")), "error unknown error");
   // [last()] on a step keeps only the last node, and collects nothing: each such step keeps 5.
   std::string lasts = "/r";
   for (int each = 0; each < 204; ++each) lasts += "/self::node()[last()]";
@@ -383,7 +384,8 @@ TEST_F(XPathTest, CountsTheRoomOfCollectingTheNodesAPredicateCounts) {
   // Past the start of the path (4 state words), each repetition keeps what its steps and predicates keep: 3 a
   // step, 1 a predicate that only counts positions, [n] for a whole n from 1 and [last()] on a child step walked
   // backwards for it, and 2 any other predicate, [0] and [1.5] among them. [@a] lets the child step be walked
-  // backwards still, and keeps 4 for its relative path.
+  // backwards still, and keeps 4 for its relative path. Nodes of a step walked backwards come out of order, so
+  // they are collected twice more to be read: 2.
   struct Repeated {
     std::string_view unit;
     int times, steps;
@@ -398,8 +400,8 @@ TEST_F(XPathTest, CountsTheRoomOfCollectingTheNodesAPredicateCounts) {
   static constexpr Repeated kRepeated[] = {
       {"/self::node()[0]", 204, 0, "nodes "},   {"/self::node()[0]", 203, 2, "error unknown error"},
       {"/self::node()[1.5]", 204, 0, "nodes "}, {"/self::node()[1.5]", 203, 2, "error unknown error"},
-      {"/*[last()]/..", 144, 4, "nodes r"},     {"/*[last()]/..", 145, 2, "error unknown error"},
-      {"/*[@a][last()]/..", 78, 2, "nodes r"},  {"/*[@a][last()]/..", 76, 11, "error unknown error"},
+      {"/*[last()]/..", 142, 8, "nodes r"},     {"/*[last()]/..", 143, 6, "error unknown error"},
+      {"/*[@a][last()]/..", 76, 10, "nodes r"}, {"/*[@a][last()]/..", 77, 6, "error unknown error"},
   };
   for (const Repeated& each : kRepeated)
     EXPECT_EQ(Outcome(*tree_, root_, repeated(each)), each.outcome) << each.unit << " " << each.times;
@@ -408,14 +410,15 @@ TEST_F(XPathTest, CountsTheRoomOfCollectingTheNodesAPredicateCounts) {
 TEST_F(XPathTest, CountsWhatEachFormOfPredicateKeeps) {
   // Only a number written as a whole position only counts positions: [2 - 1] is tested as any other predicate.
   // [last()] that cannot turn its step round keeps the last node of each group besides its candidate; a
-  // predicate that counts positions before it leaves the step as it is.
+  // predicate that counts positions before it leaves the step as it is. The step walked backwards gives its nodes
+  // out of order, which are collected twice more to be read: 2.
   struct Counted {
     std::string_view expression;
     uint32_t state_words, nodes;
   };
   static constexpr Counted kCounted[] = {
       {"/r/self::node()[1]", 8, 6}, {"/r/self::node()[0]", 9, 6},      {"/r/self::node()[2 - 1]", 10, 6},
-      {"/r/*[last()]", 8, 6},       {"/r/self::node()[last()]", 9, 7}, {"/r/*[1][last()]", 10, 8},
+      {"/r/*[last()]", 10, 6},      {"/r/self::node()[last()]", 9, 7}, {"/r/*[1][last()]", 10, 8},
       {"(/r)[last()]", 6, 5},
   };
   for (const Counted& each : kCounted) {
@@ -429,7 +432,8 @@ TEST_F(XPathTest, CountsTheCollectingOfNodesOnlyWhereTheyMayNotComeAsAsked) {
   // A position over nodes that may come out of document order has them collected in order first, and a size over
   // nodes that are not counted beforehand has them counted: a list with a state word and a position, and a set in
   // place of the list where the same node may come twice. Past the start of the union, each repeated filter keeps
-  // the state words given with it and one for its "|"; each further " | /r" 5, each further step 3.
+  // the state words given with it and one for its "|"; each further " | /r" 5, each further step 3; the union at
+  // the top is collected twice more to be read, 2.
   struct Repeated {
     std::string_view unit;
     int state_words;
@@ -445,7 +449,7 @@ TEST_F(XPathTest, CountsTheCollectingOfNodesOnlyWhereTheyMayNotComeAsAsked) {
   // The units, then enough further paths to keep `total` state words.
   const auto repeated = [](const Repeated& each, int total) {
     std::string text(each.unit);
-    int kept = each.state_words;
+    int kept = each.state_words + 2;
     while (kept + each.state_words + 1 + 15 <= total) {
       text += " | " + std::string(each.unit);
       kept += each.state_words + 1;
@@ -469,13 +473,18 @@ TEST_F(XPathTest, CountsTheCollectingOfNodesOnlyWhereTheyMayNotComeAsAsked) {
   };
   static constexpr Collected kCollected[] = {
       {"(/r)[1]", 5, 0, 0},
-      {"(/r|/r)[1]", 11, 0, 1},
+      {"(/r|/r)[1]", 11, 2, 1},
       {"(/r|/r)[last() > 0]", 13, 1, 0},
       {"(/r/e|/r/f)[last() > 0]", 19, 0, 1},
       {"(/r/e|/r/comment())[last() > 0]", 19, 0, 1},
       {"(/r/e|/r/p:e)[last() > 0]", 19, 1, 0},
       {"(/r/e|/r/*)[last() > 0]", 19, 1, 0},
-      {"((/r|/r)[1])[1]", 12, 0, 1},
+      {"((/r|/r)[1])[1]", 12, 2, 1},
+      // What is read at the top in document order and once each, or once each in any order, is collected when
+      // it may not come so: the first once each when it comes once each in document order.
+      {"/r", 4, 0, 0},
+      {"/r|/r", 11, 2, 1},
+      {"/r/e|/r/f", 16, 0, 1},
       // count() and sum() let the same node through once.
       {"count(/r)", 5, 0, 0},
       {"count(/r|/r)", 10, 1, 0},

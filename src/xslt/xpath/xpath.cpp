@@ -68,6 +68,7 @@ Status XPathEvaluation::Create(Ref<XPathEvaluation>& out, const XPathCompileRequ
     XPathCompileContext compiler(evaluation->text_, evaluation->namespaces_.get(), request.resolver,
                                  request.error_text);
     evaluation->expression_ = compiler.ParseWhole();
+    compiler.ReserveNodeViews(*evaluation->expression_);
     evaluation->bindings_ = compiler.TakeVariableBindings();
     evaluation->slots_ = compiler.slot_counts();
   });

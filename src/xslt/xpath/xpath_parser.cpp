@@ -512,6 +512,20 @@ void XPathCompileContext::ReserveOrdering(const XPathValueExpr& predicate, const
   ReserveCollector(slots_, collector);
 }
 
+void XPathCompileContext::ReserveNodeViews(const XPathValueExpr& expression) {
+  const bool nodes =
+      expression.ResultKind() == XPathValueKind::NodeSet ||
+      (expression.Has(XPathExprFlag::EmbedsProducer) && expression.ResultKind() == XPathValueKind::Empty);
+  if (!nodes) return;
+  // The nodes are read in document order, once each in document order, or once each in any order; each way
+  // collects them unless they come so, and the second is the first when that one gives each node once.
+  const NodePromise raw = PromiseOf(expression);
+  const Ensured ordered = EnsureOrder(raw, {.order = 1});
+  ReserveCollector(slots_, ordered.collector);
+  if (!ordered.promise.unique) ReserveCollector(slots_, EnsureOrder(raw, {.order = 1, .unique = true}).collector);
+  ReserveCollector(slots_, EnsureOrder(raw, {.unique = true}).collector);
+}
+
 void XPathCompileContext::ReserveCoreFunction(XPathCoreFunctionId id) {
   using enum XPathCoreFunctionId;
   using Kind = XPathSlotKind;

@@ -30,6 +30,9 @@ class XPathCompileContext {
   /// Rewinds to the start of the text, to parse it again.
   void Reset();
 
+  /// The room of the three ways a caller may read the nodes of `expression`, the whole compiled text, when it
+  /// gives a node-set.
+  void ReserveNodeViews(const XPathValueExpr& expression);
   /// The variables that the compiled expression refers to, which must live as long as it.
   XPathVariableBindings TakeVariableBindings() { return std::move(bindings_); }
   /// What the objects compiled so far keep while they are evaluated.
