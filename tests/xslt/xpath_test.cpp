@@ -57,12 +57,12 @@ std::string Outcome(XmlTreeAccessor& tree, XmlTreeNode context, std::string_view
 }
 
 /// What an expression keeps while it is evaluated, as its compilation counted it.
-XPathSlotCounts SlotCountsOf(std::string_view text) {
+XPathSlotCounts SlotCountsOf(std::string_view text, XPathResolver* resolver = nullptr) {
   const WideString source = FromUtf8(text);
   XPathExpression expression(source);
   EXPECT_EQ(expression.SetNamespace(u"p", u"urn:p"), STATUS_OK);
   Ref<XPathEvaluation> evaluation;
-  if (IsError(XPathEvaluation::Create(evaluation, {source, &expression, nullptr, nullptr}))) {
+  if (IsError(XPathEvaluation::Create(evaluation, {source, &expression, resolver, nullptr}))) {
     ADD_FAILURE() << text << " does not compile";
     return {};
   }
@@ -485,6 +485,10 @@ TEST_F(XPathTest, CountsTheCollectingOfNodesOnlyWhereTheyMayNotComeAsAsked) {
       {"/r", 4, 0, 0},
       {"/r|/r", 11, 2, 1},
       {"/r/e|/r/f", 16, 0, 1},
+      // An extension function may read the nodes of an argument each of the three ways.
+      {"p:twice(/r)", 4, 0, 0},
+      {"p:twice(/r|/r)", 11, 2, 1},
+      {"p:twice(/r/e|/r/f)", 17, 0, 2},
       // count() and sum() let the same node through once.
       {"count(/r)", 5, 0, 0},
       {"count(/r|/r)", 10, 1, 0},
@@ -492,8 +496,9 @@ TEST_F(XPathTest, CountsTheCollectingOfNodesOnlyWhereTheyMayNotComeAsAsked) {
       {"sum(/r/e|/r/e)", 15, 1, 0},
       {"count(id('e1'))", 3, 1, 0},
   };
+  PausingHost host;
   for (const Collected& each : kCollected) {
-    const XPathSlotCounts counts = SlotCountsOf(each.expression);
+    const XPathSlotCounts counts = SlotCountsOf(each.expression, &host);
     EXPECT_EQ(counts.Of(XPathSlotKind::StateWord), each.state_words) << each.expression;
     EXPECT_EQ(counts.Of(XPathSlotKind::NodeSet), each.sets) << each.expression;
     EXPECT_EQ(counts.Of(XPathSlotKind::NodeList), each.lists) << each.expression;

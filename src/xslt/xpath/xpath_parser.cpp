@@ -830,6 +830,14 @@ std::unique_ptr<XPathValueExpr> XPathCompileContext::BuildExtensionCall(const Xm
   std::vector<std::unique_ptr<XPathFunctionArgument>> handles;
   for (auto& argument : arguments) {
     const bool embeds = argument->Has(XPathExprFlag::EmbedsProducer);
+    if (embeds || argument->ResultKind() == XPathValueKind::NodeSet) {
+      // The function may read the nodes of an argument in document order, once each in document order, or once
+      // each in any order.
+      const NodePromise promise = PromiseOf(*argument);
+      for (const NodeRequest request :
+           {NodeRequest{.order = 1}, NodeRequest{.order = 1, .unique = true}, NodeRequest{.unique = true}})
+        ReserveCollector(slots_, EnsureOrder(promise, request).collector);
+    }
     types.push_back(embeds                                      ? kXPathAnyHostType
                     : argument->Has(XPathExprFlag::NodeSetExpr) ? XPathHostTypes(XPathHostType::NodeSet)
                                                                 : XPathHostTypesOfKind(argument->ResultKind()));
