@@ -505,6 +505,47 @@ TEST_F(XPathTest, CountsTheCollectingOfNodesOnlyWhereTheyMayNotComeAsAsked) {
   }
 }
 
+TEST_F(XPathTest, CountsTheFirstNodeThatAConversionReads) {
+  // A node-set read as a string, a number or a boolean is read for its first node, which keeps a state word, the
+  // node and a position, unless it has one node at most, as / and . have. A variable or an extension call keeps
+  // the kind it delivered, and has nodes it may deliver collected in document order for a number or a string.
+  struct Converted {
+    std::string_view expression;
+    uint32_t state_words, nodes, lists;
+  };
+  static constexpr Converted kConverted[] = {
+      {"string(/r)", 5, 4, 0},
+      {"string(/)", 1, 1, 0},
+      {"boolean(/r)", 5, 4, 0},
+      {"not(/r)", 5, 4, 0},
+      {"/r + 1", 6, 4, 0},
+      {"-/r", 5, 4, 0},
+      {"/r and /r", 11, 8, 0},
+      {"local-name(/r)", 5, 4, 0},
+      {"concat(/r, .)", 10, 7, 0},
+      {"p:twice(1) + 1", 3, 0, 1},
+      {"p:twice(1) and true()", 2, 0, 0},
+  };
+  PausingHost host;
+  for (const Converted& each : kConverted) {
+    const XPathSlotCounts counts = SlotCountsOf(each.expression, &host);
+    EXPECT_EQ(counts.Of(XPathSlotKind::StateWord), each.state_words) << each.expression;
+    EXPECT_EQ(counts.Of(XPathSlotKind::Node), each.nodes) << each.expression;
+    EXPECT_EQ(counts.Of(XPathSlotKind::NodeList), each.lists) << each.expression;
+  }
+  // concat() keeps 1, each string(/r) 5 and each substring() 1.
+  const auto strings = [](int substrings) {
+    std::string text = "concat('x'";
+    for (int each = 0; each < 204; ++each) text += ", string(/r)";
+    for (int each = 0; each < substrings; ++each) text += ", substring('ab', 2)";
+    return text + ")";
+  };
+  std::string expected = "string x";
+  for (int each = 0; each < 204; ++each) expected += "onetwothreex";
+  EXPECT_EQ(Outcome(*tree_, root_, strings(3)), expected + "bbb");
+  EXPECT_EQ(Outcome(*tree_, root_, strings(4)), "error unknown error");
+}
+
 TEST_F(XPathTest, ResumesAfterAHostPauses) {
   PausingHost host;
   const WideString source = u"p:twice($v) + $v";

@@ -266,6 +266,21 @@ NodePromise PromiseOf(const XPathValueExpr& expression) {
   return promise;
 }
 
+/// What turning `operand` into a number, a string or a boolean keeps: a node-set gives its first node, in
+/// document order when `in_order`, and is read to its end for that unless it has one node at most; a variable or
+/// an extension call keeps the kind it delivered, and has its nodes ordered as a node-set operand would.
+void ReserveConversion(XPathSlotCounts& slots, const XPathValueExpr& operand, bool in_order) {
+  if (operand.Has(XPathExprFlag::EmbedsProducer)) {
+    slots.Reserve(XPathSlotKind::StateWord);
+    ReserveCollector(slots, EnsureOrder(PromiseOf(operand), {.order = in_order ? 1 : 0}).collector);
+    return;
+  }
+  if (operand.ResultKind() != XPathValueKind::NodeSet || PromiseOf(operand).single) return;
+  slots.Reserve(XPathSlotKind::StateWord);
+  slots.Reserve(XPathSlotKind::Node);
+  slots.Reserve(XPathSlotKind::Position);
+}
+
 }  // namespace
 
 bool XPathTokenStartsPath(const XPathToken& token) {
@@ -580,6 +595,7 @@ std::unique_ptr<XPathValueExpr> XPathCompileContext::ParseExpression(int level, 
       std::unique_ptr<XPathValueExpr> operand = ParseExpression(13, false);
       const XPathSourceRange range = Span(token.range, operand->range());
       const int depth = operand->depth() + 1;
+      ReserveConversion(slots_, *operand, true);
       Push(std::make_unique<XPathNegateExpr>(std::move(operand)), range, depth);
       continue;
     }
@@ -638,12 +654,16 @@ bool XPathCompileContext::TryBinaryOperator(int level, const XPathToken& token) 
       std::unique_ptr<XPathValueExpr> result;
       slots_.Reserve(XPathSlotKind::StateWord);
       if (op == XPathOperator::And || op == XPathOperator::Or) {
+        ReserveConversion(slots_, *left, false);
+        ReserveConversion(slots_, *right, false);
         result = std::make_unique<XPathLogicalExpr>(op, std::move(left), std::move(right));
       } else if (row.level == 26 || row.level == 21) {
         ReserveComparison(op, *left, *right);
         result = std::make_unique<XPathComparison>(op, std::move(left), std::move(right));
       } else {
         slots_.Reserve(XPathSlotKind::Number);
+        ReserveConversion(slots_, *left, true);
+        ReserveConversion(slots_, *right, true);
         result = std::make_unique<XPathArithmeticExpr>(op, std::move(left), std::move(right));
       }
       Push(std::move(result), range, depth);
@@ -804,6 +824,11 @@ std::unique_ptr<XPathValueExpr> XPathCompileContext::BuildCoreFunction(const Xml
   // count() and sum() read each node once, whatever the order.
   if (entry->id == Count || entry->id == Sum)
     ReserveCollector(slots_, EnsureOrder(PromiseOf(*arguments[0]), {.unique = true}).collector);
+  // Every other argument is read as a string, a number or a boolean, and a node-set there by its first node;
+  // boolean() and not() need any node.
+  if (entry->id != Count && entry->id != Sum && entry->id != Id)
+    for (const auto& argument : arguments)
+      ReserveConversion(slots_, *argument, entry->id != Boolean && entry->id != Not);
   ReserveCoreFunction(entry->id);
   const bool constant = entry->id == Not && arguments[0]->Has(XPathExprFlag::Constant);
   auto function = std::make_unique<XPathCoreFunction>(entry->id, name.local_part, std::move(arguments));
