@@ -384,8 +384,8 @@ TEST_F(XPathTest, CountsTheRoomOfCollectingTheNodesAPredicateCounts) {
   // Past the start of the path (4 state words), each repetition keeps what its steps and predicates keep: 3 a
   // step, 1 a predicate that only counts positions, [n] for a whole n from 1 and [last()] on a child step walked
   // backwards for it, and 2 any other predicate, [0] and [1.5] among them. [@a] lets the child step be walked
-  // backwards still, and keeps 4 for its relative path. Nodes of a step walked backwards come out of order, so
-  // they are collected twice more to be read: 2.
+  // backwards still, and keeps 4 for its relative path and 1 for reading whether it has a node. Nodes of a step walked
+  // backwards come out of order, so they are collected twice more to be read: 2.
   struct Repeated {
     std::string_view unit;
     int times, steps;
@@ -401,7 +401,7 @@ TEST_F(XPathTest, CountsTheRoomOfCollectingTheNodesAPredicateCounts) {
       {"/self::node()[0]", 204, 0, "nodes "},   {"/self::node()[0]", 203, 2, "error unknown error"},
       {"/self::node()[1.5]", 204, 0, "nodes "}, {"/self::node()[1.5]", 203, 2, "error unknown error"},
       {"/*[last()]/..", 142, 8, "nodes r"},     {"/*[last()]/..", 143, 6, "error unknown error"},
-      {"/*[@a][last()]/..", 76, 10, "nodes r"}, {"/*[@a][last()]/..", 77, 6, "error unknown error"},
+      {"/*[@a][last()]/..", 71, 8, "nodes r"},  {"/*[@a][last()]/..", 70, 13, "error unknown error"},
   };
   for (const Repeated& each : kRepeated)
     EXPECT_EQ(Outcome(*tree_, root_, repeated(each)), each.outcome) << each.unit << " " << each.times;
@@ -525,6 +525,10 @@ TEST_F(XPathTest, CountsTheFirstNodeThatAConversionReads) {
       {"concat(/r, .)", 10, 7, 0},
       {"p:twice(1) + 1", 3, 0, 1},
       {"p:twice(1) and true()", 2, 0, 0},
+      // A predicate or a comparison with a boolean tests whether a node-set has a node.
+      {"/r/self::node()[e]", 14, 10, 0},
+      {"/r/self::node()[e = true()]", 15, 10, 0},
+      {"/r/self::node()[. = true()]", 14, 9, 0},
   };
   PausingHost host;
   for (const Converted& each : kConverted) {

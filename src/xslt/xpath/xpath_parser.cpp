@@ -491,7 +491,9 @@ void XPathCompileContext::ReserveComparison(XPathOperator op, const XPathValueEx
     reserve_by_operator();
   } else if ((left.ResultKind() == XPathValueKind::Boolean || right.ResultKind() == XPathValueKind::Boolean) &&
              (equality || left_nodes || right_nodes)) {
-    // A boolean comparison keeps nothing more.
+    // A boolean comparison keeps nothing more than what turning a node-set into a boolean keeps.
+    ReserveConversion(slots_, left, false);
+    ReserveConversion(slots_, right, false);
   } else if (left_nodes || right_nodes) {
     const XPathValueExpr& value = left_nodes ? right : left;
     slots_.Reserve(equality && value.ResultKind() != XPathValueKind::Number ? Kind::StringBuffer : Kind::Number);
@@ -513,6 +515,9 @@ bool XPathCompileContext::ReservePredicate(const XPathValueExpr& predicate, cons
   slots_.Reserve(XPathSlotKind::StateWord, counts_only ? 1 : 2);
   slots_.Reserve(XPathSlotKind::Node, keeps_last ? 2 : 1);
   slots_.Reserve(XPathSlotKind::Position);
+  // A node-set predicate tests whether it has a node.
+  if (!counts_only && !is_last && !predicate.Has(XPathExprFlag::EmbedsProducer))
+    ReserveConversion(slots_, predicate, false);
   ReserveOrdering(predicate, filtered);
   // Only a predicate that leaves positions alone lets a later [last()] turn the step round.
   return reversible && KeepsReversible(predicate);
