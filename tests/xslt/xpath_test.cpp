@@ -529,6 +529,8 @@ TEST_F(XPathTest, CountsTheFirstNodeThatAConversionReads) {
       {"/r/self::node()[e]", 14, 10, 0},
       {"/r/self::node()[e = true()]", 15, 10, 0},
       {"/r/self::node()[. = true()]", 14, 9, 0},
+      // A variable or an extension call as the predicate keeps the kind it delivered.
+      {"/r/self::node()[p:twice(0.5)]", 10, 6, 0},
   };
   PausingHost host;
   for (const Converted& each : kConverted) {
@@ -548,6 +550,13 @@ TEST_F(XPathTest, CountsTheFirstNodeThatAConversionReads) {
   for (int each = 0; each < 204; ++each) expected += "onetwothreex";
   EXPECT_EQ(Outcome(*tree_, root_, strings(3)), expected + "bbb");
   EXPECT_EQ(Outcome(*tree_, root_, strings(4)), "error unknown error");
+  // Past the start of the path (4), each step with p:twice(0.5) as its predicate keeps 6: 3 the step, 2 the
+  // predicate and 1 the kind the call delivered; each further step 3 and [1] 1.
+  std::string predicated = "/r";
+  for (int each = 0; each < 169; ++each) predicated += "/self::node()[p:twice(0.5)]";
+  predicated += "/self::node()/self::node()";
+  EXPECT_EQ(Outcome(*tree_, root_, predicated, &host), "nodes r");
+  EXPECT_EQ(Outcome(*tree_, root_, predicated + "[1]", &host), "error unknown error");
 }
 
 TEST_F(XPathTest, ResumesAfterAHostPauses) {

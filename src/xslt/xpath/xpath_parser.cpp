@@ -515,9 +515,13 @@ bool XPathCompileContext::ReservePredicate(const XPathValueExpr& predicate, cons
   slots_.Reserve(XPathSlotKind::StateWord, counts_only ? 1 : 2);
   slots_.Reserve(XPathSlotKind::Node, keeps_last ? 2 : 1);
   slots_.Reserve(XPathSlotKind::Position);
-  // A node-set predicate tests whether it has a node.
-  if (!counts_only && !is_last && !predicate.Has(XPathExprFlag::EmbedsProducer))
-    ReserveConversion(slots_, predicate, false);
+  // A node-set predicate tests whether it has a node; a variable or an extension call keeps the kind it delivered.
+  if (!counts_only && !is_last) {
+    if (predicate.Has(XPathExprFlag::EmbedsProducer))
+      slots_.Reserve(XPathSlotKind::StateWord);
+    else
+      ReserveConversion(slots_, predicate, false);
+  }
   ReserveOrdering(predicate, filtered);
   // Only a predicate that leaves positions alone lets a later [last()] turn the step round.
   return reversible && KeepsReversible(predicate);
