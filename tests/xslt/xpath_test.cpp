@@ -485,10 +485,11 @@ TEST_F(XPathTest, CountsTheCollectingOfNodesOnlyWhereTheyMayNotComeAsAsked) {
       {"/r", 4, 0, 0},
       {"/r|/r", 11, 2, 1},
       {"/r/e|/r/f", 16, 0, 1},
-      // An extension function may read the nodes of an argument each of the three ways.
-      {"p:twice(/r)", 4, 0, 0},
-      {"p:twice(/r|/r)", 11, 2, 1},
-      {"p:twice(/r/e|/r/f)", 17, 0, 2},
+      // An extension function may read the nodes of an argument each of the three ways. The call itself keeps
+      // 2 state words and a list for the nodes its producer form delivers, and its argument 9 state words.
+      {"p:twice(/r)", 15, 0, 1},
+      {"p:twice(/r|/r)", 22, 2, 2},
+      {"p:twice(/r/e|/r/f)", 28, 0, 3},
       // count() and sum() let the same node through once.
       {"count(/r)", 5, 0, 0},
       {"count(/r|/r)", 10, 1, 0},
@@ -523,14 +524,15 @@ TEST_F(XPathTest, CountsTheFirstNodeThatAConversionReads) {
       {"/r and /r", 11, 8, 0},
       {"local-name(/r)", 5, 4, 0},
       {"concat(/r, .)", 10, 7, 0},
-      {"p:twice(1) + 1", 3, 0, 1},
-      {"p:twice(1) and true()", 2, 0, 0},
+      // The call keeps 2 state words and a list, and its argument 9 state words and its context node.
+      {"p:twice(1) + 1", 14, 1, 2},
+      {"p:twice(1) and true()", 13, 1, 1},
       // A predicate or a comparison with a boolean tests whether a node-set has a node.
       {"/r/self::node()[e]", 14, 10, 0},
       {"/r/self::node()[e = true()]", 15, 10, 0},
       {"/r/self::node()[. = true()]", 14, 9, 0},
       // A variable or an extension call as the predicate keeps the kind it delivered.
-      {"/r/self::node()[p:twice(0.5)]", 10, 6, 0},
+      {"/r/self::node()[p:twice(0.5)]", 21, 7, 1},
   };
   PausingHost host;
   for (const Converted& each : kConverted) {
@@ -550,11 +552,11 @@ TEST_F(XPathTest, CountsTheFirstNodeThatAConversionReads) {
   for (int each = 0; each < 204; ++each) expected += "onetwothreex";
   EXPECT_EQ(Outcome(*tree_, root_, strings(3)), expected + "bbb");
   EXPECT_EQ(Outcome(*tree_, root_, strings(4)), "error unknown error");
-  // Past the start of the path (4), each step with p:twice(0.5) as its predicate keeps 6: 3 the step, 2 the
-  // predicate and 1 the kind the call delivered; each further step 3 and [1] 1.
+  // Past the start of the path (4), each step with p:twice(0.5) as its predicate keeps 17: 3 the step, 2 the
+  // predicate, 1 the kind the call delivered, 2 the call and 9 its argument; each further step 3 and [1] 1.
   std::string predicated = "/r";
-  for (int each = 0; each < 169; ++each) predicated += "/self::node()[p:twice(0.5)]";
-  predicated += "/self::node()/self::node()";
+  for (int each = 0; each < 57; ++each) predicated += "/self::node()[p:twice(0.5)]";
+  for (int each = 0; each < 17; ++each) predicated += "/self::node()";
   EXPECT_EQ(Outcome(*tree_, root_, predicated, &host), "nodes r");
   EXPECT_EQ(Outcome(*tree_, root_, predicated + "[1]", &host), "error unknown error");
 }
@@ -643,6 +645,23 @@ TEST_F(XPathTest, NamesTheKindThatAVariableGaveWhereNodesAreNeeded) {
   ASSERT_TRUE(runner->GetErrorMessage());
   EXPECT_EQ(ToUtf8(*runner->GetErrorMessage()),
             "evaluation error (characters 1-2, \"$n\"): expected node-set, got number");
+}
+
+TEST_F(XPathTest, CountsTheRoomAVariableKeeps) {
+  NumberHost host;
+  // The binding keeps its fetch state, the host's state and the value once for the expression; each reference its
+  // own state word and position.
+  const XPathSlotCounts counts = SlotCountsOf("$n + $n", &host);
+  EXPECT_EQ(counts.Of(XPathSlotKind::VariableState), 1u);
+  EXPECT_EQ(counts.Of(XPathSlotKind::Value), 1u);
+  EXPECT_EQ(counts.Of(XPathSlotKind::Position), 2u);
+  // /r[$n] keeps 9 state words: 4 the path, 3 the predicate, 1 the binding and 1 the reference; each further [$n]
+  // 4, /self::node() 3 and [1] 1.
+  std::string path = "/r";
+  for (int each = 0; each < 254; ++each) path += "[$n]";
+  path += "/self::node()";
+  EXPECT_EQ(Outcome(*tree_, root_, path, &host), "nodes ");
+  EXPECT_EQ(Outcome(*tree_, root_, path + "[1]", &host), "error unknown error");
 }
 
 TEST_F(XPathTest, ReadsADetachedSubtree) {

@@ -462,6 +462,12 @@ std::unique_ptr<XPathValueExpr> XPathCompileContext::Pop() {
   return top;
 }
 
+void XPathCompileContext::ReserveVariableRef() {
+  // A reference keeps the index of the next node it gives and the position of the node-set it reads.
+  slots_.Reserve(XPathSlotKind::StateWord);
+  slots_.Reserve(XPathSlotKind::Position);
+}
+
 void XPathCompileContext::ReserveStep() {
   slots_.Reserve(XPathSlotKind::StateWord, 3);
   slots_.Reserve(XPathSlotKind::Node, 2);
@@ -729,6 +735,7 @@ void XPathCompileContext::ParseVariableReference(const XPathToken& token) {
   if (resolver_) {
     for (const auto& binding : bindings_) {
       if (binding->name == name) {
+        ReserveVariableRef();
         Push(std::make_unique<XPathVariableRef>(*binding), token.range);
         return;
       }
@@ -738,6 +745,11 @@ void XPathCompileContext::ParseVariableReference(const XPathToken& token) {
     if (status == STATUS_NO_MEMORY) RaiseOutOfMemory();
     if (IsOk(status) && variable) {
       auto binding = std::make_unique<XPathVariableBinding>(XPathVariableBinding{name, std::move(variable)});
+      // The binding keeps whether it was fetched, the host's state while it fetches, and the value fetched.
+      slots_.Reserve(XPathSlotKind::StateWord);
+      slots_.Reserve(XPathSlotKind::VariableState);
+      slots_.Reserve(XPathSlotKind::Value);
+      ReserveVariableRef();
       Push(std::make_unique<XPathVariableRef>(*binding), token.range);
       bindings_.push_back(std::move(binding));
       return;
@@ -862,7 +874,19 @@ std::unique_ptr<XPathValueExpr> XPathCompileContext::BuildExtensionCall(const Xm
   if (!function) ReportCompileError("unknown function called: ''", range, &name);
   std::vector<XPathHostTypes> types;
   std::vector<std::unique_ptr<XPathFunctionArgument>> handles;
+  // The call keeps its phase and the next argument to type, its result, the nodes its producer form delivers and
+  // the host's state across calls.
+  slots_.Reserve(XPathSlotKind::StateWord, 2);
+  slots_.Reserve(XPathSlotKind::Value);
+  slots_.Reserve(XPathSlotKind::NodeList);
+  slots_.Reserve(XPathSlotKind::CallState);
   for (auto& argument : arguments) {
+    // Each argument keeps its type bits in the call, and in itself its phase, kind, context position and size,
+    // its four conversion codes, the string it gave out, the value it was read as and its context node.
+    slots_.Reserve(XPathSlotKind::StateWord, 9);
+    slots_.Reserve(XPathSlotKind::StringBuffer);
+    slots_.Reserve(XPathSlotKind::Value);
+    slots_.Reserve(XPathSlotKind::Node);
     const bool embeds = argument->Has(XPathExprFlag::EmbedsProducer);
     if (embeds || argument->ResultKind() == XPathValueKind::NodeSet) {
       // The function may read the nodes of an argument in document order, once each in document order, or once

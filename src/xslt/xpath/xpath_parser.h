@@ -68,6 +68,8 @@ class XPathCompileContext {
   std::unique_ptr<XPathValueExpr> BuildExtensionCall(const XmlExpandedName& name, XPathExprList arguments,
                                                      XPathSourceRange range);
   void RequireNodeSet(const XPathValueExpr& expression);
+  /// The room that a variable reference keeps while it is evaluated.
+  void ReserveVariableRef();
   /// The room that a step, or a predicate over `predicate`, keeps while it is evaluated.
   void ReserveStep();
   /// `filtered` is the expression a filter predicate applies to; null for a predicate on a step, which is
