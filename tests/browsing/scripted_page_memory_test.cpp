@@ -141,9 +141,14 @@ using EndlessWritePageTest = PageTest;
 TEST_F(EndlessWritePageTest, AScriptThatWritesPastTheMemoryLimitIsStopped) {
   MemoryReports reports;
   AllocatorSetHeapLimit(AllocatorGetLiveBytes() + (24 << 20));
-  LoadHtml(
-      "<body><script>status = 'writing';"
-      "try { for (;;) document.write('<p>x'); } catch (e) { status = 'caught ' + e; }</script>");
+  const std::string page = AddFile("endless.html",
+                                   "<body><script>status = 'writing';"
+                                   "try { for (;;) document.write('<p>x'); } catch (e) { status = 'caught ' + e; }"
+                                   "</script>");
+  ASSERT_TRUE(Commander().OpenURL(FromUtf8(page)));
+  // Built without optimisation and with the sanitizers, the writes up to the limit take many seconds.
+  EXPECT_TRUE(Tab().WaitUntilLoaded(120'000));
+  Settle();
   AllocatorSetHeapLimit(kUnlimitedMemory);
   EXPECT_EQ(ScriptStatus(), "writing");
   EXPECT_GT(reports.count, 0);
