@@ -99,7 +99,14 @@ TEST_F(ElementAttributesTest, VeryManyAttributesAndTheirNodesTakeLinearTime) {
                 u"for (i = 0; i < n; i++) if (!nodes[i].ownerElement != (i % 2 == 0)) bad++;"
                 u"[m.length, bad, nodes[0].value, e.getAttributeNode('a1') === nodes[1]].join()"),
             "25000,0,w0,true");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+  // Quadratic work took minutes even optimised; unoptimised and under the sanitizers the linear work takes tens of
+  // seconds.
+#ifdef TORVI_SANITIZE
+  constexpr auto kBound = std::chrono::seconds(90);
+#else
+  constexpr auto kBound = std::chrono::seconds(20);
+#endif
+  EXPECT_LT(std::chrono::steady_clock::now() - started, kBound);
 }
 
 TEST_F(ElementAttributesTest, CharacterDataEditsByUnits) {
