@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <span>
+
 #include "document/parsed_document_test.h"
 #include "document/tree/logical_tree_accessor.h"
 #include "xslt/tree/stored_tree.h"
@@ -67,6 +70,20 @@ XPathSlotCounts SlotCountsOf(std::string_view text, XPathResolver* resolver = nu
     return {};
   }
   return evaluation->slot_counts();
+}
+
+/// An expression and what it keeps of each of three kinds of slot.
+struct SlotRow {
+  std::string_view expression;
+  std::array<uint32_t, 3> counts;
+};
+
+void ExpectSlotCounts(std::span<const SlotRow> rows, std::array<XPathSlotKind, 3> kinds, XPathResolver* resolver) {
+  for (const SlotRow& row : rows) {
+    const XPathSlotCounts counts = SlotCountsOf(row.expression, resolver);
+    for (size_t kind = 0; kind < kinds.size(); ++kind)
+      EXPECT_EQ(counts.Of(kinds[kind]), row.counts[kind]) << row.expression << ", kind " << kind;
+  }
 }
 
 struct Case {
@@ -467,80 +484,62 @@ TEST_F(XPathTest, CountsTheCollectingOfNodesOnlyWhereTheyMayNotComeAsAsked) {
   }
   // How the nodes are collected: a union of branches that cannot meet into a list, of others into a set. These
   // differ in sets and lists, of which an expression cannot keep as many as of state words.
-  struct Collected {
-    std::string_view expression;
-    uint32_t state_words, sets, lists;
-  };
-  static constexpr Collected kCollected[] = {
-      {"(/r)[1]", 5, 0, 0},
-      {"(/r|/r)[1]", 11, 2, 1},
-      {"(/r|/r)[last() > 0]", 13, 1, 0},
-      {"(/r/e|/r/f)[last() > 0]", 19, 0, 1},
-      {"(/r/e|/r/comment())[last() > 0]", 19, 0, 1},
-      {"(/r/e|/r/p:e)[last() > 0]", 19, 1, 0},
-      {"(/r/e|/r/*)[last() > 0]", 19, 1, 0},
-      {"((/r|/r)[1])[1]", 12, 2, 1},
+  static constexpr SlotRow kCollected[] = {
+      {"(/r)[1]", {5, 0, 0}},
+      {"(/r|/r)[1]", {11, 2, 1}},
+      {"(/r|/r)[last() > 0]", {13, 1, 0}},
+      {"(/r/e|/r/f)[last() > 0]", {19, 0, 1}},
+      {"(/r/e|/r/comment())[last() > 0]", {19, 0, 1}},
+      {"(/r/e|/r/p:e)[last() > 0]", {19, 1, 0}},
+      {"(/r/e|/r/*)[last() > 0]", {19, 1, 0}},
+      {"((/r|/r)[1])[1]", {12, 2, 1}},
       // What is read at the top in document order and once each, or once each in any order, is collected when
       // it may not come so: the first once each when it comes once each in document order.
-      {"/r", 4, 0, 0},
-      {"/r|/r", 11, 2, 1},
-      {"/r/e|/r/f", 16, 0, 1},
+      {"/r", {4, 0, 0}},
+      {"/r|/r", {11, 2, 1}},
+      {"/r/e|/r/f", {16, 0, 1}},
       // An extension function may read the nodes of an argument each of the three ways. The call itself keeps
       // 2 state words and a list for the nodes its producer form delivers, and its argument 9 state words.
-      {"p:twice(/r)", 15, 0, 1},
-      {"p:twice(/r|/r)", 22, 2, 2},
-      {"p:twice(/r/e|/r/f)", 28, 0, 3},
+      {"p:twice(/r)", {15, 0, 1}},
+      {"p:twice(/r|/r)", {22, 2, 2}},
+      {"p:twice(/r/e|/r/f)", {28, 0, 3}},
       // count() and sum() let the same node through once.
-      {"count(/r)", 5, 0, 0},
-      {"count(/r|/r)", 10, 1, 0},
-      {"sum(/r/e|/r/f)", 15, 0, 0},
-      {"sum(/r/e|/r/e)", 15, 1, 0},
-      {"count(id('e1'))", 3, 1, 0},
+      {"count(/r)", {5, 0, 0}},
+      {"count(/r|/r)", {10, 1, 0}},
+      {"sum(/r/e|/r/f)", {15, 0, 0}},
+      {"sum(/r/e|/r/e)", {15, 1, 0}},
+      {"count(id('e1'))", {3, 1, 0}},
   };
   PausingHost host;
-  for (const Collected& each : kCollected) {
-    const XPathSlotCounts counts = SlotCountsOf(each.expression, &host);
-    EXPECT_EQ(counts.Of(XPathSlotKind::StateWord), each.state_words) << each.expression;
-    EXPECT_EQ(counts.Of(XPathSlotKind::NodeSet), each.sets) << each.expression;
-    EXPECT_EQ(counts.Of(XPathSlotKind::NodeList), each.lists) << each.expression;
-  }
+  ExpectSlotCounts(kCollected, {XPathSlotKind::StateWord, XPathSlotKind::NodeSet, XPathSlotKind::NodeList}, &host);
 }
 
 TEST_F(XPathTest, CountsTheFirstNodeThatAConversionReads) {
   // A node-set read as a string, a number or a boolean is read for its first node, which keeps a state word, the
   // node and a position, unless it has one node at most, as / and . have. A variable or an extension call keeps
   // the kind it delivered, and has nodes it may deliver collected in document order for a number or a string.
-  struct Converted {
-    std::string_view expression;
-    uint32_t state_words, nodes, lists;
-  };
-  static constexpr Converted kConverted[] = {
-      {"string(/r)", 5, 4, 0},
-      {"string(/)", 1, 1, 0},
-      {"boolean(/r)", 5, 4, 0},
-      {"not(/r)", 5, 4, 0},
-      {"/r + 1", 6, 4, 0},
-      {"-/r", 5, 4, 0},
-      {"/r and /r", 11, 8, 0},
-      {"local-name(/r)", 5, 4, 0},
-      {"concat(/r, .)", 10, 7, 0},
+  static constexpr SlotRow kConverted[] = {
+      {"string(/r)", {5, 4, 0}},
+      {"string(/)", {1, 1, 0}},
+      {"boolean(/r)", {5, 4, 0}},
+      {"not(/r)", {5, 4, 0}},
+      {"/r + 1", {6, 4, 0}},
+      {"-/r", {5, 4, 0}},
+      {"/r and /r", {11, 8, 0}},
+      {"local-name(/r)", {5, 4, 0}},
+      {"concat(/r, .)", {10, 7, 0}},
       // The call keeps 2 state words and a list, and its argument 9 state words and its context node.
-      {"p:twice(1) + 1", 14, 1, 2},
-      {"p:twice(1) and true()", 13, 1, 1},
+      {"p:twice(1) + 1", {14, 1, 2}},
+      {"p:twice(1) and true()", {13, 1, 1}},
       // A predicate or a comparison with a boolean tests whether a node-set has a node.
-      {"/r/self::node()[e]", 14, 10, 0},
-      {"/r/self::node()[e = true()]", 15, 10, 0},
-      {"/r/self::node()[. = true()]", 14, 9, 0},
+      {"/r/self::node()[e]", {14, 10, 0}},
+      {"/r/self::node()[e = true()]", {15, 10, 0}},
+      {"/r/self::node()[. = true()]", {14, 9, 0}},
       // A variable or an extension call as the predicate keeps the kind it delivered.
-      {"/r/self::node()[p:twice(0.5)]", 21, 7, 1},
+      {"/r/self::node()[p:twice(0.5)]", {21, 7, 1}},
   };
   PausingHost host;
-  for (const Converted& each : kConverted) {
-    const XPathSlotCounts counts = SlotCountsOf(each.expression, &host);
-    EXPECT_EQ(counts.Of(XPathSlotKind::StateWord), each.state_words) << each.expression;
-    EXPECT_EQ(counts.Of(XPathSlotKind::Node), each.nodes) << each.expression;
-    EXPECT_EQ(counts.Of(XPathSlotKind::NodeList), each.lists) << each.expression;
-  }
+  ExpectSlotCounts(kConverted, {XPathSlotKind::StateWord, XPathSlotKind::Node, XPathSlotKind::NodeList}, &host);
   // concat() keeps 1, each string(/r) 5 and each substring() 1.
   const auto strings = [](int substrings) {
     std::string text = "concat('x'";
